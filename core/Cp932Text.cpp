@@ -1,0 +1,108 @@
+#include "core/Cp932Text.h"
+
+namespace vorpel::cp932 {
+
+std::size_t charLength(std::string_view text, std::size_t pos)
+{
+    if (pos + 1 < text.size() && isLeadByte(static_cast<unsigned char>(text[pos])))
+        return 2;
+    return 1;
+}
+
+namespace {
+
+// Capital of a double-byte small letter in code page 932, or 0 when it has none there.
+unsigned upperDoubleByte(unsigned code)
+{
+    if (code >= 0x8281 && code <= 0x829A) // full-width a-z
+        return code - 0x21;
+    if (code >= 0x83BF && code <= 0x83D6) // Greek alpha-omega
+        return code - 0x20;
+    if (code >= 0x8470 && code <= 0x847E) // Cyrillic a-n (0x847F is not a character)
+        return code - 0x30;
+    if (code >= 0x8480 && code <= 0x8491) // Cyrillic o-ya
+        return code - 0x31;
+    return 0;
+}
+
+} // namespace
+
+std::string upperCase(std::string_view text)
+{
+    std::string result(text);
+    std::size_t i = 0;
+    while (i < result.size()) {
+        const auto c = static_cast<unsigned char>(result[i]);
+        const std::size_t len = charLength(result, i);
+        if (len == 2) {
+            const unsigned code = (c << 8) | static_cast<unsigned char>(result[i + 1]);
+            if (const unsigned upper = upperDoubleByte(code)) {
+                result[i] = static_cast<char>(upper >> 8);
+                result[i + 1] = static_cast<char>(upper & 0xFF);
+            }
+        } else if (c >= 'a' && c <= 'z') {
+            result[i] = static_cast<char>(c - ('a' - 'A'));
+        }
+        i += len;
+    }
+    return result;
+}
+
+namespace {
+
+// Search from i, which must be a character boundary.
+std::size_t findFromBoundary(std::string_view text, std::string_view needle, std::size_t i)
+{
+    if (needle.empty() || needle.size() > text.size())
+        return npos;
+    const std::size_t last = text.size() - needle.size();
+    const char first = needle.front();
+    while (i <= last) {
+        if (text[i] == first && text.compare(i, needle.size(), needle) == 0)
+            return i;
+        i += charLength(text, i);
+    }
+    return npos;
+}
+
+} // namespace
+
+std::size_t find(std::string_view text, std::string_view needle, std::size_t from)
+{
+    std::size_t i = 0;
+    while (i < from)
+        i += charLength(text, i);
+    return findFromBoundary(text, needle, i);
+}
+
+std::size_t findLastOf(std::string_view text, std::string_view chars)
+{
+    std::size_t found = npos;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t len = charLength(text, i);
+        if (len == 1 && chars.find(text[i]) != std::string_view::npos)
+            found = i;
+        i += len;
+    }
+    return found;
+}
+
+std::string replaceText(std::string_view text, std::string_view oldText, std::string_view newText)
+{
+    if (oldText.empty())
+        return std::string(text);
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t hit = findFromBoundary(text, oldText, 0); hit != npos;
+         hit = findFromBoundary(text, oldText, start)) {
+        result.append(text.substr(start, hit - start));
+        result.append(newText);
+        start = hit + oldText.size();
+    }
+    result.append(text.substr(start));
+    return result;
+}
+
+} // namespace vorpel::cp932

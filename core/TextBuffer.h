@@ -1,0 +1,26 @@
+#pragma once
+// The main window's hidden text buffer (RichEdit1): one file's text at a time, written out as
+// plain text with CR LF line ends. Code page 932 bytes throughout.
+#include <string>
+#include <string_view>
+
+namespace vorpel {
+
+class TextBuffer {
+public:
+    // The whole text; callers cut it at the first NUL byte before.
+    void setText(std::string_view bytes);
+    const std::string& text() const { return text_; }
+    bool empty() const { return text_.empty(); }
+    // A new line at the end (the buffer's text so far ends with a line end, or is empty).
+    void appendLine(std::string_view line);
+    void clear() { text_.clear(); }
+    // The text as a file gets it: every line end (CR LF, lone LF, lone CR) written as CR LF,
+    // nothing added at the end.
+    std::string plainText() const;
+
+private:
+    std::string text_;
+};
+
+} // namespace vorpel

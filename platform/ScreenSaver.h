@@ -1,0 +1,26 @@
+#pragma once
+// Keeps the screen saver from starting while a long join runs, without changing the user's
+// own setting: org.freedesktop.ScreenSaver Inhibit / UnInhibit; nothing where it is missing.
+#include <cstdint>
+
+namespace vorpel {
+
+class ScreenSaver {
+public:
+    virtual ~ScreenSaver() = default;
+    virtual void inhibit() = 0;   // idempotent while inhibited
+    virtual void uninhibit() = 0; // idempotent when not inhibited
+};
+
+class DBusScreenSaver : public ScreenSaver {
+public:
+    ~DBusScreenSaver() override;
+    void inhibit() override;
+    void uninhibit() override;
+
+private:
+    bool inhibited_ = false;
+    std::uint32_t cookie_ = 0;
+};
+
+} // namespace vorpel

@@ -1,0 +1,23 @@
+#pragma once
+// What the windows need of the system, handed to them by reference when they are created, so a
+// test can build the whole program in one process with fakes in place of the real services.
+#include "core/Pacing.h"
+#include "platform/ProgramLocation.h"
+
+namespace vorpel {
+
+class Dialogs;
+class FileNamespace;
+class ShellOpen;
+class ScreenSaver;
+
+struct Services {
+    Dialogs& dialogs;
+    FileNamespace& files;
+    ShellOpen& shell;
+    ScreenSaver& screenSaver;
+    ProgramLocation location;
+    Pacing pacing;
+};
+
+} // namespace vorpel
