@@ -26,6 +26,10 @@ run: deps build
 test: deps build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# PREFIX defaults to ~/.local (see scripts/install.sh).
+install: build
+	PREFIX="$(PREFIX)" BUILD_DIR="$(BUILD_DIR)" ./scripts/install.sh
+
 bench: deps build
 	./bench/run.sh $(BUILD_DIR)
 

@@ -1,12 +1,86 @@
 #include "app/VorpelApp.h"
 
+#include "app/ProgramWindows.h"
+#include "core/FileError.h"
+#include "core/IniDocument.h"
+#include "forms/ProgramDialogs.h"
+#include "platform/CommandBoundary.h"
+#include "platform/DriveMap.h"
+#include "platform/FileIo.h"
+#include "platform/FileNamespace.h"
+#include "platform/Fonts.h"
+#include "platform/InstanceGuard.h"
+#include "platform/ProgramLocation.h"
+#include "platform/ScreenSaver.h"
+#include "platform/ShellOpen.h"
+#include "platform/SystemCalls.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QMessageBox>
+#include <exception>
 
 namespace vorpel {
 
-int runVorpel(int argc, char** argv)
+namespace {
+
+// The drive map comes from the settings file's "Drives" section, read before any window.
+IniDocument readSettingsFile(SystemCalls& system, const ProgramLocation& location)
 {
+    try {
+        const std::string path = location.settingsPath();
+        return IniDocument::parse(readHostFile(system, path, path));
+    } catch (const FileError&) {
+        return IniDocument();
+    }
+}
+
+void showStartupError(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Vorpel"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& afterShow)
+{
+    const ProgramLocation location = ProgramLocation::current();
+    // A second start under the same executable file name ends at once, silently.
+    const auto guard = InstanceGuard::acquire(location.fileName());
+    if (!guard)
+        return 0;
+
     QApplication app(argc, argv);
+    try {
+        QApplication::setApplicationName(QStringLiteral("Vorpel"));
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/vorpel/vorpel.png")));
+        installFontSubstitutions();
+
+        PosixSystemCalls system;
+        const IniDocument settings = readSettingsFile(system, location);
+        FileNamespace files(DriveMap::fromSettings(settings, QDir::homePath().toStdString()), system);
+        ProgramDialogs dialogs(system);
+        DesktopShellOpen shell;
+        DBusScreenSaver screenSaver;
+        Services services{dialogs, files, shell, screenSaver, location, Pacing{}};
+
+        QStringList arguments = QApplication::arguments();
+        if (!arguments.isEmpty())
+            arguments.removeFirst();
+        ProgramWindows windows(services, arguments);
+        windows.Form1.show();
+        if (afterShow)
+            afterShow(windows.Form1);
+        QApplication::exec();
+    } catch (const FileError& error) {
+        showStartupError(errorText(error));
+    } catch (const std::exception& error) {
+        showStartupError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        showStartupError(QString());
+    }
     return 0;
 }
 

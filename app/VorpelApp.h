@@ -1,8 +1,13 @@
 #pragma once
+#include <functional>
+
+class QMainWindow;
 
 namespace vorpel {
 
 // The whole program: instance guard, application, windows, event loop. Always returns 0.
-int runVorpel(int argc, char** argv);
+// afterShow, when given, runs once the main window has been shown (the start-up benchmark
+// uses it to end the run there).
+int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& afterShow = {});
 
 } // namespace vorpel

@@ -12,6 +12,7 @@ std::size_t charLength(std::string_view text, std::size_t pos)
 namespace {
 
 // Capital of a double-byte small letter in code page 932, or 0 when it has none there.
+// Every capital keeps a lead byte, so upper-casing never moves a character boundary.
 unsigned upperDoubleByte(unsigned code)
 {
     if (code >= 0x8281 && code <= 0x829A) // full-width a-z
@@ -22,6 +23,12 @@ unsigned upperDoubleByte(unsigned code)
         return code - 0x30;
     if (code >= 0x8480 && code <= 0x8491) // Cyrillic o-ya
         return code - 0x31;
+    // Small Roman numerals one to ten exist twice (IBM and NEC-selected IBM extensions); their
+    // capitals are written with the NEC row 13 codes, as the code page maps them back.
+    if (code >= 0xFA40 && code <= 0xFA49)
+        return code - 0xFA40 + 0x8754;
+    if (code >= 0xEEEF && code <= 0xEEF8)
+        return code - 0xEEEF + 0x8754;
     return 0;
 }
 

@@ -52,6 +52,10 @@ public:
 
 private:
     friend class CacheScope;
+    // The host name in hostFolder that a program name stands for, or none.
+    std::optional<std::string> findName(const std::string& hostFolder,
+                                        const std::string& programName) const;
+
     DriveMap drives_;
     SystemCalls& system_;
     mutable std::unique_ptr<DirectoryCache> cache_; // set while a CacheScope lives

@@ -1,7 +1,9 @@
 #pragma once
 // Keeps the screen saver from starting while a long join runs, without changing the user's
 // own setting: org.freedesktop.ScreenSaver Inhibit / UnInhibit; nothing where it is missing.
+#include <QString>
 #include <cstdint>
+#include <utility>
 
 namespace vorpel {
 
@@ -14,11 +16,15 @@ public:
 
 class DBusScreenSaver : public ScreenSaver {
 public:
+    DBusScreenSaver() = default; // on the session bus
+    // On the Qt D-Bus connection of that name (a test's private bus).
+    explicit DBusScreenSaver(QString connectionName) : connectionName_(std::move(connectionName)) {}
     ~DBusScreenSaver() override;
     void inhibit() override;
     void uninhibit() override;
 
 private:
+    QString connectionName_; // empty: the session bus
     bool inhibited_ = false;
     std::uint32_t cookie_ = 0;
 };

@@ -1,0 +1,602 @@
+#include "app/MainForm.h"
+
+#include "ui_MainForm.h"
+
+#include "app/LineWidthMeter.h"
+#include "app/MakerInfo.h"
+#include "core/Cp932Text.h"
+#include "core/EntryPath.h"
+#include "core/FileError.h"
+#include "core/FilterText.h"
+#include "core/IniDocument.h"
+#include "core/LinkText.h"
+#include "core/PathText.h"
+#include "core/RecentFiles.h"
+#include "core/Settings.h"
+#include "forms/AllCopy.h"
+#include "forms/CopyForm.h"
+#include "forms/EditForm.h"
+#include "forms/FindCommand.h"
+#include "forms/FindDialog.h"
+#include "forms/Plus.h"
+#include "forms/TextFileLoader.h"
+#include "forms/UserForm.h"
+#include "platform/Codec.h"
+#include "platform/CommandBoundary.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+#include "platform/FileNamespace.h"
+#include "platform/Fonts.h"
+#include "platform/ShellOpen.h"
+#include "platform/Shortcuts.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QStyle>
+#include <QUrl>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+namespace vorpel {
+
+namespace {
+
+constexpr int kMinimumOuterWidth = 640;
+constexpr int kMinimumOuterHeight = 540;
+
+QString shown(const std::string& bytes)
+{
+    return decodeCp932(bytes);
+}
+
+// A host path named in a message, in the program's code page where it converts.
+std::string cp932FromHost(const std::string& hostPath)
+{
+    return utf8ToCp932(hostPath).value_or(hostPath);
+}
+
+// The icon theme name "make install" installs the program's icon under.
+constexpr char kIconName[] = "vorpel";
+
+} // namespace
+
+TForm1::TForm1(Services& services, QWidget* parent)
+    : QMainWindow(parent), services_(services), ui_(std::make_unique<Ui::TForm1>())
+{
+    ui_->setupUi(this);
+    setFont(windowFont());
+    QFont editFont = windowFont();
+    editFont.setPixelSize(15);
+    ui_->LabeledEdit1->setFont(editFont);
+    QFont labelFont = windowFont();
+    labelFont.setPixelSize(16);
+    ui_->Label1->setFont(labelFont);
+    ui_->ListBox1->setFont(listFont());
+    ui_->ListBox1->setModel(&model_);
+    ui_->StatusBar1->setFixedHeight(24);
+
+    QStyle* style = this->style();
+    ui_->BitBtn1->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
+    ui_->BitBtn3->setIcon(style->standardIcon(QStyle::SP_FileIcon));
+    ui_->BitBtn4->setIcon(style->standardIcon(QStyle::SP_DriveHDIcon));
+    ui_->BitBtn2->setIcon(style->standardIcon(QStyle::SP_FileDialogListView));
+    ui_->BitBtn8->setIcon(style->standardIcon(QStyle::SP_FileDialogContentsView));
+    ui_->BitBtn6->setIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui_->BitBtn7->setIcon(style->standardIcon(QStyle::SP_DialogResetButton));
+
+    recentActions_ = {ui_->MenuFile0, ui_->MenuFile1, ui_->MenuFile2, ui_->MenuFile3,
+                      ui_->MenuFile4};
+    setMinimumSize(kMinimumOuterWidth, kMinimumOuterHeight);
+    findDialog_ = std::make_unique<FindDialog>(this);
+    connectControls();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::connectControls()
+{
+    connect(ui_->BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(ui_->BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(ui_->BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    connect(ui_->BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+    connect(ui_->BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
+    connect(ui_->BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
+    connect(ui_->BitBtn7, &QPushButton::clicked, this, [this] { BitBtn7Click(); });
+    connect(ui_->BitBtn8, &QPushButton::clicked, this, [this] { BitBtn8Click(); });
+    // A click, or moving the selection with the keyboard, shows the entry in Label1; the
+    // program's own selection changes go through selectLineQuietly and raise nothing.
+    connect(ui_->ListBox1, &QListView::clicked, this, [this] { ListBox1Click(); });
+    connect(ui_->ListBox1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] {
+                if (!quietSelection_)
+                    ListBox1Click();
+            });
+    connect(ui_->ListBox1, &QListView::doubleClicked, this, [this] { ListBox1DblClick(); });
+    connect(ui_->FileExit1, &QAction::triggered, this, [this] { FileExit1Click(); });
+    connect(ui_->DeskTop_set, &QAction::triggered, this, [this] { DeskTop_setClick(); });
+    connect(ui_->SendTo_set, &QAction::triggered, this, [this] { SendTo_setClick(); });
+    connect(ui_->User_op, &QAction::triggered, this, [this] { User_opClick(); });
+    connect(ui_->Menu_hp, &QAction::triggered, this, [this] { Menu_hpClick(); });
+    connect(ui_->Menu_add, &QAction::triggered, this, [this] { Menu_addClick(); });
+    connect(ui_->Menu_ver, &QAction::triggered, this, [this] { Menu_verClick(); });
+    for (int i = 0; i < 5; ++i)
+        connect(recentActions_[static_cast<std::size_t>(i)], &QAction::triggered, this,
+                [this, i] { MenuFileClick(i); });
+    connect(findDialog_.get(), &FindDialog::findNext, this, [this] {
+        runCommand([this] { FindDialog1Find(*this, services_.dialogs, *findDialog_); });
+    });
+}
+
+void TForm1::attachWindows(TForm2& form2, TUser& user, TForm3& form3, TForm4& form4,
+                           TPlusForm& plusForm)
+{
+    form2_ = &form2;
+    user_ = &user;
+    form3_ = &form3;
+    form4_ = &form4;
+    plusForm_ = &plusForm;
+}
+
+void TForm1::runCommand(const std::function<void()>& command)
+{
+    vorpel::runCommand(services_.dialogs, this, command);
+}
+
+std::string TForm1::hostToProgramPath(const QString& hostPath) const
+{
+    return services_.files.toProgramPath(hostPath.toStdString());
+}
+
+// ---- start-up ------------------------------------------------------------------------------
+
+void TForm1::FormCreate(const QStringList& arguments)
+{
+    ReadSettings();
+    BuildFilterText();
+    setLabel("");
+    state_.VersionText = "1.03";
+    setWindowTitle(QStringLiteral("Vorpel Ver") + shown(state_.VersionText));
+
+    // A host path ("/tmp/job.lst") arrives from the file manager or a shell; it becomes the
+    // program path ("Z:\tmp\job.lst") before the rule "first argument with a backslash" applies.
+    for (const QString& argument : arguments) {
+        std::string programPath;
+        if (argument.contains(QLatin1Char('/'))) {
+            programPath = hostToProgramPath(argument);
+        } else {
+            const EncodeResult encoded = encodeCp932(argument);
+            if (!encoded.ok())
+                continue;
+            programPath = encoded.bytes;
+        }
+        if (programPath.find('\\') == std::string::npos)
+            continue;
+        setLinkFileEditText(programPath);
+        runCommand([this] { LoadLinkFile(linkFileEditText()); });
+        break;
+    }
+}
+
+void TForm1::FormShow()
+{
+    setAcceptDrops(true);
+    RefreshRecentMenu();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        FormShow();
+    }
+}
+
+// ---- settings ------------------------------------------------------------------------------
+
+void TForm1::ReadSettings()
+{
+    IniDocument ini;
+    try {
+        const std::string path = services_.location.settingsPath();
+        ini = IniDocument::parse(readHostFile(services_.files.system(), path, path));
+    } catch (const FileError&) {
+        // A missing or unreadable settings file means the defaults, without a message.
+    }
+    const Settings settings = readSettings(ini);
+    move(settings.Left, settings.Top);
+    requestedOuterSize_ = QSize(settings.Width, settings.Height);
+    applyOuterGeometry();
+    state_.DirPath = settings.DirPath;
+    state_.CopyPath = settings.CopyPath;
+    state_.RecentFiles = settings.Files;
+    state_.Mask_No = settings.Mask_No;
+    state_.User1_Name = settings.User1_Name;
+    state_.User1_Mask = settings.User1_Mask;
+    state_.User2_Name = settings.User2_Name;
+    state_.User2_Mask = settings.User2_Mask;
+}
+
+void TForm1::WriteSettings()
+{
+    const std::string path = services_.location.settingsPath();
+    const std::string pathForMessage = cp932FromHost(path);
+    // Other sections of the file (a hand-written "Drives" section) must survive the write, so
+    // the file is read first; one that exists but cannot be read is not replaced blindly.
+    IniDocument ini;
+    try {
+        ini = IniDocument::parse(readHostFile(services_.files.system(), path, path));
+    } catch (const FileError& error) {
+        if (error.cause() != ENOENT)
+            throw FileError::cannotWrite(pathForMessage, error.cause());
+    }
+    Settings settings;
+    const QRect outer = frameGeometry();
+    settings.Left = outer.left();
+    settings.Top = outer.top();
+    settings.Width = outer.width();
+    settings.Height = outer.height();
+    settings.DirPath = state_.DirPath;
+    settings.CopyPath = state_.CopyPath;
+    settings.Files = state_.RecentFiles;
+    settings.Mask_No = state_.Mask_No;
+    settings.User1_Name = state_.User1_Name;
+    settings.User1_Mask = state_.User1_Mask;
+    settings.User2_Name = state_.User2_Name;
+    settings.User2_Mask = state_.User2_Mask;
+    writeSettings(ini, settings);
+    writeFileAtomically(services_.files.system(), path, ini.serialize(), pathForMessage);
+}
+
+void TForm1::BuildFilterText()
+{
+    state_.FilterText = vorpel::BuildFilterText(state_.User1_Name, state_.User1_Mask,
+                                                state_.User2_Name, state_.User2_Mask);
+}
+
+// ---- window geometry -----------------------------------------------------------------------
+
+void TForm1::applyOuterGeometry()
+{
+    // The settings and the minimum size speak of the outer size; Qt sizes the inside. The
+    // frame is known only once the window system has framed the window.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(requestedOuterSize_ - frame);
+    setMinimumSize(QSize(kMinimumOuterWidth, kMinimumOuterHeight) - frame);
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (!frameKnown_ && isVisible() && frameGeometry().size() != geometry().size()) {
+        frameKnown_ = true;
+        applyOuterGeometry();
+    }
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isVisible())
+        requestedOuterSize_ = frameGeometry().size();
+    if (!frameKnown_ && isVisible() && frameGeometry().size() != geometry().size()) {
+        frameKnown_ = true;
+        applyOuterGeometry();
+    }
+}
+
+void TForm1::RememberWindowRect()
+{
+    if (!isActiveWindow())
+        return;
+    const QPoint topLeft = frameGeometry().topLeft();
+    state_.WindowRect = ScreenPoint{topLeft.x(), topLeft.y()};
+}
+
+// ---- the link list -------------------------------------------------------------------------
+
+int TForm1::selectedLine() const
+{
+    const QModelIndex current = ui_->ListBox1->selectionModel()->currentIndex();
+    if (!current.isValid() || !ui_->ListBox1->selectionModel()->isSelected(current))
+        return -1;
+    return current.row();
+}
+
+void TForm1::selectLineQuietly(int index)
+{
+    quietSelection_ = true;
+    if (index < 0 || index >= model_.rowCount()) {
+        ui_->ListBox1->selectionModel()->clear();
+    } else {
+        const QModelIndex row = model_.index(index);
+        ui_->ListBox1->selectionModel()->setCurrentIndex(
+            row, QItemSelectionModel::ClearAndSelect);
+        ui_->ListBox1->scrollTo(row);
+    }
+    quietSelection_ = false;
+}
+
+std::string TForm1::linkFileEditText() const
+{
+    const QString text = ui_->LabeledEdit1->text();
+    if (text == linkEditShown_)
+        return linkEditBytes_;
+    return encodeCp932(text).bytes;
+}
+
+void TForm1::setLinkFileEditText(const std::string& text)
+{
+    linkEditBytes_ = text;
+    linkEditShown_ = shown(text);
+    ui_->LabeledEdit1->setText(linkEditShown_);
+}
+
+void TForm1::setLabel(const std::string& text)
+{
+    ui_->Label1->setText(shown(text));
+}
+
+QString TForm1::label1Text() const
+{
+    return ui_->Label1->text();
+}
+
+void TForm1::LoadLinkFile(const std::string& path)
+{
+    if (!services_.files.isFile(path))
+        return;
+    setLabel("");
+    setLinkFileEditText(path);
+    state_.DirPath = folderOfPath(linkFileEditText());
+    model_.clear();
+    const std::string bytes = readProgramFile(services_.files, linkFileEditText());
+    ListBox2_ = splitLines(bytes);
+    AddRecentFile(path);
+
+    std::vector<std::string> lines;
+    lines.reserve(ListBox2_.size());
+    for (const std::string& raw : ListBox2_)
+        lines.push_back(shownLine(raw));
+    const int widest = LineWidthMeter(font()).widest(lines);
+    model_.setLines(std::move(lines));
+    model_.setHorizontalExtent(static_cast<int>(std::min<long long>(widest * 3LL / 2, INT_MAX)));
+    selectLineQuietly(model_.rowCount() > 0 ? 0 : -1);
+}
+
+void TForm1::ListBox1Click()
+{
+    const int index = selectedLine();
+    if (index < 0)
+        return;
+    setLabel(vorpel::labelText(model_.lines()[static_cast<std::size_t>(index)]));
+}
+
+void TForm1::ListBox1DblClick()
+{
+    BitBtn3Click();
+}
+
+void TForm1::BitBtn1Click()
+{
+    runCommand([this] {
+        FileDialogRequest request;
+        request.kind = FileDialogKind::OpenWithPreview;
+        request.owner = this;
+        request.title = QStringLiteral("ﾘﾝｸﾌｧｲﾙ選択");
+        request.filter = shown(state_.FilterText);
+        request.filterIndex = state_.Mask_No;
+        request.fileName = QString();
+        if (const auto folder = services_.files.resolve(state_.DirPath))
+            request.initialFolder = QString::fromStdString(*folder);
+        request.defaultExtension = QStringLiteral("LNK");
+        const auto chosen = services_.dialogs.fileDialog(request);
+        if (!chosen)
+            return;
+        const std::string path = hostToProgramPath(chosen->path);
+        // The chosen filter is kept even when the load stops at an unreadable file.
+        state_.Mask_No = chosen->filterIndex;
+        LoadLinkFile(path);
+        state_.LinkFile = path;
+    });
+}
+
+void TForm1::BitBtn7Click()
+{
+    setLabel("");
+    setLinkFileEditText("");
+    model_.clear();
+}
+
+void TForm1::WMDropFiles(const QStringList& hostPaths)
+{
+    runCommand([this, &hostPaths] {
+        if (hostPaths.size() != 1) {
+            showWarning(services_.dialogs, *this, QStringLiteral("複数は不可です。"));
+            return;
+        }
+        // The whole path is taken: cutting a long path at a fixed length would name another
+        // file, or none.
+        setLinkFileEditText(hostToProgramPath(hostPaths.front()));
+        state_.DirPath = folderOfPath(linkFileEditText());
+        const std::string bytes = readProgramFile(services_.files, linkFileEditText());
+        model_.setLines(splitLines(bytes));
+        state_.LinkFile = linkFileEditText();
+        setLabel("");
+        AddRecentFile(state_.LinkFile);
+    });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (acceptDrops() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    WMDropFiles(paths);
+}
+
+// ---- recent files --------------------------------------------------------------------------
+
+void TForm1::AddRecentFile(const std::string& path)
+{
+    vorpel::AddRecentFile(state_.RecentFiles, path);
+    RefreshRecentMenu();
+}
+
+void TForm1::RefreshRecentMenu()
+{
+    for (int i = 0; i < 5; ++i) {
+        const std::string& path = state_.RecentFiles[static_cast<std::size_t>(i)];
+        if (path.empty())
+            continue; // an item once shown stays shown for the rest of the run
+        QAction* item = recentActions_[static_cast<std::size_t>(i)];
+        item->setVisible(true);
+        item->setText(shown(recentMenuCaption(i, path)));
+    }
+}
+
+void TForm1::MenuFileClick(int slotIndex)
+{
+    runCommand([this, slotIndex] {
+        const std::string path = state_.RecentFiles[static_cast<std::size_t>(slotIndex)];
+        LoadLinkFile(path);
+        state_.LinkFile = path;
+    });
+}
+
+// ---- opening the selected file -------------------------------------------------------------
+
+void TForm1::BitBtn3Click()
+{
+    runCommand([this] {
+        const int index = selectedLine();
+        if (index < 0)
+            return;
+        const std::string& line = model_.lines()[static_cast<std::size_t>(index)];
+        if (!cp932::contains(cp932::upperCase(line), "FILE="))
+            return;
+        const std::string path = EntryPath(line, EntryVariant::Open);
+        if (!path.empty() && services_.files.isFile(path)) {
+            OpenDocument(path);
+            return;
+        }
+        showWarning(services_.dialogs, *this, QStringLiteral("ﾌｧｲﾙが有りません。"));
+    });
+}
+
+void TForm1::OpenDocument(const std::string& path)
+{
+    if (const auto host = services_.files.resolve(path))
+        services_.shell.openFile(QString::fromStdString(*host));
+}
+
+// ---- the other windows' commands -----------------------------------------------------------
+
+void TForm1::BitBtn2Click()
+{
+    runCommand([this] { runJoinCommand(*this, services_, *form2_, *plusForm_); });
+}
+
+void TForm1::BitBtn4Click()
+{
+    runCommand([this] { runCopyCommand(*this, services_, *form4_); });
+}
+
+void TForm1::BitBtn6Click()
+{
+    runCommand([this] { vorpel::BitBtn6Click(*this, services_, *form3_); });
+}
+
+void TForm1::BitBtn8Click()
+{
+    vorpel::BitBtn8Click(*findDialog_);
+}
+
+void TForm1::User_opClick()
+{
+    runCommand([this] { vorpel::User_opClick(*this, *user_); });
+}
+
+void TForm1::LoadTextFile(const std::string& path)
+{
+    vorpel::LoadTextFile(RichEdit1, path, services_, *this, state_.LastAnswer);
+}
+
+// ---- exit ----------------------------------------------------------------------------------
+
+void TForm1::BitBtn5Click()
+{
+    close();
+}
+
+void TForm1::FileExit1Click()
+{
+    close();
+}
+
+bool TForm1::FormCloseQuery()
+{
+    runCommand([this] { WriteSettings(); });
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// ---- shortcuts and help --------------------------------------------------------------------
+
+void TForm1::CreateShortcut(int kind, const std::string& linkName, const std::string& workDir,
+                            const std::string& targetPath)
+{
+    vorpel::CreateShortcut(ShortcutFolders::forCurrentUser(), static_cast<ShortcutKind>(kind),
+                           linkName, workDir, targetPath, kIconName);
+}
+
+void TForm1::DeskTop_setClick()
+{
+    CreateShortcut(1, maker::kShortcutName, services_.location.folder(),
+                   services_.location.executablePath);
+}
+
+void TForm1::SendTo_setClick()
+{
+    CreateShortcut(2, maker::kShortcutName, services_.location.folder(),
+                   services_.location.executablePath);
+}
+
+void TForm1::Menu_hpClick()
+{
+    services_.shell.openAddress(QString::fromLatin1(maker::kHomePage));
+}
+
+void TForm1::Menu_addClick()
+{
+    services_.shell.openAddress(QString::fromLatin1(maker::kMailUrl));
+}
+
+void TForm1::Menu_verClick()
+{
+    services_.dialogs.about(this, QString::fromLatin1(maker::kProductName) + shown(state_.VersionText),
+                            QString::fromUtf8(maker::kMakerLine));
+}
+
+} // namespace vorpel

@@ -1,0 +1,24 @@
+#include "app/ProgramWindows.h"
+
+#include "forms/AllCopy.h"
+#include "forms/CopyForm.h"
+#include "forms/EditForm.h"
+#include "forms/Plus.h"
+#include "forms/UserForm.h"
+
+namespace vorpel {
+
+ProgramWindows::ProgramWindows(Services& services, const QStringList& arguments) : Form1(services)
+{
+    Form1.FormCreate(arguments);
+    Form2 = new TForm2(Form1, services, &Form1);
+    User = new TUser(Form1, services, &Form1);
+    Form3 = new TForm3(Form1, services, &Form1);
+    Form4 = new TForm4(Form1, services, *Form2, &Form1);
+    PlusForm = new TPlusForm(Form1, services, &Form1);
+    Form1.attachWindows(*Form2, *User, *Form3, *Form4, *PlusForm);
+}
+
+ProgramWindows::~ProgramWindows() = default;
+
+} // namespace vorpel

@@ -1,0 +1,218 @@
+// The join against the system's cat: 200 files of 2 MB joined into one, with the scan's pauses
+// off. Reports both times and their ratio (join / cat); the join should stay within 1.25x.
+#include "core/AppState.h"
+#include "core/Pacing.h"
+#include "core/TextBuffer.h"
+#include "forms/MainWindowPort.h"
+#include "forms/Plus.h"
+#include "forms/TextFileLoader.h"
+#include "platform/Dialogs.h"
+#include "platform/DriveMap.h"
+#include "platform/FileNamespace.h"
+#include "platform/ScreenSaver.h"
+#include "platform/Services.h"
+#include "platform/ShellOpen.h"
+#include "platform/SystemCalls.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace vorpel;
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 200;
+constexpr std::size_t kFileBytes = 2 * 1024 * 1024;
+
+// Yes to the overwrite question of every run after the first, OK to the completion message.
+class AnswerYes : public Dialogs {
+public:
+    DialogButton message(const MessageRequest& request) override
+    {
+        for (DialogButton button : request.buttons)
+            if (button == DialogButton::Yes)
+                return DialogButton::Yes;
+        return DialogButton::Ok;
+    }
+    std::optional<FileDialogResult> fileDialog(const FileDialogRequest&) override { return {}; }
+    std::optional<QString> browseFolder(const FolderRequest&) override { return {}; }
+    void about(QWidget*, const QString&, const QString&) override {}
+};
+
+class NoScreenSaver : public ScreenSaver {
+public:
+    void inhibit() override {}
+    void uninhibit() override {}
+};
+
+class NoShell : public ShellOpen {
+public:
+    void openFile(const QString&) override {}
+    void openAddress(const QString&) override {}
+};
+
+// Just enough of the main window for the join: the state, the text buffer, LoadTextFile.
+class BenchMainWindow : public MainWindowPort {
+public:
+    explicit BenchMainWindow(Services& services) : services_(services) {}
+    QWidget& window() override { return widget_; }
+    AppState& state() override { return state_; }
+    const std::vector<std::string>& shownLines() const override { return lines_; }
+    int selectedLine() const override { return -1; }
+    void selectLineQuietly(int) override {}
+    void RememberWindowRect() override {}
+    void LoadLinkFile(const std::string&) override {}
+    std::string linkFileEditText() const override { return {}; }
+    void setLinkFileEditText(const std::string&) override {}
+    TextBuffer& richEdit() override { return buffer_; }
+    void LoadTextFile(const std::string& path) override
+    {
+        vorpel::LoadTextFile(buffer_, path, services_, widget_, state_.LastAnswer);
+    }
+
+private:
+    Services& services_;
+    QWidget widget_;
+    AppState state_;
+    std::vector<std::string> lines_;
+    TextBuffer buffer_;
+};
+
+// NC-like text: short lines ended by CR LF, the last one cut to fit the size.
+std::string makeProgramText(int seed)
+{
+    std::string text;
+    text.reserve(kFileBytes);
+    for (int line = 0; text.size() < kFileBytes; ++line)
+        text += "N" + std::to_string(line) + " G01 X" + std::to_string((line * 37 + seed) % 1000) +
+                ".125 Y-" + std::to_string((line * 11 + seed) % 500) + ".5 F1200\r\n";
+    text.resize(kFileBytes - 2);
+    if (text.back() == '\r') // a lone CR would be written as CR LF: the bytes would differ
+        text.back() = ' ';
+    text += "\r\n";
+    return text;
+}
+
+struct Fixture {
+    Fixture()
+    {
+        std::string pattern = (fs::temp_directory_path() / "vorpel-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        root = pattern;
+        fs::create_directories(root / "NC");
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "P" + std::to_string(1000 + i) + ".NC";
+            const fs::path host = root / "NC" / name;
+            std::ofstream(host, std::ios::binary) << makeProgramText(i);
+            hostInputs.push_back(host.string());
+            foundFiles += "C:\\NC\\" + name + ";";
+        }
+    }
+    ~Fixture()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    fs::path root;
+    std::vector<std::string> hostInputs;
+    std::string foundFiles;
+};
+
+double secondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void catInto(const std::vector<std::string>& inputs, const std::string& output)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    std::string cat = "cat";
+    argv.push_back(cat.data());
+    std::vector<std::string> args = inputs;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, "cat", &actions, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start cat");
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("cat failed");
+}
+
+void BM_JoinAgainstCat(benchmark::State& state)
+{
+    Fixture fixture;
+    PosixSystemCalls sys;
+    FileNamespace files(DriveMap::defaults(fixture.root.string()), sys);
+    AnswerYes dialogs;
+    NoScreenSaver screenSaver;
+    NoShell shell;
+    Services services{dialogs, files, shell, screenSaver,
+                      ProgramLocation{(fixture.root / "vorpel").string()}, Pacing::none()};
+    BenchMainWindow main(services);
+    main.state().FoundFiles = fixture.foundFiles;
+    TPlusForm plus(main, services);
+
+    const std::string joined = (fixture.root / "JOINED.NC").string();
+    const std::string catted = (fixture.root / "CATTED.NC").string();
+    double joinTotal = 0;
+    double catTotal = 0;
+    for (auto _ : state) {
+        const double joinSeconds = secondsOf([&] {
+            plus.show();
+            plus.ComboBox1->setEditText(QStringLiteral("C:\\JOINED.NC"));
+            plus.Button1Click();
+        });
+        const double catSeconds = secondsOf([&] { catInto(fixture.hostInputs, catted); });
+        joinTotal += joinSeconds;
+        catTotal += catSeconds;
+        state.SetIterationTime(joinSeconds);
+    }
+    if (fs::file_size(joined) != fs::file_size(catted))
+        state.SkipWithError("the join and cat wrote files of different sizes");
+    state.counters["join_s"] = joinTotal / static_cast<double>(state.iterations());
+    state.counters["cat_s"] = catTotal / static_cast<double>(state.iterations());
+    state.counters["ratio"] = joinTotal / catTotal;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles *
+                            static_cast<std::int64_t>(kFileBytes));
+}
+BENCHMARK(BM_JoinAgainstCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// One step of the text search over the lines the main window's list shows.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorpel {
+
+enum class FindDirection { Down, Up };
+
+// Index of the line to select, or -1 when nothing is found (the caller then tells the user and
+// leaves the selection as it is).
+//
+// A line matches when the upper-cased find text (cp932::upperCase) occurs in the upper-cased
+// line at a character boundary: a match never starts on the trail byte of a double-byte
+// character. Case is always ignored; an empty find text matches nothing.
+//
+// Down examines selected + 1 (0 with nothing selected) up to the last line. Up examines the
+// last line first when it is the selected one, otherwise starts at selected - 1 (and finds
+// nothing at once when that is below 0), down to line 0. There is no wrap-around.
+int findStep(const std::vector<std::string>& lines, int selected, std::string_view findText,
+             FindDirection direction);
+
+} // namespace vorpel

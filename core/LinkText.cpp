@@ -1,0 +1,61 @@
+#include "core/LinkText.h"
+
+#include "core/Cp932Text.h"
+
+namespace vorpel {
+
+std::vector<std::string> splitLines(std::string_view fileBytes)
+{
+    const std::string_view text = fileBytes.substr(0, fileBytes.find('\0'));
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t lineBreak = text.find_first_of("\r\n", start);
+        if (lineBreak == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, lineBreak - start));
+        start = lineBreak + 1;
+        if (text[lineBreak] == '\r' && start < text.size() && text[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
+std::string ExpandTabs(std::string_view text, int tabWidth)
+{
+    std::string expanded;
+    expanded.reserve(text.size());
+    const auto width = tabWidth > 0 ? static_cast<std::size_t>(tabWidth) : 0;
+    for (const char c : text) {
+        if (c != '\t') {
+            expanded.push_back(c);
+            continue;
+        }
+        // The already expanded text before the TAB sets its column, exactly as if each TAB were
+        // replaced in place from the left.
+        if (width > 0)
+            expanded.append(width - expanded.size() % width, ' ');
+    }
+    return expanded;
+}
+
+std::string shownLine(std::string_view rawLine)
+{
+    if (rawLine.find('\t') == std::string_view::npos)
+        return std::string(rawLine);
+    return ExpandTabs(rawLine, 8);
+}
+
+std::string labelText(std::string_view shownLine)
+{
+    if (!cp932::contains(shownLine, "FILE="))
+        return {};
+    std::size_t end = cp932::find(shownLine, "/*");
+    if (end == cp932::npos)
+        end = cp932::find(shownLine, ";");
+    return std::string(shownLine.substr(0, end));
+}
+
+} // namespace vorpel

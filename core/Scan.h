@@ -1,0 +1,32 @@
+#pragma once
+// The file presence scan without its window: every shown line of the link list is turned into a
+// program path, each path is tested, found paths are collected, missing ones are reported.
+// The window supplies the services (progress label, pauses, warning box, file test).
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorpel {
+
+struct ScanServices {
+    // A regular file exists at the program path (a folder does not count).
+    std::function<bool(const std::string& path)> fileExists;
+    // The path under test ("" for a line naming no file); the window shows it.
+    std::function<void(const std::string& path)> showProgress;
+    // The pause after each file found (paced by the caller).
+    std::function<void()> afterFound;
+    // The missing-file warning; returns after the user's OK.
+    std::function<void(const std::string& path)> reportMissing;
+};
+
+// Turns every line through EntryPath (scan variant), in order, and returns FoundFiles: each
+// found path followed by ";" (empty when nothing was found). A service left empty is not called,
+// except fileExists, without which nothing is found.
+std::string runScan(const std::vector<std::string>& shownLines, const ScanServices& services);
+
+// The paths of FoundFiles, one per entry. The final ";" gives no empty entry; a path that held a
+// ";" of its own falls apart into its pieces, as everywhere FoundFiles is split.
+std::vector<std::string> splitFoundFiles(std::string_view foundFiles);
+
+} // namespace vorpel

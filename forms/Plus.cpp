@@ -1,0 +1,314 @@
+#include "forms/Plus.h"
+
+#include "core/FileError.h"
+#include "core/JoinRules.h"
+#include "core/NameHistory.h"
+#include "core/Scan.h"
+#include "core/TextBuffer.h"
+#include "forms/AnswerCode.h"
+#include "forms/CopyForm.h"
+#include "forms/FormPlacement.h"
+#include "forms/JoinOutput.h"
+#include "forms/MainWindowPort.h"
+#include "forms/TypedText.h"
+#include "forms/WindowLook.h"
+#include "platform/Codec.h"
+#include "platform/CommandBoundary.h"
+#include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+#include "platform/FileIdentity.h"
+#include "platform/FileIo.h"
+#include "platform/FileNamespace.h"
+#include "platform/ScreenSaver.h"
+#include "platform/Services.h"
+#include "ui_Plus.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QStringListModel>
+#include <cerrno>
+
+namespace vorpel {
+
+namespace {
+
+const QString kConfirm = QStringLiteral("確認");
+const QString kCannotJoin = QStringLiteral("ファイルを結合出来ません。");
+
+} // namespace
+
+TPlusForm::TPlusForm(MainWindowPort& main, Services& services, QWidget* parent)
+    : QDialog(parent), main_(main), services_(services), ui_(std::make_unique<Ui::TPlusForm>())
+{
+    ui_->setupUi(this);
+    Label1 = ui_->Label1;
+    ListBox1 = ui_->ListBox1;
+    Label2 = ui_->Label2;
+    ComboBox1 = ui_->ComboBox1;
+    Button1 = ui_->Button1;
+    Button2 = ui_->Button2;
+    setFixedDialogBorder(*this);
+    ListBox1->setFont(listFont());
+
+    // The designed items "1" to "10" stand until the window first opens.
+    QStringList designItems;
+    for (int i = 1; i <= 10; ++i)
+        designItems << QString::number(i);
+    joinModel_ = new QStringListModel(designItems, this);
+    ListBox1->setModel(joinModel_);
+
+    ComboBox1->lineEdit()->installEventFilter(this);
+    connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+TPlusForm::~TPlusForm() = default;
+
+void TPlusForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+int TPlusForm::selectedJoinItem() const
+{
+    const QModelIndex current = ListBox1->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TPlusForm::FormShow()
+{
+    // Over the main window where it stands now, not where it was last remembered.
+    centreOver(*this, outerTopLeft(main_.window()), main_.window());
+
+    joinList_ = splitFoundFiles(main_.state().FoundFiles);
+    QStringList shown;
+    shown.reserve(static_cast<qsizetype>(joinList_.size()));
+    for (const std::string& path : joinList_)
+        shown << decodeCp932(path);
+    joinModel_->setStringList(shown);
+
+    Button1->setEnabled(false);
+    runCommand(services_.dialogs, this, [this] { loadNameList(); });
+    ComboBox1->setFocus();
+}
+
+void TPlusForm::loadNameList()
+{
+    SystemCalls& sys = services_.files.system();
+    const std::string hostPath = services_.location.nameListPath();
+    EntryStatus status;
+    if (sys.statPath(hostPath, status) != 0 || status.kind != EntryKind::File)
+        return; // no history file: the list and the name stay as they were
+    const std::string programPath = services_.files.toProgramPath(hostPath);
+    history_ = parseNameList(readHostFile(sys, hostPath, programPath));
+    showHistory(history_.empty() ? QString() : decodeCp932(history_.front()));
+    if (!history_.empty())
+        Button1->setEnabled(true);
+}
+
+void TPlusForm::showHistory(const QString& text)
+{
+    const QSignalBlocker quiet(ComboBox1);
+    ComboBox1->clear();
+    for (const std::string& name : history_)
+        ComboBox1->addItem(decodeCp932(name));
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(text);
+}
+
+void TPlusForm::ComboBox1Change()
+{
+    Button1->setEnabled(!ComboBox1->currentText().isEmpty());
+}
+
+bool TPlusForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ComboBox1->lineEdit() && event->type() == QEvent::KeyPress)
+        return ComboBox1KeyPress(static_cast<const QKeyEvent&>(*event));
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TPlusForm::ComboBox1KeyPress(const QKeyEvent& event)
+{
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    if (enter && !ComboBox1->currentText().isEmpty()) {
+        Button1Click();
+        return true;
+    }
+    const QString typed = event.text();
+    if (typed.size() != 1 || typed.front().unicode() >= 0x80)
+        return false;
+    const char c = static_cast<char>(typed.front().unicode());
+    if (IsAllowedChar(c, kJoinForbiddenChars))
+        return false;
+    const DialogButton answer = showMessageBox(
+        services_.dialogs, this, QStringLiteral("この文字はファイル名に使えません。\n/:,;*?<>|."),
+        kConfirm, MessageIcon::Error);
+    main_.state().LastAnswer = answerCode(answer);
+    return true;
+}
+
+void TPlusForm::Button1Click()
+{
+    // A failed write ends the join with the system's message; Button1 stays disabled until the
+    // name is edited.
+    runCommand(services_.dialogs, this, [this] { join(); });
+}
+
+void TPlusForm::Button2Click()
+{
+    close();
+}
+
+void TPlusForm::backToNameEntry()
+{
+    ComboBox1->setFocus();
+    Button1->setEnabled(true);
+}
+
+bool TPlusForm::typedName(std::string& out)
+{
+    const QString text = ComboBox1->currentText();
+    // A name taken from the history keeps its bytes, also those that do not decode cleanly.
+    for (const std::string& name : history_) {
+        if (decodeCp932(name) == text) {
+            out = name;
+            return true;
+        }
+    }
+    std::optional<std::string> encoded = typedTextToCp932(services_.dialogs, *this, text);
+    if (!encoded)
+        return false;
+    out = std::move(*encoded);
+    return true;
+}
+
+bool TPlusForm::clashesByIdentity(const std::string& outputName) const
+{
+    // The output may reach a listed file by another spelling (relative path, symbolic or hard
+    // link); truncating it would destroy that file before it is read.
+    const FileNamespace& files = services_.files;
+    const std::optional<std::string> outputHost = files.hostPathForCreate(outputName);
+    if (!outputHost)
+        return false;
+    for (const std::string& path : joinList_) {
+        const std::optional<std::string> inputHost = files.resolve(path);
+        if (inputHost && sameFile(files.system(), *outputHost, *inputHost))
+            return true;
+    }
+    return false;
+}
+
+void TPlusForm::join()
+{
+    services_.screenSaver.inhibit();
+    Button1->setEnabled(false);
+    AppState& state = main_.state();
+    FileNamespace& files = services_.files;
+
+    std::string typed;
+    if (!typedName(typed)) {
+        backToNameEntry();
+        return;
+    }
+
+    if (!typed.empty()) {
+        const std::string outputName = completeJoinName(typed);
+        FileNamespace::CacheScope cache(files);
+
+        if (joinNameClashesByText(outputName, joinList_) || clashesByIdentity(outputName)) {
+            const DialogButton answer = showMessageBox(
+                services_.dialogs, this,
+                QStringLiteral("この結合ﾌｧｲﾙ名は選択したﾌｧｲﾙに存在します。"), kConfirm,
+                MessageIcon::Error);
+            state.LastAnswer = answerCode(answer);
+            backToNameEntry();
+            return;
+        }
+
+        const QString shownText = ComboBox1->currentText();
+        pushJoinName(history_, typed);
+        showHistory(shownText);
+
+        if (files.isFile(outputName)) {
+            const DialogButton answer = showWarning(
+                services_.dialogs, *this,
+                QStringLiteral("すでに") + decodeCp932(outputName) +
+                    QStringLiteral("が有ります。\n") + QStringLiteral("上書きしますか？"),
+                {DialogButton::Yes, DialogButton::No});
+            state.LastAnswer = answerCode(answer);
+            if (answer != DialogButton::Yes) {
+                backToNameEntry();
+                return;
+            }
+        }
+
+        TextBuffer& richEdit = main_.richEdit();
+        richEdit.clear();
+        const std::optional<std::string> outputHost = files.hostPathForCreate(outputName);
+        if (!outputHost)
+            throw FileError::cannotWrite(outputName, ENOENT);
+        JoinOutput output(files.system(), *outputHost, outputName);
+        output.append(richEdit.plainText());
+
+        for (std::size_t i = 0; i < joinList_.size(); ++i) {
+            const QModelIndex item = joinModel_->index(static_cast<int>(i));
+            ListBox1->setCurrentIndex(item);
+            ListBox1->scrollTo(item);
+            main_.LoadTextFile(joinList_[i]);
+            output.append(richEdit.plainText());
+        }
+        output.close();
+    }
+
+    const DialogButton answer =
+        showMessageBox(services_.dialogs, this, QStringLiteral("ファイル結合完了しました。"),
+                       QStringLiteral("完了"), MessageIcon::Information);
+    state.LastAnswer = answerCode(answer);
+    close();
+}
+
+void TPlusForm::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TPlusForm::FormClose()
+{
+    // A history that cannot be written is reported, but never keeps the window from closing
+    // or the screen saver switched off.
+    runCommand(services_.dialogs, this, [this] { saveNameList(); });
+    services_.screenSaver.uninhibit();
+}
+
+void TPlusForm::saveNameList()
+{
+    const std::string hostPath = services_.location.nameListPath();
+    writeFileAtomically(services_.files.system(), hostPath, serializeNameList(history_),
+                        services_.files.toProgramPath(hostPath));
+}
+
+void runJoinCommand(MainWindowPort& main, Services& services, TForm2& scanWindow,
+                    TPlusForm& joinWindow)
+{
+    if (main.shownLines().empty()) {
+        showMessageBox(services.dialogs, &main.window(), kCannotJoin, QStringLiteral("未完了"),
+                       MessageIcon::Information);
+        return;
+    }
+    main.RememberWindowRect();
+    scanWindow.exec();
+    if (main.state().FoundFiles.empty()) {
+        showMessageBox(services.dialogs, &main.window(), kCannotJoin, QStringLiteral("未完了"),
+                       MessageIcon::Information);
+        return;
+    }
+    joinWindow.exec();
+}
+
+} // namespace vorpel

@@ -1,0 +1,39 @@
+#include "forms/TextFileLoader.h"
+
+#include "core/JoinRules.h"
+#include "core/TextBuffer.h"
+#include "forms/AnswerCode.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+#include "platform/Services.h"
+
+namespace vorpel {
+
+namespace {
+
+const QString kFormatWarning = QStringLiteral(
+    "ファイル形式が違います。\nそのまま読み込みは可能ですが、データの一部読み込めない可能性が有ります。\n"
+    "読み込み開始は「はい(Y)」");
+
+} // namespace
+
+void LoadTextFile(TextBuffer& richEdit, const std::string& programPath, Services& services,
+                  QWidget& mainWindow, int& lastAnswer)
+{
+    const std::string bytes = readProgramFile(services.files, programPath);
+    richEdit.setText(textUpToFirstNul(bytes));
+
+    if (richEdit.empty()) {
+        const DialogButton answer = showWarning(services.dialogs, mainWindow, kFormatWarning,
+                                                {DialogButton::Yes, DialogButton::No});
+        lastAnswer = answerCode(answer);
+        if (answer == DialogButton::Yes) {
+            for (const std::string& line : fallbackTextLines(bytes))
+                richEdit.appendLine(line);
+        }
+    }
+    if (bytes.empty())
+        richEdit.clear();
+}
+
+} // namespace vorpel

@@ -1,0 +1,11 @@
+#pragma once
+// The border the batch windows share: fixed, non-sizable, with only the close box.
+
+class QDialog;
+
+namespace vorpel {
+
+// Title bar with the close box only; the designed size cannot be changed.
+void setFixedDialogBorder(QDialog& dialog);
+
+} // namespace vorpel

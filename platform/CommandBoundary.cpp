@@ -1,0 +1,51 @@
+#include "platform/CommandBoundary.h"
+
+#include "platform/Codec.h"
+
+#include <exception>
+
+namespace vorpel {
+
+QString errorText(const FileError& error)
+{
+    QString text = QString::fromStdString(error.messageTemplate());
+    // Only the template's own "%s" is replaced: a path that itself holds "%s" stays as it is.
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        text.replace(at, 2, decodeCp932(error.path()));
+    return text;
+}
+
+namespace {
+
+void showError(Dialogs& dialogs, QWidget* owner, const QString& text)
+{
+    MessageRequest request;
+    request.kind = MessageKind::ErrorBox;
+    request.owner = owner;
+    request.text = text;
+    request.caption = QStringLiteral("Vorpel");
+    request.icon = MessageIcon::Error;
+    request.buttons = {DialogButton::Ok};
+    dialogs.message(request);
+}
+
+} // namespace
+
+bool runCommand(Dialogs& dialogs, QWidget* owner, const std::function<void()>& command)
+{
+    try {
+        command();
+        return true;
+    } catch (const FileError& error) {
+        showError(dialogs, owner, errorText(error));
+    } catch (const std::exception& error) {
+        showError(dialogs, owner, QString::fromUtf8(error.what()));
+    } catch (...) {
+        // Not an error the program knows: shown like one with an empty message.
+        showError(dialogs, owner, QString());
+    }
+    return false;
+}
+
+} // namespace vorpel

@@ -1,0 +1,309 @@
+#include "platform/CopyEngine.h"
+
+#include "core/Cp932Text.h"
+#include "platform/AtomicFileCopy.h"
+#include "platform/Codec.h"
+#include "platform/DirectoryCache.h"
+#include "platform/FileIdentity.h"
+#include "platform/FileNamespace.h"
+#include "platform/SystemCalls.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <system_error>
+
+namespace vorpel {
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{1} << 20; // large blocks keep pace with cp
+
+std::string causeText(int cause)
+{
+    std::string text;
+    switch (cause) {
+    case ENOSPC:
+    case EDQUOT:
+        text = "ディスクの空き領域が足りません。";
+        break;
+    case EACCES:
+    case EPERM:
+        text = "アクセスが拒否されました。";
+        break;
+    case ENOENT:
+        text = "ファイルが見つかりません。";
+        break;
+    case EROFS:
+        text = "書き込み禁止のディスクです。";
+        break;
+    case EIO:
+        text = "入出力エラーが発生しました。";
+        break;
+    default:
+        text = "エラーが発生しました。";
+        break;
+    }
+    return text + "(" + std::generic_category().message(cause) + ")";
+}
+
+std::string stepText(CopyStep step)
+{
+    switch (step) {
+    case CopyStep::OpenSource:
+        return "コピー元を開けません。";
+    case CopyStep::ReadSource:
+        return "コピー元を読み込めません。";
+    case CopyStep::CreateTemporary:
+    case CopyStep::WriteTarget:
+    case CopyStep::FinishTarget:
+        return "コピー先に書き込めません。";
+    case CopyStep::RenameTarget:
+        return "コピー先のファイルを置き換えられません。";
+    }
+    return {};
+}
+
+std::string lastHostName(const std::string& hostPath)
+{
+    const std::size_t slash = hostPath.find_last_of('/');
+    return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+std::string hostChild(const std::string& folder, const std::string& name)
+{
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string programChild(const std::string& folder, const std::string& name)
+{
+    // Walk characters: a folder ending in a double-byte character with trail byte 0x5C has no
+    // separator at its end.
+    const bool endsWithSeparator =
+        !folder.empty() && cp932::findLastOf(folder, "\\/") == folder.size() - 1;
+    return endsWithSeparator ? folder + name : folder + "\\" + name;
+}
+
+// Creates the folder and every missing folder above it, as the shell's copy does.
+int makeFolders(SystemCalls& sys, const std::string& hostFolder)
+{
+    for (std::size_t pos = hostFolder.find('/', 1);; pos = hostFolder.find('/', pos + 1)) {
+        const std::string prefix =
+            pos == std::string::npos ? hostFolder : hostFolder.substr(0, pos);
+        if (!prefix.empty()) {
+            const int rc = sys.makeFolder(prefix, 0777);
+            if (rc != 0 && rc != EEXIST)
+                return rc;
+        }
+        if (pos == std::string::npos)
+            break;
+    }
+    EntryStatus status;
+    if (const int rc = sys.statPath(hostFolder, status); rc != 0)
+        return rc;
+    return status.kind == EntryKind::Folder ? 0 : ENOTDIR;
+}
+
+// The names already in the destination, so that a target differing only in letter case from an
+// existing file replaces that file (as the program's file names are compared everywhere).
+// Read once per copy and kept up to date with the targets this copy creates.
+class DestinationNames {
+public:
+    DestinationNames(SystemCalls& sys, std::string hostFolder)
+        : sys_(sys), hostFolder_(std::move(hostFolder)),
+          listing_(DirectoryCache::read(sys, hostFolder_))
+    {
+    }
+
+    // The existing entry the host name stands for: exact name first, else the first name in
+    // byte order that matches ignoring case.
+    std::optional<std::string> existing(const std::string& hostName) const
+    {
+        EntryStatus status;
+        if (sys_.lstatPath(hostChild(hostFolder_, hostName), status) == 0)
+            return hostName;
+        const std::optional<std::string> key = upperKey(hostName);
+        if (!key)
+            return std::nullopt;
+        const auto found = listing_.byUpperName.find(*key);
+        if (found == listing_.byUpperName.end() || found->second.empty())
+            return std::nullopt;
+        return found->second.front();
+    }
+
+    void added(const std::string& hostName)
+    {
+        const std::optional<std::string> key = upperKey(hostName);
+        if (!key)
+            return;
+        std::vector<std::string>& names = listing_.byUpperName[*key];
+        names.insert(std::upper_bound(names.begin(), names.end(), hostName), hostName);
+    }
+
+    const std::string& hostFolder() const { return hostFolder_; }
+
+private:
+    static std::optional<std::string> upperKey(const std::string& hostName)
+    {
+        const std::optional<std::string> programName = utf8ToCp932(hostName);
+        if (!programName)
+            return std::nullopt;
+        return cp932::upperCase(*programName);
+    }
+
+    SystemCalls& sys_;
+    std::string hostFolder_;
+    DirectoryCache::Listing listing_;
+};
+
+struct Source {
+    std::string programPath;
+    std::optional<std::string> hostPath; // none when it does not name a regular file
+    std::uint64_t size = 0;
+};
+
+std::vector<Source> resolveSources(const FileNamespace& files,
+                                   const std::vector<std::string>& programPaths)
+{
+    FileNamespace::CacheScope cache(files);
+    std::vector<Source> sources;
+    sources.reserve(programPaths.size());
+    for (const std::string& programPath : programPaths) {
+        Source source{programPath, std::nullopt, 0};
+        if (std::optional<std::string> host = files.resolve(programPath)) {
+            EntryStatus status;
+            if (files.system().statPath(*host, status) == 0 && status.kind == EntryKind::File) {
+                source.hostPath = std::move(host);
+                source.size = status.size;
+            }
+        }
+        sources.push_back(std::move(source));
+    }
+    return sources;
+}
+
+// The destination's host folder, created on the user's word when missing. None when there is
+// nothing to copy into (declined, or it could not be made); report says which.
+std::optional<std::string> prepareDestination(const FileNamespace& files,
+                                              const std::string& destination, CopyUi& ui,
+                                              CopyReport& report)
+{
+    if (std::optional<std::string> host = files.resolve(destination)) {
+        EntryStatus status;
+        if (files.system().statPath(*host, status) == 0 && status.kind == EntryKind::Folder)
+            return host;
+        ui.reportError(destination, "コピー先がフォルダではありません。");
+        report.aborted = true;
+        return std::nullopt;
+    }
+    if (!ui.confirmCreateFolder(destination)) {
+        report.aborted = true;
+        return std::nullopt;
+    }
+    const std::optional<std::string> host = files.hostPathForCreate(destination);
+    const int rc = host ? makeFolders(files.system(), *host) : ENOENT;
+    if (rc != 0) {
+        ui.reportError(destination, "コピー先のフォルダを作成できません。" + causeText(rc));
+        report.aborted = true; // nothing at all can be copied
+        return std::nullopt;
+    }
+    return host;
+}
+
+} // namespace
+
+CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>& sourceProgramPaths,
+                     const std::string& destinationProgramFolder, CopyUi& ui)
+{
+    CopyReport report;
+    SystemCalls& sys = files.system();
+    const std::optional<std::string> destinationHost =
+        prepareDestination(files, destinationProgramFolder, ui, report);
+    if (!destinationHost) {
+        ui.finished(report);
+        return report;
+    }
+
+    const std::vector<Source> sources = resolveSources(files, sourceProgramPaths);
+    std::uint64_t totalBytes = 0;
+    for (const Source& source : sources)
+        totalBytes += source.size;
+
+    DestinationNames destination(sys, *destinationHost);
+    std::vector<char> buffer(kBlockSize);
+    std::uint64_t doneBytes = 0;
+    bool replaceAll = false;
+    auto fail = [&](const Source& source, const std::string& why) {
+        ui.reportError(source.programPath, why);
+        ++report.failed;
+    };
+
+    for (std::size_t index = 0; index < sources.size() && !report.aborted; ++index) {
+        const Source& source = sources[index];
+        if (!ui.progress(index, sources.size(), doneBytes, totalBytes, source.programPath)) {
+            report.aborted = true;
+            break;
+        }
+        if (!source.hostPath) {
+            fail(source, "ファイルが見つかりません。");
+            continue;
+        }
+
+        // Only the file's own name: nothing in a list can place a file outside the destination.
+        const std::string hostName = lastHostName(*source.hostPath);
+        const std::optional<std::string> existingName = destination.existing(hostName);
+        const std::string targetHost = hostChild(destination.hostFolder(), existingName.value_or(hostName));
+        if (existingName) {
+            if (sameFile(sys, *source.hostPath, targetHost)) {
+                fail(source, "コピー元とコピー先が同じファイルです。");
+                continue;
+            }
+            EntryStatus targetStatus;
+            if (sys.statPath(targetHost, targetStatus) == 0 && targetStatus.kind == EntryKind::Folder) {
+                fail(source, "同じ名前のフォルダがコピー先に有ります。");
+                continue;
+            }
+            if (!replaceAll) {
+                const std::string targetProgram = programChild(
+                    destinationProgramFolder, utf8ToCp932(*existingName).value_or(*existingName));
+                const ReplaceAnswer answer = ui.confirmReplace(targetProgram);
+                if (answer == ReplaceAnswer::Cancel) {
+                    report.aborted = true;
+                    break;
+                }
+                if (answer == ReplaceAnswer::No) {
+                    ++report.skipped;
+                    continue;
+                }
+                replaceAll = answer == ReplaceAnswer::YesToAll;
+            }
+        }
+
+        const std::uint64_t bytesBefore = doneBytes;
+        const FileCopyRequest request{*source.hostPath, targetHost, destination.hostFolder(),
+                                      existingName.has_value()};
+        const FileCopyOutcome outcome =
+            copyFileAtomically(sys, request, buffer, [&](std::uint64_t fileBytes) {
+                return ui.progress(index, sources.size(), bytesBefore + fileBytes, totalBytes,
+                                   source.programPath);
+            });
+        switch (outcome.result) {
+        case FileCopyOutcome::Result::Copied:
+            ++report.copied;
+            if (!existingName)
+                destination.added(hostName);
+            break;
+        case FileCopyOutcome::Result::Cancelled:
+            report.aborted = true;
+            break;
+        case FileCopyOutcome::Result::Failed:
+            fail(source, stepText(outcome.step) + causeText(outcome.cause));
+            break;
+        }
+        doneBytes = bytesBefore + source.size;
+    }
+
+    ui.finished(report);
+    return report;
+}
+
+} // namespace vorpel

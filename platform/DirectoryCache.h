@@ -1,0 +1,37 @@
+#pragma once
+// Folder listings kept for the length of one command: the scan, copy and join look up thousands
+// of paths in the same few folders, and each folder should be read once.
+#include "platform/SystemCalls.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vorpel {
+
+class DirectoryCache {
+public:
+    // A folder's names, grouped by their upper-cased code page 932 form.
+    struct Listing {
+        int error = 0; // errno of the failed read, 0 when read
+        // Every host name as it is on disk, for the exact match that wins over any other.
+        std::unordered_set<std::string> names;
+        // Upper-cased program name -> host names (UTF-8) with that form, in byte order.
+        std::unordered_map<std::string, std::vector<std::string>> byUpperName;
+    };
+
+    explicit DirectoryCache(SystemCalls& system) : system_(system) {}
+
+    // The listing of a host folder, read on first use.
+    const Listing& listing(const std::string& hostFolder);
+
+    // Builds a listing without keeping it (the lookups made outside any cache scope).
+    static Listing read(SystemCalls& system, const std::string& hostFolder);
+
+private:
+    SystemCalls& system_;
+    std::unordered_map<std::string, Listing> listings_;
+};
+
+} // namespace vorpel

@@ -1,0 +1,27 @@
+#pragma once
+// Whole-file reads and atomic replacement of files, through the SystemCalls seam.
+#include "platform/FileNamespace.h"
+#include "platform/SystemCalls.h"
+
+#include <string>
+#include <string_view>
+
+namespace vorpel {
+
+// Reads the whole file the program path names (through the namespace). Throws
+// FileError::cannotOpen(programPath, errno) when it is missing or cannot be read (a folder, no
+// permission).
+std::string readProgramFile(const FileNamespace& files, std::string_view programPath);
+
+// The same for a host path; the message names programPathForMessage.
+std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
+                         std::string_view programPathForMessage);
+
+// Replaces hostPath by writing a temporary file beside it, fsync, and renaming it over the old
+// one (the mode of an existing file is kept, 0644 for a new one). On any failure the old file
+// stays whole, the temporary is removed, and FileError::cannotWrite(pathForMessage, errno) is
+// thrown.
+void writeFileAtomically(SystemCalls& sys, const std::string& hostPath, std::string_view bytes,
+                         std::string_view pathForMessage);
+
+} // namespace vorpel

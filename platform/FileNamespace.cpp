@@ -1,0 +1,352 @@
+#include "platform/FileNamespace.h"
+
+#include "core/Cp932Text.h"
+#include "platform/Codec.h"
+#include "platform/DirectoryCache.h"
+
+#include <vector>
+
+namespace vorpel {
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string joinHost(const std::string& folder, std::string_view name)
+{
+    std::string path = folder;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
+// One step of a path after folding: either a host name taken over as it is (the parts of the
+// current folder) or a program name (code page 932) still to be looked up.
+struct Step {
+    std::string name;
+    bool isHostName = false;
+};
+
+struct ParsedPath {
+    std::string base;        // host folder the path starts from; ".." never climbs above it
+    std::vector<Step> steps;
+    bool mustBeFolder = false; // written with a separator at the end ("C:\NC\")
+};
+
+// Splits a program path at "\" and "/", walking characters so that the trail byte of a
+// double-byte character (0x5C in "表") is never taken for a separator. Empty names (runs of
+// separators) are dropped.
+std::vector<std::string> splitProgramNames(std::string_view path)
+{
+    std::vector<std::string> names;
+    std::string current;
+    for (std::size_t pos = 0; pos < path.size();) {
+        const std::size_t length = cp932::charLength(path, pos);
+        if (length == 1 && isSeparator(path[pos])) {
+            if (!current.empty())
+                names.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.append(path.substr(pos, length));
+        }
+        pos += length;
+    }
+    if (!current.empty())
+        names.push_back(std::move(current));
+    return names;
+}
+
+std::vector<std::string> splitHostNames(std::string_view path)
+{
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            names.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+// What Windows does to a name before it looks at the disk: the last name loses every
+// trailing blank and dot ("A.NC " and "O9500." name "A.NC" and "O9500"), any other name one
+// final dot. Neither byte can be a trail byte, so trimming bytes is safe.
+std::string trimName(std::string name, bool isLast)
+{
+    if (isLast) {
+        while (!name.empty() && (name.back() == ' ' || name.back() == '.'))
+            name.pop_back();
+    } else if (!name.empty() && name.back() == '.') {
+        name.pop_back();
+    }
+    return name;
+}
+
+std::optional<ParsedPath> parseProgramPath(std::string_view path, const DriveMap& drives,
+                                           SystemCalls& system)
+{
+    // A NUL would cut the host path short and name some other file.
+    if (path.empty() || path.find('\0') != std::string_view::npos)
+        return std::nullopt;
+
+    ParsedPath parsed;
+    std::string_view rest = path;
+    if (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':') {
+        std::optional<std::string> folder = drives.folder(path[0]);
+        if (!folder)
+            return std::nullopt;
+        parsed.base = std::move(*folder);
+        rest = path.substr(2);
+    } else if (isSeparator(path[0])) {
+        if (path.size() >= 2 && isSeparator(path[1]))
+            return std::nullopt; // "\\server\share": no network names are mapped
+        parsed.base = "/";
+    } else {
+        std::string current;
+        if (system.currentFolder(current) != 0)
+            return std::nullopt;
+        parsed.base = "/";
+        for (std::string& name : splitHostNames(current))
+            parsed.steps.push_back({std::move(name), true});
+    }
+
+    const std::vector<std::string> names = splitProgramNames(rest);
+    // The path's last character is a whole character here, so a trail byte 0x5C cannot end it.
+    const std::size_t lastChar = cp932::findLastOf(rest, "\\/");
+    parsed.mustBeFolder = !names.empty() && lastChar != cp932::npos && lastChar + 1 == rest.size();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            if (!parsed.steps.empty())
+                parsed.steps.pop_back();
+            continue;
+        }
+        std::string trimmed = trimName(name, i + 1 == names.size());
+        if (!trimmed.empty())
+            parsed.steps.push_back({std::move(trimmed), false});
+    }
+    return parsed;
+}
+
+} // namespace
+
+FileNamespace::FileNamespace(DriveMap drives, SystemCalls& system)
+    : drives_(std::move(drives)), system_(system)
+{
+}
+
+FileNamespace::~FileNamespace() = default;
+
+FileNamespace::CacheScope::CacheScope(const FileNamespace& owner) : owner_(owner)
+{
+    if (owner_.cacheDepth_++ == 0)
+        owner_.cache_ = std::make_unique<DirectoryCache>(owner_.system_);
+}
+
+FileNamespace::CacheScope::~CacheScope()
+{
+    if (--owner_.cacheDepth_ == 0)
+        owner_.cache_.reset();
+}
+
+namespace {
+
+// The host name in folder that the program name stands for: the name spelled exactly (as
+// converted to UTF-8, or as the very bytes written) wins; otherwise the first host name in
+// byte order whose upper-cased code page 932 form equals the upper-cased program name.
+std::optional<std::string> findInListing(const DirectoryCache::Listing& listing,
+                                         const std::string& programName,
+                                         const std::optional<std::string>& utf8Name)
+{
+    if (listing.error != 0)
+        return std::nullopt;
+    if (utf8Name && listing.names.count(*utf8Name) != 0)
+        return *utf8Name;
+    if (listing.names.count(programName) != 0)
+        return programName;
+    const auto found = listing.byUpperName.find(cp932::upperCase(programName));
+    if (found == listing.byUpperName.end() || found->second.empty())
+        return std::nullopt;
+    return found->second.front();
+}
+
+} // namespace
+
+std::optional<std::string> FileNamespace::findName(const std::string& hostFolder,
+                                                   const std::string& programName) const
+{
+    const std::optional<std::string> utf8Name = cp932ToUtf8(programName);
+    if (cache_)
+        return findInListing(cache_->listing(hostFolder), programName, utf8Name);
+
+    // Without a cache an exact name costs one lstat; only a miss reads the folder.
+    EntryStatus status;
+    if (utf8Name && system_.lstatPath(joinHost(hostFolder, *utf8Name), status) == 0)
+        return *utf8Name;
+    if (programName != utf8Name && system_.lstatPath(joinHost(hostFolder, programName), status) == 0)
+        return programName;
+    return findInListing(DirectoryCache::read(system_, hostFolder), programName, utf8Name);
+}
+
+std::optional<std::string> FileNamespace::resolve(std::string_view programPath) const
+{
+    const std::optional<ParsedPath> parsed = parseProgramPath(programPath, drives_, system_);
+    if (!parsed)
+        return std::nullopt;
+    std::string current = parsed->base;
+    bool lastLookedUp = false;
+    for (const Step& step : parsed->steps) {
+        if (step.isHostName) {
+            current = joinHost(current, step.name);
+            lastLookedUp = false;
+            continue;
+        }
+        const std::optional<std::string> hostName = findName(current, step.name);
+        if (!hostName)
+            return std::nullopt;
+        current = joinHost(current, *hostName);
+        lastLookedUp = true;
+    }
+    if (!lastLookedUp) {
+        // A drive root or the current folder itself: it has to be there.
+        EntryStatus status;
+        if (system_.lstatPath(current, status) != 0)
+            return std::nullopt;
+    }
+    if (parsed->mustBeFolder) {
+        // As on Windows, "C:\NC\A.NC\" does not name the file A.NC.
+        EntryStatus status;
+        if (system_.statPath(current, status) != 0 || status.kind != EntryKind::Folder)
+            return std::nullopt;
+    }
+    return current;
+}
+
+bool FileNamespace::isFile(std::string_view programPath) const
+{
+    const std::optional<std::string> hostPath = resolve(programPath);
+    EntryStatus status;
+    return hostPath && system_.statPath(*hostPath, status) == 0 && status.kind == EntryKind::File;
+}
+
+bool FileNamespace::isFolder(std::string_view programPath) const
+{
+    const std::optional<std::string> hostPath = resolve(programPath);
+    EntryStatus status;
+    return hostPath && system_.statPath(*hostPath, status) == 0 && status.kind == EntryKind::Folder;
+}
+
+std::optional<std::string> FileNamespace::hostPathForCreate(std::string_view programPath) const
+{
+    const std::optional<ParsedPath> parsed = parseProgramPath(programPath, drives_, system_);
+    if (!parsed)
+        return std::nullopt;
+    std::string current = parsed->base;
+    bool missing = false;
+    for (const Step& step : parsed->steps) {
+        if (step.isHostName) {
+            current = joinHost(current, step.name);
+            continue;
+        }
+        if (!missing) {
+            if (const std::optional<std::string> hostName = findName(current, step.name)) {
+                current = joinHost(current, *hostName);
+                continue;
+            }
+            missing = true;
+        }
+        // From the first missing name on, names are created as written.
+        const std::optional<std::string> utf8Name = cp932ToUtf8(step.name);
+        if (!utf8Name)
+            return std::nullopt;
+        current = joinHost(current, *utf8Name);
+    }
+    return current;
+}
+
+namespace {
+
+// "." and ".." folded, empty names dropped; a relative host path is taken from currentFolder.
+std::vector<std::string> normalHostNames(std::string_view hostPath, const std::string& currentFolder)
+{
+    std::vector<std::string> names;
+    std::vector<std::string> parts;
+    if (hostPath.empty() || hostPath.front() != '/')
+        parts = splitHostNames(currentFolder);
+    for (std::string& part : splitHostNames(hostPath))
+        parts.push_back(std::move(part));
+    for (std::string& part : parts) {
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (!names.empty())
+                names.pop_back();
+            continue;
+        }
+        names.push_back(std::move(part));
+    }
+    return names;
+}
+
+bool startsWith(const std::vector<std::string>& names, const std::vector<std::string>& prefix)
+{
+    if (prefix.size() > names.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (names[i] != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string FileNamespace::toProgramPath(std::string_view hostPath) const
+{
+    if (hostPath.empty())
+        return {};
+    std::string currentFolder;
+    if (hostPath.front() != '/')
+        system_.currentFolder(currentFolder);
+    const std::vector<std::string> names = normalHostNames(hostPath, currentFolder);
+
+    char bestDrive = 0;
+    std::size_t bestLength = 0;
+    for (const auto& [letter, folder] : drives_.mapped()) {
+        const std::vector<std::string> prefix = normalHostNames(folder, currentFolder);
+        // Strictly longer only: of two drives on the same folder the first letter wins.
+        if (startsWith(names, prefix) && (bestDrive == 0 || prefix.size() > bestLength)) {
+            bestDrive = letter;
+            bestLength = prefix.size();
+        }
+    }
+
+    // Without a drive over the path it stays a host-absolute path ("\srv\nc\a.lst"), which the
+    // namespace resolves as such.
+    std::string programPath;
+    std::size_t first = 0;
+    if (bestDrive != 0) {
+        programPath += bestDrive;
+        programPath += ':';
+        first = bestLength;
+    }
+    programPath += '\\';
+    for (std::size_t i = first; i < names.size(); ++i) {
+        if (i > first)
+            programPath += '\\';
+        // A host name code page 932 cannot hold keeps its own bytes: shown garbled, but the
+        // exact-bytes match of the lookup still finds the same file again.
+        const std::optional<std::string> converted = utf8ToCp932(names[i]);
+        programPath += converted ? *converted : names[i];
+    }
+    return programPath;
+}
+
+} // namespace vorpel

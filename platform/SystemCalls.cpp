@@ -1,0 +1,197 @@
+#include "platform/SystemCalls.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace vorpel {
+namespace {
+
+EntryKind kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    if (S_ISLNK(mode))
+        return EntryKind::Link;
+    return EntryKind::Other;
+}
+
+void fill(const struct stat& st, EntryStatus& out)
+{
+    out.kind = kindOf(st.st_mode);
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    out.mode = static_cast<unsigned>(st.st_mode & 07777);
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.inode = static_cast<std::uint64_t>(st.st_ino);
+    out.accessed = st.st_atim;
+    out.modified = st.st_mtim;
+}
+
+int result(int rc) { return rc == 0 ? 0 : errno; }
+
+} // namespace
+
+int PosixSystemCalls::statPath(const std::string& path, EntryStatus& out)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno;
+    fill(st, out);
+    return 0;
+}
+
+int PosixSystemCalls::lstatPath(const std::string& path, EntryStatus& out)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno;
+    fill(st, out);
+    return 0;
+}
+
+int PosixSystemCalls::listFolder(const std::string& path, std::vector<std::string>& names)
+{
+    names.clear();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), &::closedir);
+    if (!dir)
+        return errno;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr)
+            return errno;
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+}
+
+int PosixSystemCalls::openFile(const std::string& path, unsigned flags, unsigned mode, int& fd)
+{
+    int osFlags = (flags & OpenWrite) ? O_WRONLY : O_RDONLY;
+    if (flags & OpenCreate)
+        osFlags |= O_CREAT;
+    if (flags & OpenExclusive)
+        osFlags |= O_EXCL;
+    if (flags & OpenTruncate)
+        osFlags |= O_TRUNC;
+    osFlags |= O_CLOEXEC;
+    int opened;
+    do {
+        opened = ::open(path.c_str(), osFlags, static_cast<mode_t>(mode));
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0)
+        return errno;
+    fd = opened;
+    return 0;
+}
+
+int PosixSystemCalls::readFile(int fd, char* buffer, std::size_t size, std::size_t& got)
+{
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno;
+    got = static_cast<std::size_t>(n);
+    return 0;
+}
+
+int PosixSystemCalls::writeFile(int fd, const char* data, std::size_t size, std::size_t& written)
+{
+    ssize_t n;
+    do {
+        n = ::write(fd, data, size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno;
+    written = static_cast<std::size_t>(n);
+    return 0;
+}
+
+int PosixSystemCalls::syncFile(int fd) { return result(::fsync(fd)); }
+
+int PosixSystemCalls::closeFile(int fd)
+{
+    // A close interrupted by a signal has still released the descriptor on Linux: no retry.
+    const int rc = ::close(fd);
+    return rc == 0 || errno == EINTR ? 0 : errno;
+}
+
+int PosixSystemCalls::statFile(int fd, EntryStatus& out)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    fill(st, out);
+    return 0;
+}
+
+int PosixSystemCalls::changeMode(int fd, unsigned mode)
+{
+    return result(::fchmod(fd, static_cast<mode_t>(mode)));
+}
+
+int PosixSystemCalls::setFileTimes(int fd, timespec accessed, timespec modified)
+{
+    const timespec times[2] = {accessed, modified};
+    return result(::futimens(fd, times));
+}
+
+int PosixSystemCalls::renamePath(const std::string& from, const std::string& to)
+{
+    return result(::rename(from.c_str(), to.c_str()));
+}
+
+int PosixSystemCalls::unlinkPath(const std::string& path) { return result(::unlink(path.c_str())); }
+
+int PosixSystemCalls::makeFolder(const std::string& path, unsigned mode)
+{
+    return result(::mkdir(path.c_str(), static_cast<mode_t>(mode)));
+}
+
+int PosixSystemCalls::removeFolder(const std::string& path) { return result(::rmdir(path.c_str())); }
+
+int PosixSystemCalls::setPathTimes(const std::string& path, timespec accessed, timespec modified)
+{
+    const timespec times[2] = {accessed, modified};
+    return result(::utimensat(AT_FDCWD, path.c_str(), times, 0));
+}
+
+int PosixSystemCalls::realPath(const std::string& path, std::string& out)
+{
+    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return errno;
+    out = resolved.get();
+    return 0;
+}
+
+int PosixSystemCalls::currentFolder(std::string& out)
+{
+    std::unique_ptr<char, void (*)(void*)> folder(::getcwd(nullptr, 0), &std::free);
+    if (!folder)
+        return errno;
+    out = folder.get();
+    return 0;
+}
+
+int PosixSystemCalls::freeSpace(const std::string& path, std::uint64_t& bytes)
+{
+    struct statvfs info{};
+    if (::statvfs(path.c_str(), &info) != 0)
+        return errno;
+    bytes = static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+    return 0;
+}
+
+} // namespace vorpel

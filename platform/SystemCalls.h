@@ -1,0 +1,93 @@
+#pragma once
+// The seam for every system call the platform layer makes on files, so that a test can make any
+// one of them fail. Each call returns 0 on success or the errno value of the failure; results
+// come back through out-parameters.
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace vorpel {
+
+enum class EntryKind { File, Folder, Link, Other };
+
+struct EntryStatus {
+    EntryKind kind = EntryKind::Other;
+    std::uint64_t size = 0;
+    unsigned mode = 0;            // permission bits (07777)
+    std::uint64_t device = 0;     // with inode: tells whether two paths are the same file
+    std::uint64_t inode = 0;
+    timespec accessed{};
+    timespec modified{};
+};
+
+// Flags for openFile; combined with "|".
+enum OpenFlags : unsigned {
+    OpenRead = 0,
+    OpenWrite = 1u << 0,
+    OpenCreate = 1u << 1,
+    OpenExclusive = 1u << 2, // with OpenCreate: fail with EEXIST when the name exists
+    OpenTruncate = 1u << 3,
+};
+
+class SystemCalls {
+public:
+    virtual ~SystemCalls() = default;
+
+    // stat(2): follows symbolic links.
+    virtual int statPath(const std::string& path, EntryStatus& out) = 0;
+    // lstat(2): a symbolic link is reported as EntryKind::Link.
+    virtual int lstatPath(const std::string& path, EntryStatus& out) = 0;
+    // The names in a folder, without "." and "..", in the order the system gives them.
+    virtual int listFolder(const std::string& path, std::vector<std::string>& names) = 0;
+
+    virtual int openFile(const std::string& path, unsigned flags, unsigned mode, int& fd) = 0;
+    // Reads up to size bytes; got == 0 at the end of the file. EINTR is retried inside.
+    virtual int readFile(int fd, char* buffer, std::size_t size, std::size_t& got) = 0;
+    // Writes up to size bytes; written may be less than size. EINTR is retried inside.
+    virtual int writeFile(int fd, const char* data, std::size_t size, std::size_t& written) = 0;
+    virtual int syncFile(int fd) = 0;
+    virtual int closeFile(int fd) = 0;
+    virtual int statFile(int fd, EntryStatus& out) = 0;
+    virtual int changeMode(int fd, unsigned mode) = 0;                       // fchmod
+    virtual int setFileTimes(int fd, timespec accessed, timespec modified) = 0; // futimens
+
+    virtual int renamePath(const std::string& from, const std::string& to) = 0;
+    virtual int unlinkPath(const std::string& path) = 0;
+    virtual int makeFolder(const std::string& path, unsigned mode) = 0;
+    virtual int removeFolder(const std::string& path) = 0;
+    virtual int setPathTimes(const std::string& path, timespec accessed, timespec modified) = 0; // utimensat
+    // realpath(3).
+    virtual int realPath(const std::string& path, std::string& out) = 0;
+    // getcwd(3).
+    virtual int currentFolder(std::string& out) = 0;
+    // statvfs(3): bytes available to an unprivileged user on the file system holding path.
+    virtual int freeSpace(const std::string& path, std::uint64_t& bytes) = 0;
+};
+
+// The real calls.
+class PosixSystemCalls : public SystemCalls {
+public:
+    int statPath(const std::string& path, EntryStatus& out) override;
+    int lstatPath(const std::string& path, EntryStatus& out) override;
+    int listFolder(const std::string& path, std::vector<std::string>& names) override;
+    int openFile(const std::string& path, unsigned flags, unsigned mode, int& fd) override;
+    int readFile(int fd, char* buffer, std::size_t size, std::size_t& got) override;
+    int writeFile(int fd, const char* data, std::size_t size, std::size_t& written) override;
+    int syncFile(int fd) override;
+    int closeFile(int fd) override;
+    int statFile(int fd, EntryStatus& out) override;
+    int changeMode(int fd, unsigned mode) override;
+    int setFileTimes(int fd, timespec accessed, timespec modified) override;
+    int renamePath(const std::string& from, const std::string& to) override;
+    int unlinkPath(const std::string& path) override;
+    int makeFolder(const std::string& path, unsigned mode) override;
+    int removeFolder(const std::string& path) override;
+    int setPathTimes(const std::string& path, timespec accessed, timespec modified) override;
+    int realPath(const std::string& path, std::string& out) override;
+    int currentFolder(std::string& out) override;
+    int freeSpace(const std::string& path, std::uint64_t& bytes) override;
+};
+
+} // namespace vorpel

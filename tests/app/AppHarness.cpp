@@ -1,0 +1,26 @@
+#include "tests/app/AppHarness.h"
+
+#include "core/Pacing.h"
+
+namespace vorpel::test {
+
+AppHarness::AppHarness()
+{
+    tree.mkdir("c");
+    tree.mkdir("bin");
+    DriveMap drives = DriveMap::defaults(hostPath("c"));
+    files = std::make_unique<FileNamespace>(drives, system);
+    ProgramLocation location;
+    location.executablePath = hostPath("bin/vorpel");
+    services = std::make_unique<Services>(
+        Services{dialogs, *files, shell, screenSaver, location, Pacing::none()});
+}
+
+ProgramWindows& AppHarness::start(const QStringList& arguments)
+{
+    program_.reset();
+    program_ = std::make_unique<ProgramWindows>(*services, arguments);
+    return *program_;
+}
+
+} // namespace vorpel::test

@@ -1,0 +1,286 @@
+// Loading and showing a link list: LoadLinkFile, the label, the open dialog, drops, clear-all,
+// and the recent-file menu.
+#include "tests/app/AppHarness.h"
+
+#include "core/FileError.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <gtest/gtest.h>
+
+#include "ui_MainForm.h"
+
+namespace vorpel::test {
+namespace {
+
+// The user selects a line (as a click or the arrow keys do): the click event follows.
+void userSelects(TForm1& form, int row)
+{
+    QListView* list = form.ui().ListBox1;
+    const QModelIndex index = list->model()->index(row, 0);
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    emit list->clicked(index);
+}
+
+TEST(LoadLinkFile, showsTheLinesWithTabsExpandedAndSelectsTheFirst)
+{
+    AppHarness harness;
+    harness.tree.write("c/nc/job.lst", "FILE=C:\\NC\\A.NC ;main\r\n\tX\nab\tY\r\rlast");
+    TForm1& form = harness.start().Form1;
+    form.LoadLinkFile("C:\\NC\\JOB.LST");
+
+    const std::vector<std::string> shown = {"FILE=C:\\NC\\A.NC ;main", "        X",
+                                            "ab      Y", "", "last"};
+    EXPECT_EQ(form.shownLines(), shown);
+    const std::vector<std::string> raw = {"FILE=C:\\NC\\A.NC ;main", "\tX", "ab\tY", "", "last"};
+    EXPECT_EQ(form.ListBox2(), raw);
+    EXPECT_EQ(form.selectedLine(), 0);
+    EXPECT_TRUE(form.label1Text().isEmpty()); // selected without a click event
+    EXPECT_EQ(form.linkFileEditText(), "C:\\NC\\JOB.LST");
+    EXPECT_EQ(form.state().DirPath, "C:\\NC");
+    EXPECT_EQ(form.state().RecentFiles[0], "C:\\NC\\JOB.LST");
+    EXPECT_EQ(form.state().LinkFile, ""); // LoadLinkFile itself leaves it
+
+    const QFontMetrics metrics(form.font());
+    int widest = 0;
+    for (const auto& line : shown)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
+    EXPECT_EQ(form.horizontalExtent(), widest * 3 / 2);
+}
+
+TEST(LoadLinkFile, emptyFileShowsNothingButStillBecomesTheLoadedFile)
+{
+    AppHarness harness;
+    harness.tree.write("c/empty.lst", "");
+    TForm1& form = harness.start().Form1;
+    form.LoadLinkFile("C:\\EMPTY.LST");
+    EXPECT_TRUE(form.shownLines().empty());
+    EXPECT_EQ(form.horizontalExtent(), 0);
+    EXPECT_EQ(form.selectedLine(), -1);
+    EXPECT_EQ(form.linkFileEditText(), "C:\\EMPTY.LST");
+    EXPECT_EQ(form.state().DirPath, "C:\\");
+    EXPECT_EQ(form.state().RecentFiles[0], "C:\\EMPTY.LST");
+}
+
+TEST(LoadLinkFile, pathNamingNoFile_changesNothing)
+{
+    AppHarness harness;
+    harness.tree.write("c/a.lst", "one\r\n");
+    harness.tree.mkdir("c/folder.lst");
+    TForm1& form = harness.start().Form1;
+    form.LoadLinkFile("C:\\A.LST");
+    for (const char* path : {"C:\\MISSING.LST", "C:\\FOLDER.LST", "Q:\\A.LST", ""}) {
+        form.LoadLinkFile(path);
+        EXPECT_EQ(form.linkFileEditText(), "C:\\A.LST") << path;
+        EXPECT_EQ(form.shownLines(), std::vector<std::string>{"one"}) << path;
+        EXPECT_EQ(form.state().DirPath, "C:\\") << path;
+    }
+    EXPECT_TRUE(harness.dialogs.messages.empty());
+}
+
+TEST(LoadLinkFile, unreadableFile_endsWithTheOpenErrorAndKeepsWhatThePartLeaves)
+{
+    AppHarness harness;
+    harness.tree.write("c/a.lst", "one\r\n");
+    harness.tree.write("c/nc/locked.lst", "two\r\n");
+    TForm1& form = harness.start().Form1;
+    form.LoadLinkFile("C:\\A.LST");
+    harness.system.refusedOpens.insert(harness.hostPath("c/nc/locked.lst"));
+
+    EXPECT_THROW(form.LoadLinkFile("C:\\NC\\LOCKED.LST"), FileError);
+    EXPECT_TRUE(form.shownLines().empty());
+    EXPECT_EQ(form.linkFileEditText(), "C:\\NC\\LOCKED.LST");
+    EXPECT_EQ(form.state().DirPath, "C:\\NC");
+    EXPECT_EQ(form.ListBox2(), std::vector<std::string>{"one"});
+    EXPECT_EQ(form.state().RecentFiles[0], "C:\\A.LST");
+}
+
+TEST(LoadLinkFile, handlesBinaryBytesAndAHugeLine)
+{
+    AppHarness harness;
+    std::string bytes = "\x81\x5C\xFF\xFE\x80\r\n";
+    bytes += std::string(10 * 1024 * 1024, 'A');
+    bytes += "\r\nafter\0hidden";
+    bytes.push_back('\0');
+    harness.tree.write("c/odd.lst", std::string_view(bytes.data(), bytes.size()));
+    TForm1& form = harness.start().Form1;
+    form.LoadLinkFile("C:\\ODD.LST");
+    ASSERT_EQ(form.shownLines().size(), 3u);
+    EXPECT_EQ(form.shownLines()[0], "\x81\x5C\xFF\xFE\x80");
+    EXPECT_EQ(form.shownLines()[1].size(), 10u * 1024 * 1024);
+    EXPECT_EQ(form.shownLines()[2], "after"); // a NUL byte ends the text
+    EXPECT_GT(form.horizontalExtent(), 0);
+}
+
+TEST(ListBox1Click, showsTheEntryWithoutItsComment)
+{
+    struct Case {
+        const char* line;
+        const char* label;
+    } cases[] = {
+        {"FILE=C:\\NC\\A.NC ;main", "FILE=C:\\NC\\A.NC "},
+        {"FILE=A;B/*Z", "FILE=A;B"},
+        {";FILE=X", ""},
+        {"file=c:\\nc\\a.nc", ""},
+        {"N10 FILE=C:\\A.NC", "N10 FILE=C:\\A.NC"},
+    };
+    AppHarness harness;
+    std::string text;
+    for (const auto& c : cases)
+        text += std::string(c.line) + "\r\n";
+    harness.tree.write("c/job.lst", text);
+    TForm1& form = harness.start().Form1;
+    form.LoadLinkFile("C:\\JOB.LST");
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        userSelects(form, row);
+        EXPECT_EQ(form.label1Text().toStdString(), cases[row].label) << cases[row].line;
+    }
+}
+
+TEST(BitBtn1Click, loadsTheChosenFileAndKeepsTheChosenFilter)
+{
+    AppHarness harness;
+    harness.tree.write("c/nc/a.lst", "FILE=C:\\NC\\A.NC\r\n");
+    TForm1& form = harness.start().Form1;
+    form.state().DirPath = "C:\\NC";
+    harness.dialogs.expectFileDialog(
+        FileDialogResult{QString::fromStdString(harness.hostPath("c/nc/a.lst")), 5});
+    form.BitBtn1Click();
+
+    ASSERT_EQ(harness.dialogs.fileDialogs.size(), 1u);
+    const FileDialogRequest& request = harness.dialogs.fileDialogs[0];
+    EXPECT_EQ(request.kind, FileDialogKind::OpenWithPreview);
+    EXPECT_EQ(request.title, QStringLiteral("ﾘﾝｸﾌｧｲﾙ選択"));
+    EXPECT_EQ(request.filterIndex, 1);
+    EXPECT_EQ(request.defaultExtension, QStringLiteral("LNK"));
+    EXPECT_EQ(request.initialFolder.toStdString(), harness.hostPath("c/nc"));
+    EXPECT_TRUE(request.filter.startsWith(QStringLiteral("ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|")));
+
+    EXPECT_EQ(form.shownLines(), std::vector<std::string>{"FILE=C:\\NC\\A.NC"});
+    EXPECT_EQ(form.state().LinkFile, "C:\\nc\\a.lst");
+    EXPECT_EQ(form.linkFileEditText(), "C:\\nc\\a.lst");
+    EXPECT_EQ(form.state().Mask_No, 5);
+}
+
+TEST(BitBtn1Click, cancelChangesNothing)
+{
+    AppHarness harness;
+    TForm1& form = harness.start().Form1;
+    harness.dialogs.expectFileDialog(std::nullopt);
+    form.BitBtn1Click();
+    EXPECT_EQ(form.state().Mask_No, 1);
+    EXPECT_EQ(form.state().LinkFile, "");
+    EXPECT_TRUE(form.linkFileEditText().empty());
+}
+
+TEST(BitBtn7Click, clearsTheListButKeepsTheFolderAndTheRecentFiles)
+{
+    AppHarness harness;
+    harness.tree.write("c/nc/a.lst", "one\r\ntwo\r\n");
+    TForm1& form = harness.start().Form1;
+    form.LoadLinkFile("C:\\NC\\A.LST");
+    userSelects(form, 0);
+    form.BitBtn7Click();
+    EXPECT_TRUE(form.shownLines().empty());
+    EXPECT_TRUE(form.linkFileEditText().empty());
+    EXPECT_TRUE(form.label1Text().isEmpty());
+    EXPECT_EQ(form.state().DirPath, "C:\\NC");
+    EXPECT_EQ(form.ListBox2().size(), 2u);
+    EXPECT_EQ(form.state().RecentFiles[0], "C:\\NC\\A.LST");
+}
+
+TEST(WMDropFiles, oneFileShowsItsRawLinesWithNothingSelected)
+{
+    AppHarness harness;
+    harness.tree.write("c/nc/drop.lst", "a\tb\r\nFILE=C:\\X\r\n");
+    TForm1& form = harness.start().Form1;
+    form.WMDropFiles({QString::fromStdString(harness.hostPath("c/nc/drop.lst"))});
+    EXPECT_EQ(form.shownLines(), (std::vector<std::string>{"a\tb", "FILE=C:\\X"}));
+    EXPECT_EQ(form.selectedLine(), -1);
+    EXPECT_EQ(form.linkFileEditText(), "C:\\nc\\drop.lst");
+    EXPECT_EQ(form.state().LinkFile, "C:\\nc\\drop.lst");
+    EXPECT_EQ(form.state().DirPath, "C:\\nc");
+    EXPECT_EQ(form.state().RecentFiles[0], "C:\\nc\\drop.lst");
+    EXPECT_TRUE(form.ListBox2().empty());
+    EXPECT_TRUE(harness.dialogs.messages.empty());
+}
+
+TEST(WMDropFiles, twoFilesAreRefusedWithAWarning)
+{
+    AppHarness harness;
+    harness.tree.write("c/a.lst", "one\r\n");
+    TForm1& form = harness.start().Form1;
+    form.LoadLinkFile("C:\\A.LST");
+    harness.dialogs.expectMessage(DialogButton::Ok);
+    form.WMDropFiles({QString::fromStdString(harness.hostPath("c/a.lst")),
+                      QString::fromStdString(harness.hostPath("c/a.lst"))});
+    ASSERT_EQ(harness.dialogs.messages.size(), 1u);
+    const MessageRequest& warning = harness.dialogs.messages[0];
+    EXPECT_EQ(warning.kind, MessageKind::WarningDialog);
+    EXPECT_EQ(warning.text, QStringLiteral("複数は不可です。"));
+    EXPECT_EQ(warning.caption, QStringLiteral("警告"));
+    EXPECT_EQ(warning.position, form.frameGeometry().topLeft() + QPoint(50, 50));
+    EXPECT_EQ(form.shownLines(), std::vector<std::string>{"one"});
+}
+
+TEST(WMDropFiles, aFolderShowsTheOpenErrorAndKeepsTheList)
+{
+    AppHarness harness;
+    harness.tree.write("c/a.lst", "one\r\n");
+    harness.tree.mkdir("c/dir");
+    TForm1& form = harness.start().Form1;
+    form.LoadLinkFile("C:\\A.LST");
+    harness.dialogs.expectMessage(DialogButton::Ok);
+    form.WMDropFiles({QString::fromStdString(harness.hostPath("c/dir"))});
+    ASSERT_EQ(harness.dialogs.messages.size(), 1u);
+    EXPECT_EQ(harness.dialogs.messages[0].kind, MessageKind::ErrorBox);
+    EXPECT_EQ(harness.dialogs.messages[0].text, QStringLiteral("ファイル C:\\dir は開けません"));
+    EXPECT_EQ(form.linkFileEditText(), "C:\\dir");
+    EXPECT_EQ(form.state().DirPath, "C:\\");
+    EXPECT_EQ(form.shownLines(), std::vector<std::string>{"one"});
+    EXPECT_EQ(form.state().LinkFile, "");
+    EXPECT_EQ(form.state().RecentFiles[0], "C:\\A.LST");
+}
+
+TEST(RecentFiles, loadsAreShownInTheMenuAndAnItemLoadsItsFile)
+{
+    AppHarness harness;
+    harness.tree.write("c/a.lst", "a\r\n");
+    harness.tree.write("c/b.lst", "b\r\n");
+    harness.tree.write("c/c.lst", "c\r\n");
+    TForm1& form = harness.start().Form1;
+    form.show();
+    form.LoadLinkFile("C:\\A.LST");
+    form.LoadLinkFile("C:\\B.LST");
+    form.LoadLinkFile("C:\\C.LST");
+    EXPECT_TRUE(form.recentAction(0)->isVisible());
+    EXPECT_EQ(form.recentAction(0)->text(), QStringLiteral("&1 C:\\C.LST"));
+    EXPECT_EQ(form.recentAction(2)->text(), QStringLiteral("&3 C:\\A.LST"));
+    EXPECT_FALSE(form.recentAction(3)->isVisible());
+
+    form.MenuFileClick(2);
+    EXPECT_EQ(form.shownLines(), std::vector<std::string>{"a"});
+    EXPECT_EQ(form.state().LinkFile, "C:\\A.LST");
+    EXPECT_EQ(form.recentAction(0)->text(), QStringLiteral("&1 C:\\A.LST"));
+    EXPECT_EQ(form.recentAction(1)->text(), QStringLiteral("&2 C:\\C.LST"));
+    EXPECT_EQ(form.recentAction(2)->text(), QStringLiteral("&3 C:\\B.LST"));
+}
+
+TEST(RecentFiles, anItemWhoseFileIsGoneLoadsNothingAndStays)
+{
+    AppHarness harness;
+    harness.tree.write("bin/vorpel.INI", "[Recent File List]\r\nFile1=C:\\GONE.LST\r\n");
+    TForm1& form = harness.start().Form1;
+    form.show();
+    EXPECT_TRUE(form.recentAction(0)->isVisible());
+    form.MenuFileClick(0);
+    EXPECT_TRUE(form.shownLines().empty());
+    EXPECT_EQ(form.recentAction(0)->text(), QStringLiteral("&1 C:\\GONE.LST"));
+    EXPECT_TRUE(harness.dialogs.messages.empty());
+}
+
+} // namespace
+} // namespace vorpel::test

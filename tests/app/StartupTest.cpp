@@ -1,0 +1,180 @@
+// Start-up, the settings file and the command line, through the whole program.
+#include "tests/app/AppHarness.h"
+
+#include "platform/Codec.h"
+#include "platform/InstanceGuard.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include "ui_MainForm.h"
+
+namespace vorpel::test {
+namespace {
+
+// A text of the program's own, in code page 932.
+std::string cp(const char* utf8)
+{
+    return utf8ToCp932(utf8).value();
+}
+
+const std::string kUser1Default = "\xD5\xB0\xBB\xDE" "1"; // ﾕｰｻﾞ1
+const std::string kUser2Default = "\xD5\xB0\xBB\xDE" "2"; // ﾕｰｻﾞ2
+
+TEST(Startup, withoutSettingsFile_usesDefaults)
+{
+    AppHarness harness;
+    TForm1& form = harness.start().Form1;
+
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Vorpel Ver1.03"));
+    EXPECT_EQ(form.frameGeometry(), QRect(10, 10, 640, 540));
+    EXPECT_EQ(form.state().DirPath, "C:\\");
+    EXPECT_EQ(form.state().CopyPath, "C:\\");
+    EXPECT_EQ(form.state().Mask_No, 1);
+    EXPECT_EQ(form.state().User1_Name, kUser1Default);
+    EXPECT_EQ(form.state().User1_Mask, "*.*");
+    EXPECT_EQ(form.state().User2_Name, kUser2Default);
+    EXPECT_EQ(form.state().User2_Mask, "*.*");
+    EXPECT_EQ(form.state().VersionText, "1.03");
+    EXPECT_TRUE(form.label1Text().isEmpty());
+    EXPECT_TRUE(form.shownLines().empty());
+    form.show();
+    for (int slot = 0; slot < 5; ++slot)
+        EXPECT_FALSE(form.recentAction(slot)->isVisible()) << slot;
+    EXPECT_TRUE(form.acceptDrops());
+    EXPECT_TRUE(harness.dialogs.messages.empty());
+}
+
+TEST(Startup, filterText_isBuiltFromTheUserTypes)
+{
+    AppHarness harness;
+    harness.tree.write("bin/vorpel.INI", "[Setting]\r\nUser1_Name=NC\r\nUser1_Mask=*.NC\r\n");
+    TForm1& form = harness.start().Form1;
+    EXPECT_EQ(form.state().FilterText,
+              cp("ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|*.LST;*.LNK|テキスト(*.txt)|*.TXT|NC(*.NC)|*.NC|"
+                 "ﾕｰｻﾞ2(*.*)|*.*|すべて表示(*.*)|*.*|拡張子無し    |"));
+}
+
+TEST(Startup, settingsValues_areTakenAsIntegersOrDefaults)
+{
+    AppHarness harness;
+    harness.tree.write("bin/vorpel.INI",
+                       "[main]\r\nLeft=abc\r\nTop=$20\r\nWidth=0x2BC\r\nHeight=600\r\n"
+                       "DirPath=\r\n[Setting]\r\nMask_No=3\r\n");
+    TForm1& form = harness.start().Form1;
+    EXPECT_EQ(form.frameGeometry(), QRect(10, 32, 700, 600));
+    EXPECT_EQ(form.state().DirPath, ""); // present but empty: not the default
+    EXPECT_EQ(form.state().Mask_No, 3);
+}
+
+TEST(Startup, closing_writesEverySettingAndKeepsOtherSections)
+{
+    AppHarness harness;
+    QRect outer;
+    harness.tree.write("bin/vorpel.INI",
+                       "; shop settings\r\n[Drives]\r\nD=/srv/nc\r\n[Main]\r\nLeft=50\r\n");
+    {
+        TForm1& form = harness.start().Form1;
+        form.show();
+        form.move(120, 130);
+        form.resize(700, 600);
+        form.state().DirPath = "C:\\NC";
+        form.state().CopyPath = "C:\\OUT";
+        form.state().RecentFiles = {"C:\\A.LST", "", "C:\\B.LST", "", ""};
+        form.state().Mask_No = 4;
+        form.state().User2_Mask = "*.NC1";
+        outer = form.frameGeometry(); // the settings keep the outer position and size
+        EXPECT_TRUE(form.close());
+    }
+    const std::string written = harness.tree.read("bin/vorpel.INI");
+    EXPECT_NE(written.find("[Drives]"), std::string::npos);
+    EXPECT_NE(written.find("D=/srv/nc"), std::string::npos);
+    EXPECT_NE(written.find("; shop settings"), std::string::npos);
+    for (const std::string& key :
+         {"Left=" + std::to_string(outer.left()), "Top=" + std::to_string(outer.top()),
+          "Width=" + std::to_string(outer.width()), "Height=" + std::to_string(outer.height())})
+        EXPECT_NE(written.find(key + "\r\n"), std::string::npos) << key;
+    for (const char* key : {"DirPath=C:\\NC",
+                            "CopyPath=C:\\OUT", "File1=C:\\A.LST", "File2=\r\n", "File3=C:\\B.LST",
+                            "File4=\r\n", "File5=\r\n", "Mask_No=4", "User1_Name=", "User1_Mask=*.*",
+                            "User2_Name=", "User2_Mask=*.NC1"})
+        EXPECT_NE(written.find(key), std::string::npos) << key;
+
+    TForm1& again = harness.start().Form1;
+    EXPECT_EQ(again.frameGeometry(), outer);
+    EXPECT_EQ(again.state().DirPath, "C:\\NC");
+    EXPECT_EQ(again.state().CopyPath, "C:\\OUT");
+    EXPECT_EQ(again.state().RecentFiles[2], "C:\\B.LST");
+    EXPECT_EQ(again.state().Mask_No, 4);
+    EXPECT_EQ(again.state().User2_Mask, "*.NC1");
+}
+
+TEST(Startup, settingsThatCannotBeWritten_showTheErrorAndKeepTheOldFile)
+{
+    AppHarness harness;
+    harness.tree.write("bin/vorpel.INI", "[Main]\r\nLeft=50\r\n");
+    TForm1& form = harness.start().Form1;
+    // The settings file can no longer be opened: it is not replaced blindly.
+    harness.system.refusedOpens.insert(harness.settingsPath());
+    harness.dialogs.expectMessage(DialogButton::Ok);
+    EXPECT_TRUE(form.close());
+    ASSERT_EQ(harness.dialogs.messages.size(), 1u);
+    EXPECT_EQ(harness.dialogs.messages[0].kind, MessageKind::ErrorBox);
+    EXPECT_TRUE(harness.dialogs.messages[0].text.endsWith(QStringLiteral(" に書き込めません")))
+        << harness.dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(harness.dialogs.messages[0].text.contains(QStringLiteral("vorpel.INI")));
+    EXPECT_EQ(harness.tree.read("bin/vorpel.INI"), "[Main]\r\nLeft=50\r\n");
+}
+
+struct CommandLineCase {
+    const char* name;
+    QStringList arguments;
+    const char* expectedEdit;
+    std::size_t expectedLines;
+};
+
+TEST(Startup, commandLine_loadsTheFirstArgumentWithABackslash)
+{
+    AppHarness harness;
+    harness.tree.write("c/nc/a.lst", "FILE=C:\\NC\\A.NC\r\n");
+    const QString hostPath = QString::fromStdString(harness.hostPath("c/nc/a.lst"));
+    const CommandLineCase cases[] = {
+        {"second argument names the file", {"job.lst", "C:\\nc\\a.lst"}, "C:\\nc\\a.lst", 1},
+        {"bare file name loads nothing", {"a.lst"}, "", 0},
+        {"host path becomes a program path", {hostPath}, "C:\\nc\\a.lst", 1},
+        {"missing file shows its path only", {"C:\\nc\\none.lst"}, "C:\\nc\\none.lst", 0},
+        {"only the first backslash argument", {"C:\\nc\\none.lst", "C:\\nc\\a.lst"}, "C:\\nc\\none.lst", 0},
+        {"no arguments", {}, "", 0},
+    };
+    for (const auto& c : cases) {
+        TForm1& form = harness.start(c.arguments).Form1;
+        EXPECT_EQ(form.linkFileEditText(), c.expectedEdit) << c.name;
+        EXPECT_EQ(form.shownLines().size(), c.expectedLines) << c.name;
+        EXPECT_EQ(form.state().LinkFile, "") << c.name;
+    }
+}
+
+TEST(Startup, secondInstanceUnderTheSameName_endsAtOnceWithExitCodeZero)
+{
+    TempTree tree;
+    const std::string lockFolder = tree.mkdir("run").string();
+    const auto first = InstanceGuard::acquire("vorpel", lockFolder);
+    ASSERT_TRUE(first);
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(lockFolder));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(VORPEL_EXECUTABLE), {QStringLiteral("C:\\a.lst")});
+    ASSERT_TRUE(second.waitForFinished(60000)) << "the second instance kept running";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+}
+
+} // namespace
+} // namespace vorpel::test

@@ -1,0 +1,110 @@
+#include "core/FindStep.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vorpel {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A small link list as the main window shows it: keyword lines, comments, a blank line.
+const Lines kList = {
+    "FILE=C:\\NC\\O1000.NC ;ROUGH",  // 0
+    "FILE=C:\\NC\\O2000.NC",         // 1
+    "/* FINISH PASS */",             // 2
+    "file=c:\\nc\\o3000.nc ;rough 2", // 3: typed in lower case
+    "",                              // 4
+    "FILE=C:\\NC\\O4000.NC",         // 5
+};
+
+const Lines kOne = {"FILE=A.NC"};
+
+// Double-byte lines. 表 is 0x95 0x5C (trail byte "\"), ア is 0x83 0x41 (trail byte "A"),
+// ｱ is the single-byte half-width 0xB1, full-width ＮＣ is 0x82 0x6D 0x82 0x62 and ｎｃ is
+// 0x82 0x8E 0x82 0x83.
+const Lines kDouble = {
+    "\x95\x5C",                         // 0: 表
+    "\x83\x41",                         // 1: ア
+    "\x95\x5C" "A",                     // 2: 表A
+    "\xB1" "a",                         // 3: ｱa
+    "\x95\x5C\x8E\xA6 o1234",           // 4: 表示 o1234
+    "\x82\x6D\x82\x62",                 // 5: ＮＣ
+    "C:\\NC",                           // 6
+};
+
+// 0x83 0x95 is one character whose trail byte equals the lead byte of 表, so line 0 holds the
+// bytes of 表 without holding 表; it ends in a real "\". Line 1 holds 表 and then a real "\".
+const Lines kShifted = {
+    "\x83\x95\x5C",
+    "\x95\x5C\\",
+};
+
+struct StepCase {
+    const char* behaviour;
+    const Lines* lines;
+    int selected;
+    const char* text;
+    FindDirection direction;
+    int expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const StepCase& c)
+{
+    return out << c.behaviour;
+}
+
+const Lines kEmpty;
+constexpr auto Down = FindDirection::Down;
+constexpr auto Up = FindDirection::Up;
+
+class FindStepTest : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(FindStepTest, selectsExpectedLine)
+{
+    const StepCase& c = GetParam();
+    EXPECT_EQ(findStep(*c.lines, c.selected, c.text, c.direction), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FindStepTest,
+    ::testing::Values(
+        StepCase{"empty list down", &kEmpty, -1, "NC", Down, -1},
+        StepCase{"empty list up", &kEmpty, -1, "NC", Up, -1},
+        StepCase{"empty text matches nothing", &kList, -1, "", Down, -1},
+        StepCase{"nothing selected: down starts at line 0", &kList, -1, "O1000", Down, 0},
+        StepCase{"nothing selected: up examines no line", &kList, -1, "O4000", Up, -1},
+        StepCase{"first selected: down starts below it", &kList, 0, "O1000", Down, -1},
+        StepCase{"first selected: up reports at once", &kList, 0, "O1000", Up, -1},
+        StepCase{"second selected: up examines the first", &kList, 1, "O1000", Up, 0},
+        StepCase{"up skips the selected line itself", &kList, 3, "ROUGH", Up, 0},
+        StepCase{"up from the middle finds nearest above", &kList, 4, "ROUGH", Up, 3},
+        StepCase{"last selected and matching: up stays", &kList, 5, "O4000", Up, 5},
+        StepCase{"last selected: up goes on above it", &kList, 5, "FINISH", Up, 2},
+        StepCase{"last selected: down has nothing left", &kList, 5, "FILE", Down, -1},
+        StepCase{"no wrap-around down", &kList, 3, "O1000", Down, -1},
+        StepCase{"only line selected: up examines it", &kOne, 0, "A.NC", Up, 0},
+        StepCase{"only line selected: down finds nothing", &kOne, 0, "A.NC", Down, -1},
+        StepCase{"repeated down: first hit", &kList, -1, "rough", Down, 0},
+        StepCase{"repeated down: next hit", &kList, 0, "rough", Down, 3},
+        StepCase{"repeated down: after last hit", &kList, 3, "rough", Down, -1},
+        StepCase{"lower-case text finds upper-case line", &kList, -1, "file=c:\\nc\\o2", Down, 1},
+        StepCase{"comment text is found", &kList, 0, "finish pass */", Down, 2},
+        StepCase{"keyword is found", &kList, 1, "file=", Down, 3},
+        StepCase{"backslash never matches a trail byte", &kDouble, -1, "\\", Down, 6},
+        StepCase{"trail byte plus letter is no match", &kDouble, -1, "\x5C" "a", Down, -1},
+        StepCase{"letter never matches a trail byte", &kDouble, -1, "a", Down, 2},
+        StepCase{"double-byte text is found", &kDouble, -1, "\x95\x5C" "a", Down, 2},
+        StepCase{"half-width katakana is single-byte", &kDouble, 2, "\xB1" "A", Down, 3},
+        StepCase{"ASCII after double-byte characters", &kDouble, -1, "O1234", Down, 4},
+        StepCase{"full-width lower case finds upper", &kDouble, -1, "\x82\x8E\x82\x83", Down, 5},
+        StepCase{"double-byte text never starts on a trail byte", &kShifted, -1, "\x95\x5C", Down, 1},
+        StepCase{"real match after a trail-byte lookalike", &kShifted, 0, "\\", Down, 1},
+        StepCase{"text longer than every line", &kDouble, -1, "\x95\x5C\x8E\xA6 o12345", Down,
+                 -1}));
+
+} // namespace
+} // namespace vorpel

@@ -1,0 +1,84 @@
+#include "tests/forms/BatchWindowFixture.h"
+
+#include "core/Pacing.h"
+#include "forms/TextFileLoader.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <filesystem>
+
+namespace vorpel::test {
+
+namespace {
+
+class ShowHook : public QObject {
+public:
+    ShowHook(QDialog& dialog, std::function<void()> action)
+        : QObject(&dialog), action_(std::move(action))
+    {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, action_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+} // namespace
+
+BatchWindowTest::BatchWindowTest()
+{
+    tree.mkdir("c/NC");
+    tree.mkdir("prog");
+    sys.folder = (tree.root() / "c").string();
+    DriveMap drives = DriveMap::defaults((tree.root() / "c").string());
+    files = std::make_unique<FileNamespace>(drives, sys);
+    services.reset(new Services{dialogs, *files, shell, screenSaver,
+                                ProgramLocation{(tree.root() / "prog" / "vorpel").string()},
+                                Pacing::none()});
+    main.onLoadTextFile = [this](const std::string& path, TextBuffer& buffer) {
+        LoadTextFile(buffer, path, *services, main.widget, main.appState.LastAnswer);
+    };
+}
+
+BatchWindowTest::~BatchWindowTest()
+{
+    EXPECT_TRUE(dialogs.allAnswersUsed()) << dialogs.unusedAnswers().toStdString();
+}
+
+void BatchWindowTest::writeC(const std::string& relative, std::string_view bytes) const
+{
+    tree.write("c/" + relative, bytes);
+}
+
+bool BatchWindowTest::existsC(const std::string& relative) const
+{
+    return std::filesystem::exists(tree.root() / "c" / relative);
+}
+
+std::string BatchWindowTest::hostC(const std::string& relative) const
+{
+    return (tree.root() / "c" / relative).string();
+}
+
+void BatchWindowTest::whenShown(QDialog& dialog, std::function<void()> action)
+{
+    new ShowHook(dialog, std::move(action));
+}
+
+QPoint BatchWindowTest::plus50(const QWidget& window)
+{
+    return window.frameGeometry().topLeft() + QPoint(50, 50);
+}
+
+} // namespace vorpel::test

@@ -1,0 +1,69 @@
+#pragma once
+// The world the batch windows run in during a test: drive C: mapped onto a temporary folder,
+// the real file system calls (with the current folder pinned inside that tree), scripted
+// dialogs, a fake screen saver, a stand-in main window whose LoadTextFile is the real one, and
+// no pauses.
+#include "core/FileError.h"
+#include "platform/DriveMap.h"
+#include "platform/FileNamespace.h"
+#include "platform/Services.h"
+#include "platform/SystemCalls.h"
+#include "tests/support/FakeMainWindow.h"
+#include "tests/support/FakeScreenSaver.h"
+#include "tests/support/RecordingShellOpen.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempTree.h"
+
+#include <QDialog>
+#include <QPoint>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace vorpel::test {
+
+// The real calls, but a relative path is taken from a folder of the test's tree, so that no
+// test changes the process's current folder.
+class PinnedFolderCalls : public PosixSystemCalls {
+public:
+    int currentFolder(std::string& out) override
+    {
+        out = folder;
+        return 0;
+    }
+    std::string folder;
+};
+
+class BatchWindowTest : public ::testing::Test {
+protected:
+    BatchWindowTest();
+    ~BatchWindowTest() override;
+
+    // Writes a file at root/c/relative ("NC/A.NC" is C:\NC\A.NC).
+    void writeC(const std::string& relative, std::string_view bytes) const;
+    std::string readC(const std::string& relative) const { return tree.read("c/" + relative); }
+    bool existsC(const std::string& relative) const;
+    std::string hostC(const std::string& relative) const;
+
+    // NAME.lst beside the program.
+    std::string nameListHost() const { return services->location.nameListPath(); }
+
+    // Runs action once, from the event loop, right after dialog has been shown (so inside its
+    // modal exec()).
+    static void whenShown(QDialog& dialog, std::function<void()> action);
+
+    // The warning dialog's place for a window: its outer left + 50, top + 50.
+    static QPoint plus50(const QWidget& window);
+
+    TempTree tree;
+    PinnedFolderCalls sys;
+    std::unique_ptr<FileNamespace> files;
+    ScriptedDialogs dialogs;
+    FakeScreenSaver screenSaver;
+    RecordingShellOpen shell;
+    std::unique_ptr<Services> services;
+    FakeMainWindow main;
+};
+
+} // namespace vorpel::test

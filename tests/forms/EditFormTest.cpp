@@ -1,0 +1,465 @@
+#include "forms/EditForm.h"
+#include "platform/Codec.h"
+#include "platform/DriveMap.h"
+#include "platform/FileNamespace.h"
+#include "platform/ScreenSaver.h"
+#include "platform/Services.h"
+#include "platform/ShellOpen.h"
+#include "platform/SystemCalls.h"
+#include "tests/support/FakeMainWindow.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace vorpel {
+namespace {
+
+using namespace std::string_literals;
+using test::FakeMainWindow;
+using test::ScriptedDialogs;
+using test::TempTree;
+
+const QString dropChangesQuestion =
+    QStringLiteral("リストが変更されています。\n保存せずに終了しますか？");
+// The filter as the main window composes it, in UTF-8 here; the state holds code page 932.
+const std::string filterText = "ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|*.LST;*.LNK|テキスト(*.txt)|*.TXT|"
+                               "NC(*.nc)|*.nc|ﾕｰｻﾞ2(*.*)|*.*|すべて表示(*.*)|*.*|拡張子無し    |";
+
+// The real calls, with writing made to fail on demand.
+class EditorCalls : public PosixSystemCalls {
+public:
+    int writeError = 0;
+    int writeFile(int fd, const char* data, std::size_t size, std::size_t& written) override
+    {
+        return writeError ? writeError : PosixSystemCalls::writeFile(fd, data, size, written);
+    }
+};
+
+class NoShell : public ShellOpen {
+public:
+    void openFile(const QString&) override {}
+    void openAddress(const QString&) override {}
+};
+
+class NoScreenSaver : public ScreenSaver {
+public:
+    void inhibit() override {}
+    void uninhibit() override {}
+};
+
+DriveMap driveCOn(const TempTree& tree)
+{
+    DriveMap drives;
+    drives.set('C', tree.root().string());
+    return drives;
+}
+
+// The editor over a fake main window, with drive C: in a temporary tree and list files made by
+// the test; the main window's state holds the program's usual filter and user types.
+class EditFormTest : public ::testing::Test {
+protected:
+    EditFormTest()
+    {
+        AppState& state = main.appState;
+        state.FilterText = utf8ToCp932(filterText).value();
+        state.Mask_No = 1;
+        state.User1_Mask = "*.nc";
+        state.User2_Mask = "*.*";
+    }
+    void TearDown() override
+    {
+        editor.hide();
+        EXPECT_TRUE(dialogs.allAnswersUsed()) << dialogs.unusedAnswers().toStdString();
+    }
+
+    // Opens the editor as BitBtn6Click does, then shows it without a modal loop.
+    void open(const std::string& linkFileField)
+    {
+        main.linkEdit = linkFileField;
+        ASSERT_TRUE(prepareListEditor(main, services, editor));
+        editor.show();
+    }
+    void type(const QString& text)
+    {
+        editor.RichEdit1->moveCursor(QTextCursor::End);
+        editor.RichEdit1->insertPlainText(text);
+    }
+    QString hostPath(const std::string& relative) const
+    {
+        return QString::fromStdString((tree.root() / relative).string());
+    }
+    bool modified() const { return editor.RichEdit1->document()->isModified(); }
+
+    TempTree tree;
+    EditorCalls sys;
+    FileNamespace files{driveCOn(tree), sys};
+    ScriptedDialogs dialogs;
+    NoShell shell;
+    NoScreenSaver screenSaver;
+    Services services{dialogs, files, shell, screenSaver, ProgramLocation{}, Pacing::none()};
+    FakeMainWindow main;
+    TForm3 editor{main, services};
+};
+
+// --- opening -------------------------------------------------------------------------------
+
+TEST_F(EditFormTest, editMode_showsTheFileWithItsPathInTheCaption)
+{
+    tree.write("NC/LIST.LST", "FILE=C:\\NC\\A.NC\r\n;\x95\x5c\r\nFILE=B\0junk"s);
+    editor.LabeledEdit1->setText(QStringLiteral("left over"));
+    open("C:\\NC\\LIST.LST");
+
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("ﾘｽﾄ編集 C:\\NC\\LIST.LST"));
+    EXPECT_EQ(editor.RichEdit1->toPlainText(), QStringLiteral("FILE=C:\\NC\\A.NC\n;表\nFILE=B"));
+    EXPECT_EQ(editor.BitBtn3->text(), QStringLiteral("更新"));
+    EXPECT_EQ(main.appState.LinkFile, "C:\\NC\\LIST.LST");
+    EXPECT_EQ(editor.LabeledEdit1->text(), QString());
+    EXPECT_FALSE(modified());
+}
+
+TEST_F(EditFormTest, newMode_startsEmptyAndForgetsTheLinkFile)
+{
+    editor.RichEdit1->setPlainText(QStringLiteral("old text"));
+    main.appState.LinkFile = "C:\\OLD.LST";
+    open("");
+
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("ﾘｽﾄ新規作成"));
+    EXPECT_EQ(editor.RichEdit1->toPlainText(), QString());
+    EXPECT_EQ(editor.BitBtn3->text(), QStringLiteral("保存"));
+    EXPECT_EQ(main.appState.LinkFile, "");
+}
+
+TEST_F(EditFormTest, editModeOfAnUnreadableFile_showsTheErrorAndDoesNotOpen)
+{
+    main.linkEdit = "C:\\MISSING.LST";
+    dialogs.expectMessage(DialogButton::Ok);
+    EXPECT_FALSE(prepareListEditor(main, services, editor));
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::ErrorBox);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("ファイル C:\\MISSING.LST は開けません"));
+    EXPECT_EQ(main.appState.LinkFile, "C:\\MISSING.LST");
+}
+
+TEST_F(EditFormTest, bitBtn6Click_showsTheEditorModallyWithTheTextUnchanged)
+{
+    tree.write("LIST.LST", "FILE=A\r\n");
+    main.linkEdit = "C:\\LIST.LST";
+    editor.RichEdit1->document()->setModified(true);
+    bool ranInside = false;
+    QTimer::singleShot(0, &editor, [&] {
+        ranInside = true;
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_TRUE(editor.isModal());
+        EXPECT_FALSE(modified());
+        editor.BitBtn4Click(); // unchanged: closes without asking
+    });
+    BitBtn6Click(main, services, editor);
+    EXPECT_TRUE(ranInside);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// --- saving ---------------------------------------------------------------------------------
+
+TEST_F(EditFormTest, editModeSave_writesCrLfShiftJisWithoutAskingAndReloads)
+{
+    tree.write("LIST.LST", "FILE=A\r\n");
+    open("C:\\LIST.LST");
+    type(QStringLiteral("FILE=C:\\表\\ソ.NC\nFILE=Z"));
+    editor.BitBtn3Click();
+
+    EXPECT_EQ(tree.read("LIST.LST"), "FILE=A\r\nFILE=C:\\\x95\x5c\\\x83\x5c.NC\r\nFILE=Z");
+    EXPECT_EQ(main.loadedLinkFiles, std::vector<std::string>{"C:\\LIST.LST"});
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+    EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_F(EditFormTest, newModeSave_asksForTheNameWithTheFilterAndDefaultExtension)
+{
+    struct Case {
+        int maskNo;
+        QString extension;
+    } cases[] = {
+        {1, QStringLiteral("lst")}, {2, QStringLiteral("txt")}, {3, QStringLiteral("nc")},
+        {4, QString()},             {5, QStringLiteral("lst")}, {6, QString()},
+    };
+    for (const auto& c : cases) {
+        TForm3 fresh(main, services);
+        main.appState.Mask_No = c.maskNo;
+        main.linkEdit.clear();
+        ASSERT_TRUE(prepareListEditor(main, services, fresh));
+        fresh.RichEdit1->setPlainText(QStringLiteral("FILE=A"));
+        dialogs.expectFileDialog(std::nullopt);
+        fresh.BitBtn3Click();
+
+        ASSERT_FALSE(dialogs.fileDialogs.empty());
+        const FileDialogRequest& request = dialogs.fileDialogs.back();
+        EXPECT_EQ(request.kind, FileDialogKind::Save) << c.maskNo;
+        EXPECT_EQ(request.owner, &fresh);
+        EXPECT_EQ(request.filter, QString::fromUtf8(filterText));
+        EXPECT_EQ(request.filterIndex, c.maskNo);
+        EXPECT_EQ(request.defaultExtension, c.extension) << c.maskNo;
+        EXPECT_TRUE(request.overwritePrompt);
+        EXPECT_EQ(main.appState.Mask_No, c.maskNo); // a cancelled dialog changes nothing
+        EXPECT_EQ(main.appState.LinkFile, "");
+    }
+    EXPECT_TRUE(main.loadedLinkFiles.empty());
+}
+
+TEST_F(EditFormTest, newModeSave_writesTheChosenFileAndMakesItTheLoadedList)
+{
+    open("");
+    type(QStringLiteral("FILE=C:\\NC\\A.NC\nFILE=C:\\NC\\B.NC\n"));
+    main.appState.Mask_No = 2;
+    dialogs.expectFileDialog(FileDialogResult{hostPath("nc/NEW.txt"), 5});
+    tree.mkdir("nc");
+    editor.BitBtn3Click();
+
+    EXPECT_EQ(tree.read("nc/NEW.txt"), "FILE=C:\\NC\\A.NC\r\nFILE=C:\\NC\\B.NC\r\n");
+    EXPECT_EQ(main.appState.LinkFile, "C:\\nc\\NEW.txt");
+    EXPECT_EQ(main.loadedLinkFiles, std::vector<std::string>{"C:\\nc\\NEW.txt"});
+    EXPECT_EQ(main.linkEdit, "C:\\nc\\NEW.txt");
+    EXPECT_EQ(main.appState.Mask_No, 5);
+    EXPECT_FALSE(modified());
+    EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_F(EditFormTest, saveDialog_keepsItsExtensionAndFileNameBetweenUses)
+{
+    main.appState.Mask_No = 2;
+    open("");
+    dialogs.expectFileDialog(FileDialogResult{hostPath("FIRST.txt"), 2});
+    editor.BitBtn3Click();
+
+    // Outside the six entries the extension of the last use stays; the last name is offered.
+    main.appState.Mask_No = 9;
+    open("");
+    dialogs.expectFileDialog(std::nullopt);
+    editor.BitBtn3Click();
+    ASSERT_EQ(dialogs.fileDialogs.size(), 2u);
+    EXPECT_EQ(dialogs.fileDialogs[0].fileName, QString());
+    EXPECT_EQ(dialogs.fileDialogs[1].defaultExtension, QStringLiteral("txt"));
+    EXPECT_EQ(dialogs.fileDialogs[1].fileName, hostPath("FIRST.txt"));
+}
+
+TEST_F(EditFormTest, textCodePage932CannotHold_isRefusedAndNothingIsWritten)
+{
+    tree.write("LIST.LST", "FILE=A\r\n");
+    open("C:\\LIST.LST");
+    type(QStringLiteral("FILE=caf\u00e9.nc"));
+    dialogs.expectMessage(DialogButton::Ok);
+    editor.BitBtn3Click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("\u00e9")));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("2 行目")));
+    EXPECT_EQ(tree.read("LIST.LST"), "FILE=A\r\n");
+    EXPECT_TRUE(main.loadedLinkFiles.empty());
+    EXPECT_TRUE(editor.isVisible());
+
+    // New mode asks for no name before the text can be written.
+    open("");
+    type(QStringLiteral("\u00e9"));
+    dialogs.expectMessage(DialogButton::Ok);
+    editor.BitBtn3Click();
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+    EXPECT_EQ(main.appState.LinkFile, "");
+    EXPECT_TRUE(editor.isVisible());
+}
+
+TEST_F(EditFormTest, failedWrite_keepsTheEditorOpenAndTheOldFileWhole)
+{
+    tree.write("LIST.LST", "FILE=OLD\r\n");
+    open("C:\\LIST.LST");
+    type(QStringLiteral("FILE=NEW"));
+    sys.writeError = ENOSPC;
+    dialogs.expectMessage(DialogButton::Ok);
+    editor.BitBtn3Click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::ErrorBox);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("C:\\LIST.LST に書き込めません"));
+    EXPECT_EQ(tree.read("LIST.LST"), "FILE=OLD\r\n");
+    EXPECT_TRUE(main.loadedLinkFiles.empty());
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.RichEdit1->toPlainText(), QStringLiteral("FILE=OLD\nFILE=NEW"));
+}
+
+TEST_F(EditFormTest, failedWriteInNewMode_keepsTheChosenNameForTheNextSave)
+{
+    open("");
+    type(QStringLiteral("FILE=A"));
+    sys.writeError = EIO;
+    dialogs.expectFileDialog(FileDialogResult{hostPath("NEW.LST"), 1});
+    dialogs.expectMessage(DialogButton::Ok);
+    editor.BitBtn3Click();
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(main.appState.LinkFile, "C:\\NEW.LST");
+
+    sys.writeError = 0;
+    editor.BitBtn3Click();
+    EXPECT_EQ(dialogs.fileDialogs.size(), 1u);
+    EXPECT_EQ(tree.read("NEW.LST"), "FILE=A");
+    EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_F(EditFormTest, driveWithoutFolder_isReportedAsAFailedWrite)
+{
+    open("");
+    main.appState.LinkFile = "Q:\\LIST.LST"; // as if edit mode had named an unmapped drive
+    type(QStringLiteral("FILE=A"));
+    dialogs.expectMessage(DialogButton::Ok);
+    editor.BitBtn3Click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Q:\\LIST.LST に書き込めません"));
+    EXPECT_TRUE(editor.isVisible());
+}
+
+// --- cancelling and closing -----------------------------------------------------------------
+
+TEST_F(EditFormTest, cancelWithoutChange_closesWithoutAsking)
+{
+    tree.write("LIST.LST", "FILE=A\r\n");
+    open("C:\\LIST.LST");
+    editor.BitBtn4Click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_F(EditFormTest, cancelAfterChangeAndYes_dropsTheChanges)
+{
+    tree.write("LIST.LST", "FILE=A\r\n");
+    open("C:\\LIST.LST");
+    type(QStringLiteral("FILE=B"));
+    dialogs.expectMessage(DialogButton::Yes);
+    editor.BitBtn4Click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const MessageRequest& question = dialogs.messages[0];
+    EXPECT_EQ(question.kind, MessageKind::SystemBox);
+    EXPECT_EQ(question.text, dropChangesQuestion);
+    EXPECT_EQ(question.caption, QStringLiteral("リスト編集"));
+    EXPECT_EQ(question.icon, MessageIcon::Information);
+    EXPECT_EQ(question.buttons, (std::vector<DialogButton>{DialogButton::Yes, DialogButton::No}));
+    EXPECT_EQ(tree.read("LIST.LST"), "FILE=A\r\n");
+    EXPECT_TRUE(main.loadedLinkFiles.empty());
+    EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_F(EditFormTest, cancelAfterChangeAndNo_savesFirst)
+{
+    tree.write("LIST.LST", "FILE=A\r\n");
+    open("C:\\LIST.LST");
+    type(QStringLiteral("FILE=B"));
+    dialogs.expectMessage(DialogButton::No);
+    editor.BitBtn4Click();
+    EXPECT_EQ(tree.read("LIST.LST"), "FILE=A\r\nFILE=B");
+    EXPECT_EQ(main.loadedLinkFiles, std::vector<std::string>{"C:\\LIST.LST"});
+    EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_F(EditFormTest, cancelAfterChangeAndNoInNewMode_withTheSaveDialogCancelled_losesTheText)
+{
+    open("");
+    type(QStringLiteral("FILE=B"));
+    dialogs.expectMessage(DialogButton::No);
+    dialogs.expectFileDialog(std::nullopt);
+    editor.BitBtn4Click();
+    EXPECT_EQ(dialogs.fileDialogs.size(), 1u);
+    EXPECT_EQ(main.appState.LinkFile, "");
+    EXPECT_TRUE(main.loadedLinkFiles.empty());
+    EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_F(EditFormTest, closeBoxAndEscape_neverAskAndNeverSave)
+{
+    tree.write("LIST.LST", "FILE=A\r\n");
+    open("C:\\LIST.LST");
+    type(QStringLiteral("FILE=B"));
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&editor, &escape);
+    EXPECT_TRUE(editor.isVisible());
+
+    editor.close();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(tree.read("LIST.LST"), "FILE=A\r\n");
+}
+
+// --- picking, clipboard, paste --------------------------------------------------------------
+
+TEST_F(EditFormTest, picker_putsThePickedFileAsAProgramPath)
+{
+    open("");
+    tree.write("nc/O1.NC", "O1");
+    dialogs.expectFileDialog(FileDialogResult{hostPath("nc/O1.NC"), 2});
+    editor.BitBtn1Click();
+
+    ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
+    const FileDialogRequest& request = dialogs.fileDialogs[0];
+    EXPECT_EQ(request.kind, FileDialogKind::OpenWithPreview);
+    EXPECT_EQ(request.owner, &editor);
+    EXPECT_EQ(request.title, QStringLiteral("ﾌｧｲﾙ選択"));
+    EXPECT_EQ(request.filter,
+              QStringLiteral("すべて表示(*.*)|*.*|ＮＣ文章(*.nc;*.nc1;*.nc0)|*.NC;*.NC1;*.NC0|"));
+    EXPECT_EQ(request.filterIndex, 1);
+    EXPECT_EQ(request.initialFolder, QString());
+    EXPECT_EQ(request.defaultExtension, QString());
+    EXPECT_EQ(editor.LabeledEdit1->text(), QStringLiteral("C:\\nc\\O1.NC"));
+
+    dialogs.expectFileDialog(std::nullopt);
+    editor.BitBtn1Click();
+    EXPECT_EQ(editor.LabeledEdit1->text(), QStringLiteral("C:\\nc\\O1.NC"));
+}
+
+TEST_F(EditFormTest, clipboardButton_putsTheLinkLineThereAndEmptiesTheField)
+{
+    open("");
+    const QString cases[][2] = {
+        {QStringLiteral("C:\\NC\\表 1.NC"), QStringLiteral("FILE=C:\\NC\\表 1.NC")},
+        {QString(), QStringLiteral("FILE=")},
+    };
+    for (const auto& c : cases) {
+        editor.LabeledEdit1->setText(c[0]);
+        editor.BitBtn2Click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c[1]);
+        EXPECT_EQ(editor.LabeledEdit1->text(), QString());
+    }
+    EXPECT_EQ(editor.RichEdit1->toPlainText(), QString());
+}
+
+TEST_F(EditFormTest, pasteFromEitherMenu_replacesTheSelectionAtTheCaret)
+{
+    open("");
+    for (QAction* item : {editor.N1, editor.N2}) {
+        editor.RichEdit1->setPlainText(QStringLiteral("AXB"));
+        QTextCursor cursor = editor.RichEdit1->textCursor();
+        cursor.setPosition(1);
+        cursor.setPosition(2, QTextCursor::KeepAnchor);
+        editor.RichEdit1->setTextCursor(cursor);
+        QGuiApplication::clipboard()->setText(QStringLiteral("FILE=C:\\A.NC\n"));
+        EXPECT_EQ(item->text(), QStringLiteral("貼り付け"));
+        item->trigger();
+        EXPECT_EQ(editor.RichEdit1->toPlainText(), QStringLiteral("AFILE=C:\\A.NC\nB"));
+    }
+    EXPECT_TRUE(modified());
+}
+
+} // namespace
+} // namespace vorpel

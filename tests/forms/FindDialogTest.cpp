@@ -1,0 +1,184 @@
+#include "forms/FindCommand.h"
+#include "forms/FindDialog.h"
+#include "tests/support/FakeMainWindow.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace vorpel {
+namespace {
+
+using test::FakeMainWindow;
+using test::ScriptedDialogs;
+
+TEST(FindDialog, opensWithDefaultOptions)
+{
+    FindDialog dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("検索"));
+    EXPECT_FALSE(dialog.isModal());
+    EXPECT_EQ(dialog.direction(), FindDirection::Down);
+    EXPECT_FALSE(dialog.matchCase());
+    EXPECT_FALSE(dialog.wholeWord());
+    EXPECT_TRUE(dialog.findText().isEmpty());
+    // Both option boxes are offered even though the search ignores them.
+    EXPECT_TRUE(dialog.matchCaseBox->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.wholeWordBox->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.matchCaseBox->text(), QStringLiteral("大文字と小文字を区別する(&C)"));
+    EXPECT_EQ(dialog.wholeWordBox->text(), QStringLiteral("単語単位で探す(&W)"));
+    EXPECT_EQ(dialog.directionGroup->title(), QStringLiteral("方向"));
+    EXPECT_EQ(dialog.upButton->text(), QStringLiteral("上へ(&U)"));
+    EXPECT_EQ(dialog.downButton->text(), QStringLiteral("下へ(&D)"));
+    EXPECT_EQ(dialog.findNextButton->text(), QStringLiteral("次を検索(&F)"));
+    EXPECT_TRUE(dialog.findNextButton->isDefault());
+    EXPECT_EQ(dialog.cancelButton->text(), QStringLiteral("キャンセル"));
+}
+
+TEST(FindDialog, findNextButtonAndEnterAskForAStep)
+{
+    FindDialog dialog;
+    BitBtn8Click(dialog);
+    int steps = 0;
+    QObject::connect(&dialog, &FindDialog::findNext, [&] { ++steps; });
+
+    dialog.findNextButton->click();
+    EXPECT_EQ(steps, 1);
+
+    dialog.findTextEdit->setText(QStringLiteral("O1000"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog.findTextEdit, &enter);
+    EXPECT_EQ(steps, 2);
+}
+
+TEST(FindDialog, cancelHidesAndShowingAgainKeepsTextAndOptions)
+{
+    FindDialog dialog;
+    BitBtn8Click(dialog);
+    EXPECT_TRUE(dialog.isVisible()); // shown modelessly: the call has returned
+    dialog.findTextEdit->setText(QStringLiteral("rough"));
+    dialog.upButton->setChecked(true);
+    dialog.matchCaseBox->setChecked(true);
+
+    dialog.cancelButton->click();
+    EXPECT_FALSE(dialog.isVisible());
+
+    BitBtn8Click(dialog);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.findText(), QStringLiteral("rough"));
+    EXPECT_EQ(dialog.direction(), FindDirection::Up);
+    EXPECT_TRUE(dialog.matchCase());
+
+    BitBtn8Click(dialog); // already open: stays open, nothing reset
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.findText(), QStringLiteral("rough"));
+}
+
+class FindCommandTest : public ::testing::Test {
+protected:
+    FindCommandTest()
+    {
+        main.lines = {
+            "FILE=C:\\NC\\O1000.NC ;ROUGH",
+            "FILE=C:\\NC\\O2000.NC",
+            "/* \x95\x5C FINISH */", // 表 holds the byte of "\"
+            "FILE=C:\\NC\\O3000.NC ;ROUGH",
+        };
+        // The main window would connect the dialog this way.
+        QObject::connect(&dialog, &FindDialog::findNext,
+                         [this] { FindDialog1Find(main, dialogs, dialog); });
+        BitBtn8Click(dialog);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(dialogs.allAnswersUsed()) << dialogs.unusedAnswers().toStdString();
+    }
+
+    void expectNotFoundMessage()
+    {
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        const MessageRequest& box = dialogs.messages.front();
+        EXPECT_EQ(box.kind, MessageKind::SystemBox);
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(box.text, QStringLiteral("検索文字列が見当たりません！"));
+        EXPECT_EQ(box.caption, QStringLiteral("編集"));
+        EXPECT_EQ(box.icon, MessageIcon::Information);
+        EXPECT_EQ(box.buttons, std::vector<DialogButton>{DialogButton::Ok});
+        EXPECT_FALSE(box.position.has_value());
+    }
+
+    FakeMainWindow main;
+    ScriptedDialogs dialogs;
+    FindDialog dialog;
+};
+
+TEST_F(FindCommandTest, repeatedFindNextWalksThroughHitsThenReportsAndKeepsLastHit)
+{
+    main.selected = 0;
+    dialog.findTextEdit->setText(QStringLiteral("rough"));
+    dialog.matchCaseBox->setChecked(true); // case is ignored all the same
+
+    dialog.findNextButton->click();
+    EXPECT_EQ(main.selected, 3);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    dialogs.expectMessage(DialogButton::Ok);
+    dialog.findNextButton->click();
+    expectNotFoundMessage();
+    EXPECT_EQ(main.selected, 3);
+    EXPECT_TRUE(dialog.isVisible()); // the dialog stays open after a miss
+}
+
+TEST_F(FindCommandTest, upDirectionOfTheDialogSearchesAboveTheSelection)
+{
+    main.selected = 2;
+    dialog.upButton->setChecked(true);
+    dialog.findTextEdit->setText(QStringLiteral("file="));
+
+    FindDialog1Find(main, dialogs, dialog);
+    EXPECT_EQ(main.selected, 1);
+
+    dialogs.expectMessage(DialogButton::Ok);
+    main.selected = 0;
+    FindDialog1Find(main, dialogs, dialog);
+    expectNotFoundMessage();
+    EXPECT_EQ(main.selected, 0);
+}
+
+TEST_F(FindCommandTest, doubleByteTextIsSearchedAsCodePage932)
+{
+    main.selected = -1;
+    dialog.findTextEdit->setText(QStringLiteral("表 finish"));
+    FindDialog1Find(main, dialogs, dialog);
+    EXPECT_EQ(main.selected, 2);
+}
+
+TEST_F(FindCommandTest, textWithCharacterOutsideCodePage932FindsNothing)
+{
+    main.selected = 1;
+    dialog.findTextEdit->setText(QStringLiteral("O3000\u00E9")); // é has no code page 932 form
+    dialogs.expectMessage(DialogButton::Ok);
+    FindDialog1Find(main, dialogs, dialog);
+    expectNotFoundMessage();
+    EXPECT_EQ(main.selected, 1);
+}
+
+TEST_F(FindCommandTest, emptyListReportsNotFound)
+{
+    main.lines.clear();
+    main.selected = -1;
+    dialog.findTextEdit->setText(QStringLiteral("NC"));
+    dialogs.expectMessage(DialogButton::Ok);
+    FindDialog1Find(main, dialogs, dialog);
+    expectNotFoundMessage();
+    EXPECT_EQ(main.selected, -1);
+}
+
+} // namespace
+} // namespace vorpel

@@ -1,0 +1,73 @@
+#pragma once
+// The real system calls, with chosen ones made to fail or counted: failures that a test cannot
+// provoke on a real file system (tests run as root, which ignores permission bits).
+#include "platform/SystemCalls.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace vorpel::test {
+
+class FaultySystemCalls : public PosixSystemCalls {
+public:
+    // errno to return from each call; 0 lets the real call run.
+    int writeError = 0;
+    int syncError = 0;
+    int closeError = 0;
+    int renameError = 0;
+    int changeModeError = 0;
+    int readError = 0;
+    // When set, writeFile writes at most this many bytes per call.
+    std::size_t writeChunk = 0;
+    // When set, the "current folder" every relative path starts from.
+    std::optional<std::string> currentFolderOverride;
+
+    int listFolderCalls = 0;
+    int unlinkCalls = 0;
+
+    int listFolder(const std::string& path, std::vector<std::string>& names) override
+    {
+        ++listFolderCalls;
+        return PosixSystemCalls::listFolder(path, names);
+    }
+    int readFile(int fd, char* buffer, std::size_t size, std::size_t& got) override
+    {
+        return readError ? readError : PosixSystemCalls::readFile(fd, buffer, size, got);
+    }
+    int writeFile(int fd, const char* data, std::size_t size, std::size_t& written) override
+    {
+        if (writeError)
+            return writeError;
+        return PosixSystemCalls::writeFile(fd, data, writeChunk ? std::min(size, writeChunk) : size,
+                                           written);
+    }
+    int syncFile(int fd) override { return syncError ? syncError : PosixSystemCalls::syncFile(fd); }
+    int closeFile(int fd) override
+    {
+        const int real = PosixSystemCalls::closeFile(fd); // never leak the descriptor
+        return closeError ? closeError : real;
+    }
+    int changeMode(int fd, unsigned mode) override
+    {
+        return changeModeError ? changeModeError : PosixSystemCalls::changeMode(fd, mode);
+    }
+    int renamePath(const std::string& from, const std::string& to) override
+    {
+        return renameError ? renameError : PosixSystemCalls::renamePath(from, to);
+    }
+    int unlinkPath(const std::string& path) override
+    {
+        ++unlinkCalls;
+        return PosixSystemCalls::unlinkPath(path);
+    }
+    int currentFolder(std::string& out) override
+    {
+        if (!currentFolderOverride)
+            return PosixSystemCalls::currentFolder(out);
+        out = *currentFolderOverride;
+        return 0;
+    }
+};
+
+} // namespace vorpel::test

@@ -1,0 +1,186 @@
+#include "platform/FileIo.h"
+
+#include "core/FileError.h"
+#include "tests/platform/FaultySystemCalls.h"
+#include "tests/support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace vorpel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned modeOf(const fs::path& path)
+{
+    struct stat st{};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+class FileIoTest : public ::testing::Test {
+protected:
+    FileIoTest() : files(drives(), system) {}
+    DriveMap drives() const
+    {
+        DriveMap map;
+        map.set('C', tree.root().string());
+        return map;
+    }
+
+    test::TempTree tree;
+    test::FaultySystemCalls system;
+    FileNamespace files;
+};
+
+TEST_F(FileIoTest, readProgramFile_returnsEveryByteOfTheFileItNames)
+{
+    const std::string bytes("A\r\nB\0C\x95\x5C\r", 9);
+    tree.write("NC/Prog.nc", bytes);
+    EXPECT_EQ(readProgramFile(files, "C:\\NC\\PROG.NC "), bytes);
+
+    const std::string large(300000, 'x'); // more than one read
+    tree.write("NC/BIG.NC", large);
+    EXPECT_EQ(readProgramFile(files, "C:\\NC\\BIG.NC"), large);
+}
+
+TEST_F(FileIoTest, readProgramFile_failures_throwCannotOpenWithProgramPathAndCause)
+{
+    tree.mkdir("NC/FOLDER.NC");
+    tree.write("NC/A.NC", "a");
+    const struct {
+        const char* programPath;
+        int readError;
+        int cause;
+    } cases[] = {
+        {"C:\\NC\\FOLDER.NC", 0, EISDIR},
+        {"C:\\NC\\MISSING.NC", 0, ENOENT},
+        {"Q:\\NC\\A.NC", 0, ENOENT},
+        {"C:\\NC\\A.NC", EIO, EIO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.programPath);
+        system.readError = c.readError;
+        try {
+            readProgramFile(files, c.programPath);
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.messageTemplate(), "ファイル %s は開けません");
+            EXPECT_EQ(error.path(), c.programPath);
+            EXPECT_EQ(error.cause(), c.cause);
+        }
+    }
+}
+
+TEST_F(FileIoTest, readHostFile_pipe_isRefusedInsteadOfBlocking)
+{
+    const fs::path fifo = tree.root() / "PIPE.NC";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_THROW(readHostFile(system, fifo.string(), "C:\\PIPE.NC"), FileError);
+}
+
+TEST_F(FileIoTest, writeFileAtomically_createsNewFileWithMode0644)
+{
+    const fs::path target = tree.root() / "NEW.LST";
+    writeFileAtomically(system, target.string(), "FILE=A\r\n", "C:\\NEW.LST");
+    EXPECT_EQ(tree.read("NEW.LST"), "FILE=A\r\n");
+    EXPECT_EQ(modeOf(target), 0644u);
+    EXPECT_EQ(namesIn(tree.root()), std::vector<std::string>{"NEW.LST"});
+}
+
+TEST_F(FileIoTest, writeFileAtomically_replacesContentAndKeepsMode)
+{
+    const fs::path target = tree.write("A.LST", "old content that is longer");
+    fs::permissions(target, fs::perms(0600));
+    writeFileAtomically(system, target.string(), "new", "C:\\A.LST");
+    EXPECT_EQ(tree.read("A.LST"), "new");
+    EXPECT_EQ(modeOf(target), 0600u);
+}
+
+TEST_F(FileIoTest, writeFileAtomically_symbolicLinkStaysAndItsTargetIsReplaced)
+{
+    tree.write("real/A.LST", "old");
+    const fs::path link = tree.root() / "A.LST";
+    fs::create_symlink(tree.root() / "real/A.LST", link);
+    writeFileAtomically(system, link.string(), "new", "C:\\A.LST");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(tree.read("real/A.LST"), "new");
+}
+
+TEST_F(FileIoTest, writeFileAtomically_shortWritesStillWriteEverything)
+{
+    system.writeChunk = 3;
+    const std::string bytes = "FILE=C:\\NC\\A.NC\r\nFILE=C:\\NC\\B.NC\r\n";
+    writeFileAtomically(system, (tree.root() / "A.LST").string(), bytes, "C:\\A.LST");
+    EXPECT_EQ(tree.read("A.LST"), bytes);
+}
+
+TEST_F(FileIoTest, writeFileAtomically_failure_leavesOldFileWholeAndNoTemporary)
+{
+    struct Case {
+        const char* what;
+        int test::FaultySystemCalls::*error;
+    };
+    const Case cases[] = {
+        {"write", &test::FaultySystemCalls::writeError},
+        {"fsync", &test::FaultySystemCalls::syncError},
+        {"close", &test::FaultySystemCalls::closeError},
+        {"rename", &test::FaultySystemCalls::renameError},
+        {"fchmod", &test::FaultySystemCalls::changeModeError},
+    };
+    const fs::path target = tree.write("A.LST", "the old list");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FaultySystemCalls faulty;
+        faulty.*c.error = ENOSPC;
+        try {
+            writeFileAtomically(faulty, target.string(), "the new list", "C:\\A.LST");
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.messageTemplate(), "%s に書き込めません");
+            EXPECT_EQ(error.path(), "C:\\A.LST");
+            EXPECT_EQ(error.cause(), ENOSPC);
+        }
+        EXPECT_EQ(tree.read("A.LST"), "the old list");
+        EXPECT_EQ(namesIn(tree.root()), std::vector<std::string>{"A.LST"});
+    }
+}
+
+TEST_F(FileIoTest, writeFileAtomically_cannotReplaceFolderOrWriteIntoMissingFolder)
+{
+    tree.write("OUT/keep.nc", "k");
+    const struct {
+        fs::path target;
+        int cause;
+    } cases[] = {
+        {tree.root() / "OUT", EISDIR},
+        {tree.root() / "MISSING/A.LST", ENOENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        try {
+            writeFileAtomically(system, c.target.string(), "x", "C:\\X");
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.cause(), c.cause);
+        }
+    }
+    EXPECT_EQ(namesIn(tree.root() / "OUT"), std::vector<std::string>{"keep.nc"});
+    EXPECT_EQ(namesIn(tree.root()), std::vector<std::string>{"OUT"});
+}
+
+} // namespace
+} // namespace vorpel

@@ -1,0 +1,290 @@
+#include "platform/FileNamespace.h"
+
+#include "platform/Codec.h"
+#include "tests/platform/FaultySystemCalls.h"
+#include "tests/support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vorpel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Program paths in the tests are written in UTF-8 for reading and turned into code page 932.
+std::string sjis(const std::string& utf8)
+{
+    const std::optional<std::string> bytes = utf8ToCp932(utf8);
+    if (!bytes)
+        throw std::runtime_error("test text not in code page 932: " + utf8);
+    return *bytes;
+}
+
+// C: is the temporary tree; D: is mapped to a folder that does not exist.
+class FileNamespaceTest : public ::testing::Test {
+protected:
+    FileNamespaceTest() : files(makeDrives(), system) {}
+
+    DriveMap makeDrives() const
+    {
+        DriveMap drives;
+        drives.set('C', tree.root().string());
+        drives.set('D', (tree.root() / "no-such-folder").string());
+        return drives;
+    }
+    std::string host(const std::string& relative) const
+    {
+        return relative.empty() ? tree.root().string() : (tree.root() / relative).string();
+    }
+
+    test::TempTree tree;
+    test::FaultySystemCalls system;
+    FileNamespace files;
+};
+
+struct ResolveCase {
+    const char* programPath; // UTF-8, converted to code page 932
+    const char* expected;    // relative host path, nullptr when nothing is named
+};
+
+void PrintTo(const ResolveCase& c, std::ostream* out) { *out << c.programPath; }
+
+class FileNamespaceResolveTest : public FileNamespaceTest,
+                                 public ::testing::WithParamInterface<std::tuple<ResolveCase, bool>> {
+protected:
+    void SetUp() override
+    {
+        tree.write("NC/A.NC", "a");
+        tree.write("NC/O9500", "o");
+        tree.write("NC/SUB/C.NC", "c");
+        tree.write("表示/b.nc", "b");   // 表 is 0x95 0x5C in code page 932
+        tree.write("ａｂｃ/x.nc", "x"); // full-width small letters
+        tree.write("ソフト/y.nc", "y");  // ソ is 0x83 0x5C
+        tree.write("NC/表", "t");        // a name whose last byte is 0x5C
+    }
+};
+
+// Each path is looked up once without and once with the per-command cache: both must agree.
+TEST_P(FileNamespaceResolveTest, resolve_mapsProgramPathsTheWayWindowsWould)
+{
+    const auto& [testCase, cached] = GetParam();
+    std::optional<FileNamespace::CacheScope> scope;
+    if (cached)
+        scope.emplace(files);
+    const std::optional<std::string> resolved = files.resolve(sjis(testCase.programPath));
+    if (testCase.expected == nullptr)
+        EXPECT_EQ(resolved, std::nullopt);
+    else
+        EXPECT_EQ(resolved, std::optional<std::string>(host(testCase.expected)));
+}
+
+const ResolveCase kResolveCases[] = {
+    {"C:\\NC\\A.NC", "NC/A.NC"},
+    {"c:\\nc\\a.nc", "NC/A.NC"},
+    {"C:/NC/A.NC", "NC/A.NC"},
+    {"C:\\NC/A.NC", "NC/A.NC"},
+    {"C:\\\\NC\\\\\\A.NC", "NC/A.NC"},
+    {"C:\\NC\\A.NC ", "NC/A.NC"},
+    {"C:\\NC\\A.NC. . ", "NC/A.NC"},
+    {"C:\\NC\\O9500.", "NC/O9500"},
+    {"C:\\NC.\\A.NC", "NC/A.NC"},
+    {"C:\\NC..\\A.NC", nullptr},       // only one final dot of a folder name goes
+    {"C:\\NC \\A.NC", nullptr},        // a folder name keeps its trailing blank
+    {"C:\\NC\\ A.NC", nullptr},        // leading blanks are significant
+    {" C:\\NC\\A.NC", nullptr},
+    {"C:\\NC\\SUB\\..\\A.NC", "NC/A.NC"},
+    {"C:\\NC\\.\\SUB\\.\\C.NC", "NC/SUB/C.NC"},
+    {"C:\\..\\..\\NC\\A.NC", "NC/A.NC"},  // ".." stops at the drive's root
+    {"C:\\MISSING\\..\\NC\\A.NC", "NC/A.NC"}, // folded before the disk is looked at
+    {"C:\\NC\\SUB", "NC/SUB"},
+    {"C:\\NC\\SUB\\", "NC/SUB"},
+    {"C:\\NC\\A.NC\\", nullptr},     // a trailing separator asks for a folder
+    {"C:\\NC\\表", "NC/表"},
+    {"C:\\", ""},
+    {"C:", ""},
+    {"C:\\NC\\MISSING.NC", nullptr},
+    {"C:\\NC\\A.NC\\X", nullptr},
+    {"D:\\NC\\A.NC", nullptr},         // drive mapped to a folder that does not exist
+    {"Q:\\NC\\A.NC", nullptr},         // drive without a folder
+    {"\\\\server\\share\\A.NC", nullptr},
+    {"", nullptr},
+    {"C:\\表示\\B.NC", "表示/b.nc"},
+    {"C:\\表示\\b.nc", "表示/b.nc"},
+    {"C:\\ソフト\\Y.NC", "ソフト/y.nc"},
+    {"C:\\ＡＢＣ\\X.NC", "ａｂｃ/x.nc"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FileNamespaceResolveTest,
+                         ::testing::Combine(::testing::ValuesIn(kResolveCases), ::testing::Bool()));
+
+TEST_F(FileNamespaceTest, resolve_nulInPath_namesNothing)
+{
+    tree.write("A.NC", "a");
+    EXPECT_EQ(files.resolve(std::string("C:\\A.NC\0X", 9)), std::nullopt);
+}
+
+TEST_F(FileNamespaceTest, resolve_exactSpellingWinsOverOtherCases)
+{
+    tree.write("nc/a.nc", "1");
+    tree.write("nc/A.NC", "2");
+    tree.write("nc/A.nc", "3");
+    for (const bool cached : {false, true}) {
+        std::optional<FileNamespace::CacheScope> scope;
+        if (cached)
+            scope.emplace(files);
+        SCOPED_TRACE(cached ? "cached" : "uncached");
+        EXPECT_EQ(files.resolve("C:\\nc\\A.nc"), host("nc/A.nc"));
+        EXPECT_EQ(files.resolve("C:\\nc\\a.nc"), host("nc/a.nc"));
+        // No exact spelling: the first of the host names in byte order.
+        EXPECT_EQ(files.resolve("C:\\NC\\a.Nc"), host("nc/A.NC"));
+    }
+}
+
+TEST_F(FileNamespaceTest, resolve_hostAbsolutePathsWithEitherSeparator)
+{
+    tree.write("NC/A.NC", "a");
+    std::string backslashed = tree.root().string();
+    for (char& c : backslashed) {
+        if (c == '/')
+            c = '\\';
+    }
+    EXPECT_EQ(files.resolve(tree.root().string() + "/nc/a.nc"), host("NC/A.NC"));
+    EXPECT_EQ(files.resolve(backslashed + "\\NC\\A.NC"), host("NC/A.NC"));
+}
+
+TEST_F(FileNamespaceTest, resolve_relativePathStartsAtCurrentFolder)
+{
+    tree.write("NC/SUB/C.NC", "c");
+    tree.write("NC/A.NC", "a");
+    system.currentFolderOverride = host("NC");
+    EXPECT_EQ(files.resolve("sub\\c.nc"), host("NC/SUB/C.NC"));
+    EXPECT_EQ(files.resolve("SUB\\..\\a.nc"), host("NC/A.NC"));
+    EXPECT_EQ(files.resolve(".\\A.NC"), host("NC/A.NC"));
+    EXPECT_EQ(files.resolve("..\\NC\\A.NC"), host("NC/A.NC"));
+}
+
+TEST_F(FileNamespaceTest, resolve_hostNameOutsideCodePage932_matchesOnlyItsOwnBytes)
+{
+    tree.write("NC/é.nc", "e");
+    // "é" is no code page 932 character: the program can only name the file by its exact bytes.
+    EXPECT_EQ(files.resolve("C:\\NC\\é.nc"), host("NC/é.nc"));
+    EXPECT_EQ(files.resolve("C:\\NC\\É.NC"), std::nullopt);
+}
+
+TEST_F(FileNamespaceTest, isFile_onlyRegularFilesCountAfterFollowingLinks)
+{
+    tree.write("NC/A.NC", "a");
+    tree.mkdir("NC/FOLDER.NC");
+    fs::create_symlink(host("NC/A.NC"), host("NC/LINK.NC"));
+    fs::create_symlink(host("NC/GONE.NC"), host("NC/DANGLING.NC"));
+    fs::create_directory_symlink(host("NC"), host("LINKED"));
+
+    EXPECT_TRUE(files.isFile("C:\\NC\\A.NC"));
+    EXPECT_FALSE(files.isFile("C:\\NC\\FOLDER.NC"));
+    EXPECT_TRUE(files.isFile("C:\\NC\\link.nc"));
+    EXPECT_FALSE(files.isFile("C:\\NC\\DANGLING.NC"));
+    EXPECT_TRUE(files.isFile("C:\\linked\\a.nc"));
+    EXPECT_FALSE(files.isFile("C:\\NC\\MISSING.NC"));
+    EXPECT_FALSE(files.isFile("Q:\\NC\\A.NC"));
+
+    EXPECT_TRUE(files.isFolder("C:\\NC\\FOLDER.NC"));
+    EXPECT_TRUE(files.isFolder("C:\\LINKED"));
+    EXPECT_FALSE(files.isFolder("C:\\NC\\A.NC"));
+}
+
+TEST_F(FileNamespaceTest, hostPathForCreate_resolvesExistingPartAndKeepsTheRestAsWritten)
+{
+    tree.mkdir("NC/Out");
+    EXPECT_EQ(files.hostPathForCreate("c:\\nc\\OUT\\PART."), host("NC/Out/PART"));
+    EXPECT_EQ(files.hostPathForCreate("C:\\NC\\New.\\Sub\\x.nc "), host("NC/New/Sub/x.nc"));
+    EXPECT_EQ(files.hostPathForCreate(sjis("C:\\nc\\表示\\結合.NC")), host("NC/表示/結合.NC"));
+    EXPECT_EQ(files.hostPathForCreate("C:\\NC\\OUT\\..\\J.NC"), host("NC/J.NC"));
+    EXPECT_EQ(files.hostPathForCreate("Q:\\J.NC"), std::nullopt);
+    EXPECT_EQ(files.hostPathForCreate("\\\\server\\share\\J.NC"), std::nullopt);
+}
+
+TEST_F(FileNamespaceTest, hostPathForCreate_existingFileKeepsItsSpelling)
+{
+    tree.write("NC/Part.nc", "old");
+    EXPECT_EQ(files.hostPathForCreate("C:\\NC\\PART.NC"), host("NC/Part.nc"));
+}
+
+TEST_F(FileNamespaceTest, cacheScope_readsEachFolderOnceForManyLookups)
+{
+    tree.write("NC/A.NC", "a");
+    tree.write("NC/B.NC", "b");
+    tree.write("OTHER/C.NC", "c");
+    {
+        FileNamespace::CacheScope scope(files);
+        FileNamespace::CacheScope nested(files);
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_TRUE(files.isFile("c:\\nc\\a.nc"));
+            EXPECT_TRUE(files.isFile("C:\\NC\\B.NC"));
+            EXPECT_FALSE(files.isFile("c:\\nc\\missing.nc"));
+            EXPECT_TRUE(files.isFile("c:\\other\\c.nc"));
+        }
+        EXPECT_EQ(system.listFolderCalls, 3); // root, NC, OTHER
+    }
+    // The scope has ended: a new file is seen at once.
+    tree.write("NC/D.NC", "d");
+    EXPECT_TRUE(files.isFile("c:\\nc\\d.nc"));
+}
+
+struct ProgramPathCase {
+    const char* hostPath;
+    const char* expected; // UTF-8, converted to code page 932
+};
+
+void PrintTo(const ProgramPathCase& c, std::ostream* out) { *out << c.hostPath; }
+
+class ToProgramPathTest : public ::testing::TestWithParam<ProgramPathCase> {};
+
+TEST_P(ToProgramPathTest, longestDriveFolderWins)
+{
+    test::FaultySystemCalls system;
+    system.currentFolderOverride = "/home/ann/work";
+    DriveMap drives = DriveMap::defaults("/home/ann");
+    drives.set('N', "/home/ann/nc/shop/");
+    const FileNamespace files(drives, system);
+    EXPECT_EQ(files.toProgramPath(GetParam().hostPath), sjis(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToProgramPathTest, ::testing::ValuesIn(std::vector<ProgramPathCase>{
+    {"/home/ann/nc/a.lst", "C:\\nc\\a.lst"},
+    {"/srv/nc/a.lst", "Z:\\srv\\nc\\a.lst"},
+    {"/home/anna/a.lst", "Z:\\home\\anna\\a.lst"}, // a prefix counts by whole names
+    {"/home/ann", "C:\\"},
+    {"/", "Z:\\"},
+    {"/home/ann/nc/shop/O9500.NC", "N:\\O9500.NC"},
+    {"//home/ann/./nc/../b.lst", "C:\\b.lst"},
+    {"a.lst", "C:\\work\\a.lst"},
+    {"/home/ann/表示/ｱ.nc", "C:\\表示\\ｱ.nc"},
+}));
+
+TEST(ToProgramPathNoDrive, pathOutsideEveryDriveStaysHostAbsolute)
+{
+    test::TempTree tree;
+    tree.write("NC/A.NC", "a");
+    PosixSystemCalls system;
+    DriveMap drives;
+    drives.set('C', "/nowhere/else");
+    const FileNamespace files(drives, system);
+    const std::string programPath = files.toProgramPath((tree.root() / "NC/A.NC").string());
+    EXPECT_EQ(programPath.substr(0, 1), "\\");
+    EXPECT_EQ(files.resolve(programPath), (tree.root() / "NC/A.NC").string());
+}
+
+TEST_F(FileNamespaceTest, toProgramPath_nameOutsideCodePage932_roundTripsToTheSameFile)
+{
+    tree.write("NC/é.nc", "e");
+    const std::string programPath = files.toProgramPath(host("NC/é.nc"));
+    EXPECT_EQ(files.resolve(programPath), host("NC/é.nc"));
+    EXPECT_TRUE(files.isFile(programPath));
+}
+
+} // namespace
+} // namespace vorpel

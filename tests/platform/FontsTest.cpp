@@ -1,0 +1,39 @@
+#include "platform/Fonts.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace vorpel {
+namespace {
+
+TEST(FontsTest, windowAndListFontsKeepTheDesignedFamiliesAndPixelSizes)
+{
+    const QFont window = windowFont();
+    const QFont list = listFont();
+
+    EXPECT_EQ(window.family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(window.pixelSize(), 12);
+    EXPECT_EQ(list.family(), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(list.pixelSize(), 15);
+    EXPECT_TRUE(list.fixedPitch());
+}
+
+TEST(FontsTest, installFontSubstitutions_mapsTheDesignedFamiliesToTheIpaFonts)
+{
+    installFontSubstitutions();
+    installFontSubstitutions(); // a second call adds nothing
+
+    // Qt keeps substitute names in lower case; font families match ignoring case.
+    EXPECT_EQ(QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック")), QStringList{"ipapgothic"});
+    EXPECT_EQ(QFont::substitutes(QStringLiteral("ＭＳ ゴシック")), QStringList{"ipagothic"});
+
+    if (!QFontDatabase::families().contains(QStringLiteral("IPAGothic")))
+        GTEST_SKIP() << "the IPA fonts are not installed";
+    EXPECT_EQ(QFontInfo(windowFont()).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(QFontInfo(listFont()).family(), QStringLiteral("IPAGothic"));
+}
+
+} // namespace
+} // namespace vorpel

@@ -1,0 +1,17 @@
+#include "tests/support/FakeScreenSaver.h"
+
+namespace vorpel::test {
+
+void FakeScreenSaver::inhibit()
+{
+    ++inhibitCalls;
+    inhibited = true;
+}
+
+void FakeScreenSaver::uninhibit()
+{
+    ++uninhibitCalls;
+    inhibited = false;
+}
+
+} // namespace vorpel::test
