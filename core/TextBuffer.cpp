@@ -1,5 +1,8 @@
 #include "core/TextBuffer.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace vorpel {
 
 void TextBuffer::setText(std::string_view bytes)
@@ -17,21 +20,46 @@ void TextBuffer::appendLine(std::string_view line)
 
 std::string TextBuffer::plainText() const
 {
+    // Whole runs between line ends are copied at once: joined files are megabytes long.
     std::string out;
     out.reserve(text_.size() + text_.size() / 16);
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-        const char c = text_[i];
-        if (c == '\r') {
-            out.append("\r\n");
-            if (i + 1 < text_.size() && text_[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            out.append("\r\n");
-        } else {
-            out.push_back(c);
-        }
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    const char* run = begin;
+    for (const char* p = begin; p != end; ++p) {
+        if (*p != '\r' && *p != '\n')
+            continue;
+        out.append(run, p);
+        out.append("\r\n");
+        if (*p == '\r' && p + 1 != end && p[1] == '\n')
+            ++p;
+        run = p + 1;
     }
+    out.append(run, end);
     return out;
+}
+
+std::string_view TextBuffer::plainTextView(std::string& scratch) const
+{
+    // Every CR must be followed by an LF, and there must be no further LF.
+    std::size_t carriageReturns = 0;
+    for (const char* p = text_.data(), *end = p + text_.size();;) {
+        const void* hit = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+        if (!hit)
+            break;
+        p = static_cast<const char*>(hit);
+        if (p + 1 == end || p[1] != '\n') {
+            scratch = plainText();
+            return scratch;
+        }
+        ++carriageReturns;
+        p += 2;
+    }
+    const auto lineFeeds = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n'));
+    if (lineFeeds == carriageReturns)
+        return text_;
+    scratch = plainText();
+    return scratch;
 }
 
 } // namespace vorpel

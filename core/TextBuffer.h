@@ -10,6 +10,7 @@ class TextBuffer {
 public:
     // The whole text; callers cut it at the first NUL byte before.
     void setText(std::string_view bytes);
+    void takeText(std::string&& bytes) { text_ = std::move(bytes); } // setText without a copy
     const std::string& text() const { return text_; }
     bool empty() const { return text_.empty(); }
     // A new line at the end (the buffer's text so far ends with a line end, or is empty).
@@ -18,6 +19,9 @@ public:
     // The text as a file gets it: every line end (CR LF, lone LF, lone CR) written as CR LF,
     // nothing added at the end.
     std::string plainText() const;
+    // The same text without a copy when every line end is already CR LF (the usual case for
+    // NC files); otherwise the converted text is built in scratch.
+    std::string_view plainTextView(std::string& scratch) const;
 
 private:
     std::string text_;

@@ -20,10 +20,17 @@ const QString kFormatWarning = QStringLiteral(
 void LoadTextFile(TextBuffer& richEdit, const std::string& programPath, Services& services,
                   QWidget& mainWindow, int& lastAnswer)
 {
-    const std::string bytes = readProgramFile(services.files, programPath);
-    richEdit.setText(textUpToFirstNul(bytes));
-
-    if (richEdit.empty()) {
+    std::string bytes = readProgramFile(services.files, programPath);
+    const std::size_t nul = bytes.find('\0');
+    if (nul != 0 && !bytes.empty()) {
+        // The usual case: the text up to the first NUL, taken over without another copy.
+        if (nul != std::string::npos)
+            bytes.resize(nul);
+        richEdit.takeText(std::move(bytes));
+        return;
+    }
+    richEdit.clear();
+    {
         const DialogButton answer = showWarning(services.dialogs, mainWindow, kFormatWarning,
                                                 {DialogButton::Yes, DialogButton::No});
         lastAnswer = answerCode(answer);

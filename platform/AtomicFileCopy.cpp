@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <typeinfo>
 #include <unistd.h>
 
 namespace vorpel {
@@ -69,26 +68,6 @@ int writeAll(SystemCalls& sys, int fd, const char* data, std::size_t size)
     return 0;
 }
 
-// The copy inside the kernel (no trip of the data through this process) is taken only with the
-// real system calls: a test double always goes through readFile and writeFile, where it injects
-// its failures.
-bool kernelCopyPossible(SystemCalls& sys)
-{
-    return typeid(sys) == typeid(PosixSystemCalls);
-}
-
-int kernelCopy(int in, int out, std::size_t size, std::size_t& copied)
-{
-    ssize_t n;
-    do {
-        n = ::copy_file_range(in, nullptr, out, nullptr, size, 0);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return errno;
-    copied = static_cast<std::size_t>(n);
-    return 0;
-}
-
 // Errors by which the kernel declines this pair of files (another file system, an old kernel):
 // the blocks then go through this process instead.
 bool kernelCopyDeclined(int rc)
@@ -106,11 +85,11 @@ TransferResult transferBlocks(SystemCalls& sys, int in, int out, std::vector<cha
                               const std::function<bool(std::uint64_t)>& onBlock)
 {
     std::uint64_t copied = 0;
-    bool kernel = kernelCopyPossible(sys);
+    bool kernel = true; // until the system declines the copy inside the kernel
     for (;;) {
         std::size_t got = 0;
         if (kernel) {
-            const int rc = kernelCopy(in, out, buffer.size(), got);
+            const int rc = sys.copyRange(in, out, buffer.size(), got);
             if (rc != 0 && copied == 0 && kernelCopyDeclined(rc)) {
                 kernel = false;
                 continue;

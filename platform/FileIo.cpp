@@ -72,19 +72,23 @@ std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
     int fd = -1;
     if (const int error = sys.openFile(hostPath, OpenRead, 0, fd))
         throw fail(error);
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(status.size));
-    std::string chunk(kReadChunk, '\0');
+    // Read straight into the result: joined files are megabytes long. A file that grows while
+    // it is read is read to its new end.
+    std::string bytes(static_cast<std::size_t>(status.size), '\0');
+    std::size_t filled = 0;
     for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(filled + kReadChunk);
         std::size_t got = 0;
-        if (const int error = sys.readFile(fd, chunk.data(), chunk.size(), got)) {
+        if (const int error = sys.readFile(fd, bytes.data() + filled, bytes.size() - filled, got)) {
             sys.closeFile(fd);
             throw fail(error);
         }
         if (got == 0)
             break;
-        bytes.append(chunk.data(), got);
+        filled += got;
     }
+    bytes.resize(filled);
     sys.closeFile(fd);
     return bytes;
 }

@@ -170,7 +170,9 @@ DialogButton QtDialogs::message(const MessageRequest& request)
 
 std::optional<FileDialogResult> QtDialogs::fileDialog(const FileDialogRequest& request)
 {
-    QFileDialog dialog(request.owner, request.title);
+    const std::unique_ptr<QFileDialog> made = newFileDialog(request);
+    QFileDialog& dialog = *made;
+    dialog.setWindowTitle(request.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(request.kind == FileDialogKind::Save ? QFileDialog::AcceptSave
                                                                : QFileDialog::AcceptOpen);
@@ -244,6 +246,11 @@ std::optional<FileDialogResult> QtDialogs::fileDialog(const FileDialogRequest& r
     const std::optional<std::size_t> entry = entryOf(dialog.selectedNameFilter());
     result.filterIndex = entry ? int(*entry) + 1 : 1;
     return result;
+}
+
+std::unique_ptr<QFileDialog> QtDialogs::newFileDialog(const FileDialogRequest& request)
+{
+    return std::make_unique<QFileDialog>(request.owner, request.title);
 }
 
 std::optional<QString> QtDialogs::browseFolder(const FolderRequest& request)

@@ -4,6 +4,10 @@
 // with a preview.
 #include "platform/Dialogs.h"
 
+#include <memory>
+
+class QFileDialog;
+
 namespace vorpel {
 
 class QtDialogs : public Dialogs {
@@ -25,6 +29,11 @@ public:
 
     // Product text, maker line and the program icon (QApplication::windowIcon).
     void about(QWidget* owner, const QString& productText, const QString& makerLine) override;
+
+protected:
+    // The dialog fileDialog configures and runs: a plain QFileDialog here. The program returns
+    // its open dialog with a preview for FileDialogKind::OpenWithPreview.
+    virtual std::unique_ptr<QFileDialog> newFileDialog(const FileDialogRequest& request);
 };
 
 } // namespace vorpel

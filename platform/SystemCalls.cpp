@@ -194,4 +194,18 @@ int PosixSystemCalls::freeSpace(const std::string& path, std::uint64_t& bytes)
     return 0;
 }
 
+int PosixSystemCalls::copyRange(int inFd, int outFd, std::size_t size, std::size_t& copied)
+{
+    ssize_t n;
+    do {
+        n = ::copy_file_range(inFd, nullptr, outFd, nullptr, size, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        copied = 0;
+        return errno;
+    }
+    copied = static_cast<std::size_t>(n);
+    return 0;
+}
+
 } // namespace vorpel

@@ -2,6 +2,7 @@
 // The seam for every system call the platform layer makes on files, so that a test can make any
 // one of them fail. Each call returns 0 on success or the errno value of the failure; results
 // come back through out-parameters.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -64,6 +65,17 @@ public:
     virtual int currentFolder(std::string& out) = 0;
     // statvfs(3): bytes available to an unprivileged user on the file system holding path.
     virtual int freeSpace(const std::string& path, std::uint64_t& bytes) = 0;
+    // copy_file_range(2) from the current offsets: the copy stays inside the kernel. A system
+    // (or test double) without it answers ENOSYS, and callers copy blocks through readFile and
+    // writeFile instead, where a test can make them fail.
+    virtual int copyRange(int inFd, int outFd, std::size_t size, std::size_t& copied)
+    {
+        (void)inFd;
+        (void)outFd;
+        (void)size;
+        copied = 0;
+        return ENOSYS;
+    }
 };
 
 // The real calls.
@@ -88,6 +100,7 @@ public:
     int realPath(const std::string& path, std::string& out) override;
     int currentFolder(std::string& out) override;
     int freeSpace(const std::string& path, std::uint64_t& bytes) override;
+    int copyRange(int inFd, int outFd, std::size_t size, std::size_t& copied) override;
 };
 
 } // namespace vorpel

@@ -15,11 +15,16 @@ TEST(TextBuffer, plainText_writesEveryLineEndAsCrLf)
         {"a1\na2", "a1\r\na2"},
         {"a1\ra2\r", "a1\r\na2\r\n"},
         {"", ""},
+        {"a\r\nb\nc\r\n", "a\r\nb\r\nc\r\n"},
+        {"\r\n\r", "\r\n\r\n"},
+        {"\n\r", "\r\n\r\n"},
     };
     for (const auto& c : cases) {
         TextBuffer buffer;
         buffer.setText(c.text);
         EXPECT_EQ(buffer.plainText(), c.written) << c.text;
+        std::string scratch;
+        EXPECT_EQ(buffer.plainTextView(scratch), c.written) << c.text;
     }
 }
 

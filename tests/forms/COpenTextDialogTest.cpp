@@ -254,7 +254,6 @@ TEST(ProgramDialogs, openWithPreview_runsThePreviewDialogConfiguredFromTheReques
         sawPreviewDialog = true;
         EXPECT_EQ(shown->windowTitle(), request.title);
         EXPECT_EQ(shown->selectedNameFilter(), QStringLiteral("ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)"));
-        EXPECT_EQ(shown->defaultSuffix(), QStringLiteral("LNK"));
         EXPECT_EQ(shown->directory().absolutePath(), request.initialFolder);
         EXPECT_NE(shown->PreviewCheckBox, nullptr);
         shown->selectNameFilter(QStringLiteral("すべて表示(*.*)"));

@@ -42,6 +42,12 @@ public:
         return PosixSystemCalls::writeFile(fd, data, writeChunk ? std::min(size, writeChunk) : size,
                                            written);
     }
+    // Data always goes through readFile and writeFile here, where failures are injected.
+    int copyRange(int, int, std::size_t, std::size_t& copied) override
+    {
+        copied = 0;
+        return ENOSYS;
+    }
     int syncFile(int fd) override { return syncError ? syncError : PosixSystemCalls::syncFile(fd); }
     int closeFile(int fd) override
     {

@@ -1,0 +1,91 @@
+// The File menu's shortcut commands and the Help menu.
+#include "tests/app/AppHarness.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+namespace vorpel::test {
+namespace {
+
+// Points the user's folders (HOME, XDG_*) into the test's tree for the length of a test.
+class UserFoldersIn {
+public:
+    explicit UserFoldersIn(const std::string& home)
+    {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    }
+    ~UserFoldersIn()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(ShellCommands, shortcutsGoToTheDesktopAndTheApplicationsFolder)
+{
+    AppHarness harness;
+    harness.tree.mkdir("home/Desktop");
+    const UserFoldersIn folders(harness.hostPath("home"));
+    TForm1& form = harness.start().Form1;
+
+    form.DeskTop_setClick();
+    form.DeskTop_setClick(); // a second time replaces the first
+    form.SendTo_setClick();
+
+    for (const char* written : {"home/Desktop/Vorpel.desktop",
+                                "home/.local/share/applications/Vorpel.desktop"}) {
+        const std::string entry = harness.tree.read(written);
+        EXPECT_NE(entry.find("Type=Application"), std::string::npos) << written;
+        EXPECT_NE(entry.find("Exec=\"" + harness.hostPath("bin/vorpel") + "\" %f"), std::string::npos)
+            << entry;
+        EXPECT_NE(entry.find("Path=" + harness.hostPath("bin")), std::string::npos) << entry;
+    }
+    EXPECT_TRUE(harness.dialogs.messages.empty()); // these commands report nothing
+}
+
+TEST(ShellCommands, aShortcutThatCannotBeWrittenEndsSilently)
+{
+    AppHarness harness;
+    harness.tree.write("home/Desktop", "a file where the desktop folder should be");
+    const UserFoldersIn folders(harness.hostPath("home"));
+    TForm1& form = harness.start().Form1;
+    form.DeskTop_setClick();
+    EXPECT_TRUE(harness.dialogs.messages.empty());
+    EXPECT_EQ(harness.tree.read("home/Desktop"), "a file where the desktop folder should be");
+}
+
+TEST(ShellCommands, helpMenuHandsTheAddressesToTheDesktopAndShowsTheVersion)
+{
+    AppHarness harness;
+    TForm1& form = harness.start().Form1;
+    form.Menu_hpClick();
+    form.Menu_addClick();
+    ASSERT_EQ(harness.shell.addresses.size(), 2u);
+    EXPECT_FALSE(harness.shell.addresses[0].contains(QStringLiteral("://"))); // no scheme: https
+    EXPECT_TRUE(harness.shell.addresses[1].startsWith(QStringLiteral("mailto:")));
+
+    harness.dialogs.expectAbout();
+    form.Menu_verClick();
+    ASSERT_EQ(harness.dialogs.abouts.size(), 1u);
+    EXPECT_EQ(harness.dialogs.abouts[0].first, QStringLiteral("Morvane Ver1.03"));
+    EXPECT_FALSE(harness.dialogs.abouts[0].second.isEmpty());
+    EXPECT_TRUE(harness.dialogs.allAnswersUsed());
+}
+
+} // namespace
+} // namespace vorpel::test
