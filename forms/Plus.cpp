@@ -58,6 +58,9 @@ TPlusForm::TPlusForm(MainWindowPort& main, Services& services, QWidget* parent)
     joinModel_ = new QStringListModel(designItems, this);
     ListBox1->setModel(joinModel_);
 
+    // Typed keys reach the combo box first, which hands them to its line edit directly (past
+    // any filter on the line edit), so both are watched.
+    ComboBox1->installEventFilter(this);
     ComboBox1->lineEdit()->installEventFilter(this);
     connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -127,7 +130,7 @@ void TPlusForm::ComboBox1Change()
 
 bool TPlusForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ComboBox1->lineEdit() && event->type() == QEvent::KeyPress)
+    if ((watched == ComboBox1 || watched == ComboBox1->lineEdit()) && event->type() == QEvent::KeyPress)
         return ComboBox1KeyPress(static_cast<const QKeyEvent&>(*event));
     return QDialog::eventFilter(watched, event);
 }

@@ -37,7 +37,8 @@ protected:
     void press(int key, const QString& text)
     {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(plus.ComboBox1->lineEdit(), &event);
+        // Where the window system delivers a key: the combo box, which owns the focus.
+        QCoreApplication::sendEvent(plus.ComboBox1, &event);
     }
 
     void writeNameList(std::string_view bytes) const { tree.write("prog/NAME.lst", bytes); }
