@@ -3,15 +3,24 @@
 #include "platform/Codec.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vorpel {
 
-LineWidthMeter::LineWidthMeter(const QFont& font) : metrics_(font)
+namespace {
+
+// Rounding of the summed advances against the font's own measure of the line.
+constexpr int kSlackPixels = 2;
+// Exact measures that must agree with the estimates before the estimates are trusted.
+constexpr int kConfirmations = 64;
+
+} // namespace
+
+LineWidthMeter::LineWidthMeter(const QFont& font) : metrics_(font), fractional_(font)
 {
-    for (int c = 0; c < 128; ++c) {
+    for (int c = 32; c < 128; ++c)
         asciiAdvance_[static_cast<std::size_t>(c)] =
-            c < 32 ? 0 : metrics_.horizontalAdvance(QChar(static_cast<char16_t>(c)));
-    }
+            fractional_.horizontalAdvance(QChar(static_cast<char16_t>(c)));
 }
 
 int LineWidthMeter::width(const std::string& line) const
@@ -22,15 +31,15 @@ int LineWidthMeter::width(const std::string& line) const
 int LineWidthMeter::widest(const std::vector<std::string>& lines) const
 {
     // First pass: ASCII lines are estimated from the table of advances, others measured
-    // exactly. Kerning and rounding move an ASCII line's true width by at most about a pixel
-    // per character, so only lines whose estimate reaches the best lower bound within that
-    // slack are measured exactly in the second pass.
+    // exactly. The estimate is the font's own measure unless the font kerns; the slack covers
+    // rounding, and every line whose estimate comes that close to the best is measured exactly
+    // in the second pass.
     std::vector<int> estimate(lines.size(), -1); // -1 marks a line measured exactly already
     int lowerBound = 0;
     int best = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        int sum = 0;
+        qreal sum = 0;
         bool ascii = true;
         for (const char ch : line) {
             const auto c = static_cast<unsigned char>(ch);
@@ -41,25 +50,30 @@ int LineWidthMeter::widest(const std::vector<std::string>& lines) const
             sum += asciiAdvance_[c];
         }
         if (ascii) {
-            estimate[i] = sum;
-            lowerBound = std::max(lowerBound, sum - slack(line));
+            estimate[i] = qRound(sum);
+            lowerBound = std::max(lowerBound, estimate[i] - kSlackPixels);
         } else {
             const int exactWidth = width(line);
             best = std::max(best, exactWidth);
             lowerBound = std::max(lowerBound, exactWidth);
         }
     }
+    // Lines of equal width are common (NC names of one length): once enough of them have
+    // measured exactly as estimated, the font evidently does not kern such text and the
+    // estimates stand for the rest.
+    int confirmed = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (estimate[i] < 0 || estimate[i] + slack(lines[i]) < lowerBound)
+        if (estimate[i] < 0 || estimate[i] + kSlackPixels < lowerBound)
             continue;
-        best = std::max(best, width(lines[i]));
+        if (confirmed >= kConfirmations) {
+            best = std::max(best, estimate[i]);
+            continue;
+        }
+        const int exactWidth = width(lines[i]);
+        confirmed = exactWidth == estimate[i] ? confirmed + 1 : std::numeric_limits<int>::min();
+        best = std::max(best, exactWidth);
     }
     return best;
-}
-
-int LineWidthMeter::slack(const std::string& line)
-{
-    return static_cast<int>(line.size()) + 2;
 }
 
 } // namespace vorpel

@@ -1,8 +1,10 @@
 #pragma once
 // The widest shown line in a font, in pixels, over lists of a hundred thousand lines. Pure
-// ASCII lines are summed from a table of advances; only lines that may be the widest are then
-// measured exactly by the font (kerning and all), so the result equals measuring every line.
+// ASCII lines are summed from a table of the font's fractional advances (which, rounded, is
+// what the font measures for such a line); only lines that come within a hair of the widest are
+// then measured by the font itself, so the result equals measuring every line.
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <array>
 #include <string>
 #include <vector>
@@ -19,10 +21,9 @@ public:
     int widest(const std::vector<std::string>& lines) const;
 
 private:
-    static int slack(const std::string& line);
-
     QFontMetrics metrics_;
-    std::array<int, 128> asciiAdvance_{};
+    QFontMetricsF fractional_;
+    std::array<qreal, 128> asciiAdvance_{};
 };
 
 } // namespace vorpel

@@ -7,6 +7,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileIo.h"
 #include "platform/FileNamespace.h"
+#include "platform/Fonts.h"
 #include "platform/ScreenSaver.h"
 #include "platform/ShellOpen.h"
 #include "platform/SystemCalls.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    vorpel::installFontSubstitutions(); // as the program does at start
     const auto folder = std::filesystem::temp_directory_path() / "vorpel-bench-load";
     std::filesystem::create_directories(folder);
     const auto listPath = writeList(folder, 100000);
