@@ -11,6 +11,13 @@ public:
     // The whole text; callers cut it at the first NUL byte before.
     void setText(std::string_view bytes);
     void takeText(std::string&& bytes) { text_ = std::move(bytes); } // setText without a copy
+    // Empties the buffer and hands over its storage, to be filled and taken back.
+    std::string releaseText()
+    {
+        std::string text = std::move(text_);
+        text_.clear();
+        return text;
+    }
     const std::string& text() const { return text_; }
     bool empty() const { return text_.empty(); }
     // A new line at the end (the buffer's text so far ends with a line end, or is empty).

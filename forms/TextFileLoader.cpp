@@ -20,7 +20,10 @@ const QString kFormatWarning = QStringLiteral(
 void LoadTextFile(TextBuffer& richEdit, const std::string& programPath, Services& services,
                   QWidget& mainWindow, int& lastAnswer)
 {
-    std::string bytes = readProgramFile(services.files, programPath);
+    // The previous file's storage is reused: a join reads file after file of megabytes. A file
+    // that cannot be read ends the join with its error, the buffer left empty.
+    std::string bytes = richEdit.releaseText();
+    readProgramFileInto(services.files, programPath, bytes);
     const std::size_t nul = bytes.find('\0');
     if (nul != 0 && !bytes.empty()) {
         // The usual case: the text up to the first NUL, taken over without another copy.

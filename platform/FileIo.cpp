@@ -57,6 +57,14 @@ int writeAll(SystemCalls& sys, int fd, std::string_view bytes)
 std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
                          std::string_view programPathForMessage)
 {
+    std::string bytes;
+    readHostFileInto(sys, hostPath, programPathForMessage, bytes);
+    return bytes;
+}
+
+void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
+                      std::string_view programPathForMessage, std::string& bytes)
+{
     const auto fail = [&](int error) {
         return FileError::cannotOpen(std::string(programPathForMessage), error);
     };
@@ -74,7 +82,7 @@ std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
         throw fail(error);
     // Read straight into the result: joined files are megabytes long. A file that grows while
     // it is read is read to its new end.
-    std::string bytes(static_cast<std::size_t>(status.size), '\0');
+    bytes.resize(static_cast<std::size_t>(status.size));
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size())
@@ -90,15 +98,21 @@ std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
     }
     bytes.resize(filled);
     sys.closeFile(fd);
-    return bytes;
 }
 
 std::string readProgramFile(const FileNamespace& files, std::string_view programPath)
 {
+    std::string bytes;
+    readProgramFileInto(files, programPath, bytes);
+    return bytes;
+}
+
+void readProgramFileInto(const FileNamespace& files, std::string_view programPath, std::string& bytes)
+{
     const std::optional<std::string> hostPath = files.resolve(programPath);
     if (!hostPath)
         throw FileError::cannotOpen(std::string(programPath), ENOENT);
-    return readHostFile(files.system(), *hostPath, programPath);
+    readHostFileInto(files.system(), *hostPath, programPath, bytes);
 }
 
 void writeFileAtomically(SystemCalls& sys, const std::string& hostPath, std::string_view bytes,

@@ -17,6 +17,11 @@ std::string readProgramFile(const FileNamespace& files, std::string_view program
 std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
                          std::string_view programPathForMessage);
 
+// The same, into a string whose storage is reused: the join reads file after file of megabytes.
+void readProgramFileInto(const FileNamespace& files, std::string_view programPath, std::string& bytes);
+void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
+                      std::string_view programPathForMessage, std::string& bytes);
+
 // Replaces hostPath by writing a temporary file beside it, fsync, and renaming it over the old
 // one (the mode of an existing file is kept, 0644 for a new one). On any failure the old file
 // stays whole, the temporary is removed, and FileError::cannotWrite(pathForMessage, errno) is
