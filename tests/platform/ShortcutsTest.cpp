@@ -22,21 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempTree;
 
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-unsigned modeOf(const fs::path& path)
-{
-    struct stat status {};
-    ::stat(path.c_str(), &status);
-    return status.st_mode & 07777;
-}
+using test::modeOf;
+using test::namesIn;
 
 std::string valueOf(const std::string& entry, const std::string& key)
 {

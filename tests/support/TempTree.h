@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorpel::test {
 
@@ -22,5 +23,10 @@ public:
 private:
     std::filesystem::path root_;
 };
+
+// The names in a folder, sorted (a test checks that no temporary file was left behind).
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
+// The permission bits of a file.
+unsigned modeOf(const std::filesystem::path& path);
 
 } // namespace vorpel::test
