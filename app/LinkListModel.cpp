@@ -20,9 +20,6 @@ QVariant LinkListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole:
-        if (role == Qt::ToolTipRole)
-            return {};
         return decodeCp932(lines_[static_cast<std::size_t>(index.row())]);
     case Qt::SizeHintRole:
         return QSize(extent_, rowHeight_);
