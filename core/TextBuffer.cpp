@@ -1,7 +1,6 @@
 #include "core/TextBuffer.h"
 
-#include <algorithm>
-#include <cstring>
+#include "core/LineEnds.h"
 
 namespace vorpel {
 
@@ -41,22 +40,7 @@ std::string TextBuffer::plainText() const
 
 std::string_view TextBuffer::plainTextView(std::string& scratch) const
 {
-    // Every CR must be followed by an LF, and there must be no further LF.
-    std::size_t carriageReturns = 0;
-    for (const char* p = text_.data(), *end = p + text_.size();;) {
-        const void* hit = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
-        if (!hit)
-            break;
-        p = static_cast<const char*>(hit);
-        if (p + 1 == end || p[1] != '\n') {
-            scratch = plainText();
-            return scratch;
-        }
-        ++carriageReturns;
-        p += 2;
-    }
-    const auto lineFeeds = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n'));
-    if (lineFeeds == carriageReturns)
+    if (lineEndsAreAllCrLf(text_))
         return text_;
     scratch = plainText();
     return scratch;
