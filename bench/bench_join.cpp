@@ -182,14 +182,21 @@ void BM_JoinAgainstCat(benchmark::State& state)
 
     const std::string joined = (fixture.root / "JOINED.NC").string();
     const std::string catted = (fixture.root / "CATTED.NC").string();
+    const auto joinOnce = [&] {
+        plus.show();
+        plus.ComboBox1->setEditText(QStringLiteral("C:\\JOINED.NC"));
+        plus.Button1Click();
+    };
+    // One untimed round first. On a virtual machine the first writes into memory the system has
+    // never used can cost ten times more than later ones: whichever of the two ran first would
+    // pay for it. After this round both overwrite their own output, as a user joining again does.
+    joinOnce();
+    catInto(fixture.hostInputs, catted);
+
     double joinTotal = 0;
     double catTotal = 0;
     for (auto _ : state) {
-        const double joinSeconds = secondsOf([&] {
-            plus.show();
-            plus.ComboBox1->setEditText(QStringLiteral("C:\\JOINED.NC"));
-            plus.Button1Click();
-        });
+        const double joinSeconds = secondsOf(joinOnce);
         const double catSeconds = secondsOf([&] { catInto(fixture.hostInputs, catted); });
         joinTotal += joinSeconds;
         catTotal += catSeconds;
