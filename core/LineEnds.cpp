@@ -17,49 +17,45 @@ bool pairedFrom(const unsigned char* bytes, std::size_t from, std::size_t size)
     return true;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define VORPEL_WIDEST_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define VORPEL_WIDEST_LANES
+#endif
+
 #if defined(__GNUC__)
 
-// Sixteen bytes at a time with the compiler's portable vectors (SSE2, NEON): the text and the
-// text one byte on are compared lane by lane, and any mismatch is remembered in one register.
-using Lanes = unsigned char __attribute__((vector_size(16)));
-constexpr std::size_t kLanes = sizeof(Lanes);
-
-Lanes load(const unsigned char* at)
-{
-    Lanes lanes;
-    std::memcpy(&lanes, at, kLanes);
-    return lanes;
-}
-
-Lanes filled(unsigned char byte)
-{
-    Lanes lanes;
-    std::memset(&lanes, byte, kLanes);
-    return lanes;
-}
-
-bool anySet(Lanes lanes)
-{
-    std::uint64_t halves[2];
-    std::memcpy(halves, &lanes, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-}
-
+// Thirty-two bytes at a time with the compiler's portable vectors (AVX2 where the processor has
+// it, else two SSE2 or NEON registers): the text and the text one byte on are compared lane by
+// lane, and any mismatch is remembered in one register. Everything stays inside this function,
+// so that no vector crosses a call between code built for different processors.
+VORPEL_WIDEST_LANES
 bool allPaired(const unsigned char* bytes, std::size_t size)
 {
-    const Lanes cr = filled('\r');
-    const Lanes lf = filled('\n');
+    using Lanes = unsigned char __attribute__((vector_size(32)));
+    constexpr std::size_t kLanes = sizeof(Lanes);
     constexpr std::size_t kStep = 4 * kLanes;
+    Lanes cr;
+    Lanes lf;
+    std::memset(&cr, '\r', kLanes);
+    std::memset(&lf, '\n', kLanes);
     std::size_t i = 0;
     // Each step reads bytes i to i + kStep inclusive, all before the last byte's pair ends.
     for (; i + kStep < size; i += kStep) {
         Lanes mismatch{};
         for (std::size_t k = 0; k < kStep; k += kLanes) {
-            const Lanes here = load(bytes + i + k);
-            const Lanes next = load(bytes + i + k + 1);
+            Lanes here;
+            Lanes next;
+            std::memcpy(&here, bytes + i + k, kLanes);
+            std::memcpy(&next, bytes + i + k + 1, kLanes);
             mismatch |= reinterpret_cast<Lanes>((here == cr) ^ (next == lf));
         }
-        if (anySet(mismatch))
+        std::uint64_t words[kLanes / sizeof(std::uint64_t)];
+        std::memcpy(words, &mismatch, sizeof words);
+        std::uint64_t any = 0;
+        for (std::uint64_t word : words)
+            any |= word;
+        if (any != 0)
             return false;
     }
     return pairedFrom(bytes, i, size);

@@ -34,10 +34,11 @@ TEST(LineEnds, shortTexts)
 TEST(LineEnds, strayLineEndFoundAtEveryPosition)
 {
     std::string clean;
-    while (clean.size() < 300)
+    while (clean.size() < 600)
         clean += "N10 G01 X1.5\r\n";
     ASSERT_TRUE(lineEndsAreAllCrLf(clean));
-    for (std::size_t length : {clean.size(), clean.size() - 7, std::size_t{65}, std::size_t{64}}) {
+    for (std::size_t length : {clean.size(), clean.size() - 7, std::size_t{257}, std::size_t{256},
+                               std::size_t{129}, std::size_t{64}}) {
         std::string base = clean.substr(0, length);
         if (base.back() == '\r')
             base.back() = 'Z';
