@@ -292,9 +292,12 @@ void TPlusForm::FormClose()
 
 void TPlusForm::saveNameList()
 {
+    // Not forced to the disk: on a journalling file system that wait takes in the whole joined
+    // output written just before, holding the window open for a list of names. The rename
+    // still replaces the list whole; a power cut may cost its newest entry.
     const std::string hostPath = services_.location.nameListPath();
     writeFileAtomically(services_.files.system(), hostPath, serializeNameList(history_),
-                        services_.files.toProgramPath(hostPath));
+                        services_.files.toProgramPath(hostPath), Durability::Cached);
 }
 
 void runJoinCommand(MainWindowPort& main, Services& services, TForm2& scanWindow,

@@ -116,8 +116,9 @@ void readProgramFileInto(const FileNamespace& files, std::string_view programPat
 }
 
 void writeFileAtomically(SystemCalls& sys, const std::string& hostPath, std::string_view bytes,
-                         std::string_view pathForMessage)
+                         std::string_view pathForMessage, Durability durability)
 {
+    const bool onDisk = durability == Durability::OnDisk;
     const auto fail = [&](int error) {
         return FileError::cannotWrite(std::string(pathForMessage), error);
     };
@@ -152,7 +153,7 @@ void writeFileAtomically(SystemCalls& sys, const std::string& hostPath, std::str
     int error = sys.changeMode(fd, mode); // the umask must not narrow the kept mode
     if (error == 0)
         error = writeAll(sys, fd, bytes);
-    if (error == 0)
+    if (error == 0 && onDisk)
         error = sys.syncFile(fd);
     if (error == 0) {
         open = false;
@@ -170,7 +171,7 @@ void writeFileAtomically(SystemCalls& sys, const std::string& hostPath, std::str
     // Make the rename itself durable; the new file is already complete, so a failure here
     // changes nothing the user could act on.
     int folderFd = -1;
-    if (sys.openFile(folder, OpenRead, 0, folderFd) == 0) {
+    if (onDisk && sys.openFile(folder, OpenRead, 0, folderFd) == 0) {
         sys.syncFile(folderFd);
         sys.closeFile(folderFd);
     }

@@ -22,11 +22,17 @@ void readProgramFileInto(const FileNamespace& files, std::string_view programPat
 void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
                       std::string_view programPathForMessage, std::string& bytes);
 
-// Replaces hostPath by writing a temporary file beside it, fsync, and renaming it over the old
-// one (the mode of an existing file is kept, 0644 for a new one). On any failure the old file
-// stays whole, the temporary is removed, and FileError::cannotWrite(pathForMessage, errno) is
-// thrown.
+// Whether a replacement waits until it is stored on the disk. Either way the file is replaced in
+// one step: readers see the old bytes or the new ones, never a part.
+enum class Durability {
+    OnDisk, // fsync before the rename and of the folder after it: survives a power cut
+    Cached, // left to the system to store: no wait for other files' data queued before it
+};
+
+// Replaces hostPath by writing a temporary file beside it and renaming it over the old one
+// (the mode of an existing file is kept, 0644 for a new one). On any failure the old file stays
+// whole, the temporary is removed, and FileError::cannotWrite(pathForMessage, errno) is thrown.
 void writeFileAtomically(SystemCalls& sys, const std::string& hostPath, std::string_view bytes,
-                         std::string_view pathForMessage);
+                         std::string_view pathForMessage, Durability durability = Durability::OnDisk);
 
 } // namespace vorpel

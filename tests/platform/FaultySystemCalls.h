@@ -25,6 +25,7 @@ public:
 
     int listFolderCalls = 0;
     int unlinkCalls = 0;
+    int syncCalls = 0;
 
     int listFolder(const std::string& path, std::vector<std::string>& names) override
     {
@@ -48,7 +49,11 @@ public:
         copied = 0;
         return ENOSYS;
     }
-    int syncFile(int fd) override { return syncError ? syncError : PosixSystemCalls::syncFile(fd); }
+    int syncFile(int fd) override
+    {
+        ++syncCalls;
+        return syncError ? syncError : PosixSystemCalls::syncFile(fd);
+    }
     int closeFile(int fd) override
     {
         const int real = PosixSystemCalls::closeFile(fd); // never leak the descriptor

@@ -115,6 +115,23 @@ TEST_F(FileIoTest, writeFileAtomically_shortWritesStillWriteEverything)
     EXPECT_EQ(tree.read("A.LST"), bytes);
 }
 
+TEST_F(FileIoTest, writeFileAtomically_waitsForTheDiskOnlyWhenAsked)
+{
+    const fs::path target = tree.write("NAME.lst", "old");
+    const struct {
+        Durability durability;
+        int syncs; // the file before the rename, then its folder
+    } cases[] = {{Durability::OnDisk, 2}, {Durability::Cached, 0}};
+    for (const auto& c : cases) {
+        test::FaultySystemCalls counting;
+        writeFileAtomically(counting, target.string(), "new", "C:\\NAME.lst", c.durability);
+        EXPECT_EQ(counting.syncCalls, c.syncs);
+        EXPECT_EQ(tree.read("NAME.lst"), "new");
+        EXPECT_EQ(namesIn(tree.root()), std::vector<std::string>{"NAME.lst"});
+        tree.write("NAME.lst", "old");
+    }
+}
+
 TEST_F(FileIoTest, writeFileAtomically_failure_leavesOldFileWholeAndNoTemporary)
 {
     struct Case {
