@@ -38,12 +38,13 @@ std::string TextBuffer::plainText() const
     return out;
 }
 
-std::string_view TextBuffer::plainTextView(std::string& scratch) const
+std::string TextBuffer::takePlainText()
 {
     if (lineEndsAreAllCrLf(text_))
-        return text_;
-    scratch = plainText();
-    return scratch;
+        return releaseText();
+    std::string converted = plainText();
+    text_.clear();
+    return converted;
 }
 
 } // namespace vorpel

@@ -26,9 +26,9 @@ public:
     // The text as a file gets it: every line end (CR LF, lone LF, lone CR) written as CR LF,
     // nothing added at the end.
     std::string plainText() const;
-    // The same text without a copy when every line end is already CR LF (the usual case for
-    // NC files); otherwise the converted text is built in scratch.
-    std::string_view plainTextView(std::string& scratch) const;
+    // Empties the buffer and hands over its text as plainText() gives it: without a copy when
+    // every line end is already CR LF, the usual case for NC files.
+    std::string takePlainText();
 
 private:
     std::string text_;

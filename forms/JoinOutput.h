@@ -1,8 +1,14 @@
 #pragma once
 // The join's output file: created empty (replacing an existing file), then each file's text
-// appended. Whatever has been appended stays when a later step fails.
+// appended in order. The texts are stored by a thread of its own, so that the next file is read
+// and checked while the one before is being written. Whatever has been appended stays when a
+// later step fails.
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <thread>
 
 namespace vorpel {
 
@@ -12,19 +18,41 @@ class JoinOutput {
 public:
     // Creates or truncates hostPath. Throws FileError::cannotWrite(programPath, errno).
     JoinOutput(SystemCalls& sys, const std::string& hostPath, std::string programPath);
+    // Writes what was appended, then closes the file; a failure here is not reported.
     ~JoinOutput();
     JoinOutput(const JoinOutput&) = delete;
     JoinOutput& operator=(const JoinOutput&) = delete;
 
-    // Throws FileError::cannotWrite on a failed or short write.
-    void append(std::string_view bytes);
-    // Throws FileError::cannotWrite when the system reports the close failed (data not stored).
+    // Queues text to be written after everything appended before; waits while one text is
+    // still queued. Throws FileError::cannotWrite when an earlier write has failed: nothing is
+    // written after a failure.
+    void append(std::string text);
+    // The storage of a text already written, for reading the next file into (empty, its
+    // capacity kept), or a new string when none is free.
+    std::string recycledBuffer();
+    // Waits until everything is written and closes the file. Throws FileError::cannotWrite for
+    // a failed write or a failed close (data not stored).
     void close();
 
 private:
+    void writeQueued();
+    int writeAll(const std::string& text);
+    // Waits for the writer to finish what is queued, and stops it.
+    void stopWriter();
+
     SystemCalls& sys_;
     std::string programPath_;
     int fd_ = -1;
+    bool storeAsWritten_ = false;
+    std::uint64_t written_ = 0; // by the writer thread only
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<std::string> queued_;
+    bool stopping_ = false;
+    int error_ = 0;
+    std::string spare_;
+    std::thread writer_;
 };
 
 } // namespace vorpel

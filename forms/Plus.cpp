@@ -252,19 +252,21 @@ void TPlusForm::join()
 
         TextBuffer& richEdit = main_.richEdit();
         richEdit.clear();
-        std::string scratch; // a file's text with its line ends made CR LF, when they are not
         const std::optional<std::string> outputHost = files.hostPathForCreate(outputName);
         if (!outputHost)
             throw FileError::cannotWrite(outputName, ENOENT);
         JoinOutput output(files.system(), *outputHost, outputName);
-        output.append(richEdit.plainTextView(scratch));
+        output.append(richEdit.takePlainText());
 
         for (std::size_t i = 0; i < joinList_.size(); ++i) {
             const QModelIndex item = joinModel_->index(static_cast<int>(i));
             ListBox1->setCurrentIndex(item);
             ListBox1->scrollTo(item);
+            // The buffer's text goes to the output whole while the next file is read into
+            // storage that an earlier text has left.
+            richEdit.takeText(output.recycledBuffer());
             main_.LoadTextFile(joinList_[i]);
-            output.append(richEdit.plainTextView(scratch));
+            output.append(richEdit.takePlainText());
         }
         output.close();
     }

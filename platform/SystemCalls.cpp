@@ -208,4 +208,12 @@ int PosixSystemCalls::copyRange(int inFd, int outFd, std::size_t size, std::size
     return 0;
 }
 
+int PosixSystemCalls::startWriteback(int fd, std::uint64_t offset, std::uint64_t size)
+{
+    if (::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size),
+                          SYNC_FILE_RANGE_WRITE) != 0)
+        return errno;
+    return 0;
+}
+
 } // namespace vorpel

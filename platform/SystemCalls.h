@@ -76,6 +76,15 @@ public:
         copied = 0;
         return ENOSYS;
     }
+    // sync_file_range(2) with SYNC_FILE_RANGE_WRITE: starts storing that part of the file on
+    // the disk without waiting for it. Only advice: a system without it answers ENOSYS.
+    virtual int startWriteback(int fd, std::uint64_t offset, std::uint64_t size)
+    {
+        (void)fd;
+        (void)offset;
+        (void)size;
+        return ENOSYS;
+    }
 };
 
 // The real calls.
@@ -101,6 +110,7 @@ public:
     int currentFolder(std::string& out) override;
     int freeSpace(const std::string& path, std::uint64_t& bytes) override;
     int copyRange(int inFd, int outFd, std::size_t size, std::size_t& copied) override;
+    int startWriteback(int fd, std::uint64_t offset, std::uint64_t size) override;
 };
 
 } // namespace vorpel

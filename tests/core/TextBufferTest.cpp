@@ -23,8 +23,8 @@ TEST(TextBuffer, plainText_writesEveryLineEndAsCrLf)
         TextBuffer buffer;
         buffer.setText(c.text);
         EXPECT_EQ(buffer.plainText(), c.written) << c.text;
-        std::string scratch;
-        EXPECT_EQ(buffer.plainTextView(scratch), c.written) << c.text;
+        EXPECT_EQ(buffer.takePlainText(), c.written) << c.text;
+        EXPECT_TRUE(buffer.empty());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -51,6 +52,16 @@ protected:
 TEST_F(JoinWindowTest, join_writesEachFilesTextOneAfterTheOther)
 {
     const std::string nulFirst("\0lost\r\n\r\nkept\r\nlast\r\n", 22);
+    // Larger than the pieces the output is written in, and of sizes that are no multiple of them.
+    std::string largeCrLf;
+    std::string largeLf;
+    for (int line = 0; largeCrLf.size() < 700'001; ++line) {
+        largeCrLf += "N" + std::to_string(line) + " X1.5\r\n";
+        largeLf += "N" + std::to_string(line) + " Y2\n";
+    }
+    std::string largeLfWritten;
+    for (char c : largeLf)
+        largeLfWritten += c == '\n' ? std::string("\r\n") : std::string(1, c);
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> inputs; // C:\NC\ name, bytes
@@ -68,6 +79,7 @@ TEST_F(JoinWindowTest, join_writesEachFilesTextOneAfterTheOther)
          {}, "ab\r\ncdb1\r\n"},
         {"listed twice", {{"A.NC", "a1\r\n"}, {"A.NC", "a1\r\n"}}, {}, "a1\r\na1\r\n"},
         {"no final line end", {{"A.NC", "a1"}, {"B.NC", "b1"}}, {}, "a1b1"},
+        {"large files", {{"L1.NC", largeCrLf}, {"L2.NC", largeLf}}, {}, largeCrLf + largeLfWritten},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +99,13 @@ TEST_F(JoinWindowTest, join_writesEachFilesTextOneAfterTheOther)
 
         plus.Button1Click();
 
-        EXPECT_EQ(readC("OUT/JOINED.NC"), c.output);
+        // Compared without printing both: a line diff of the large case would never end.
+        const std::string written = readC("OUT/JOINED.NC");
+        const auto differ = std::mismatch(written.begin(), written.end(), c.output.begin(),
+                                          c.output.end());
+        EXPECT_TRUE(written == c.output)
+            << "sizes " << written.size() << " and " << c.output.size() << ", first difference at "
+            << (differ.first - written.begin());
         ASSERT_FALSE(dialogs.messages.empty());
         const MessageRequest& done = dialogs.messages.back();
         EXPECT_EQ(done.kind, MessageKind::SystemBox);
