@@ -6,6 +6,7 @@
 #include "forms/MainWindowPort.h"
 #include "forms/Plus.h"
 #include "forms/TextFileLoader.h"
+#include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/FileNamespace.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QWidget>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -143,6 +145,13 @@ double secondsOf(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void catInto(const std::vector<std::string>& inputs, const std::string& output)
 {
     posix_spawn_file_actions_t actions;
@@ -180,37 +189,68 @@ void BM_JoinAgainstCat(benchmark::State& state)
     main.state().FoundFiles = fixture.foundFiles;
     TPlusForm plus(main, services);
 
-    const std::string joined = (fixture.root / "JOINED.NC").string();
-    const std::string catted = (fixture.root / "CATTED.NC").string();
+    // Arg 0: both overwrite their output of the round before, the name already on top of the
+    // history. Arg 1: both write a new file, and every join puts a new name into the history.
+    const bool newNames = state.range(0) != 0;
+    int round = 0;
+    std::string joined;
+    std::string catted;
+    const auto nextOutputs = [&] {
+        std::error_code ignored;
+        if (newNames) {
+            fs::remove(joined, ignored);
+            fs::remove(catted, ignored);
+        }
+        const std::string suffix = newNames ? std::to_string(++round) : std::string();
+        joined = (fixture.root / ("JOINED" + suffix + ".NC")).string();
+        catted = (fixture.root / ("CATTED" + suffix + ".NC")).string();
+    };
     const auto joinOnce = [&] {
         plus.show();
-        plus.ComboBox1->setEditText(QStringLiteral("C:\\JOINED.NC"));
+        plus.ComboBox1->setEditText(decodeCp932(files.toProgramPath(joined)));
         plus.Button1Click();
+    };
+    // Each command starts with nothing left to write to the disk from the other: one storing
+    // its data must not slow the next one down.
+    const auto settled = [](const std::function<void()>& work) {
+        ::sync();
+        return secondsOf(work);
     };
     // One untimed round first. On a virtual machine the first writes into memory the system has
     // never used can cost ten times more than later ones: whichever of the two ran first would
-    // pay for it. After this round both overwrite their own output, as a user joining again does.
+    // pay for it.
+    nextOutputs();
     joinOnce();
     catInto(fixture.hostInputs, catted);
 
-    double joinTotal = 0;
-    double catTotal = 0;
+    std::vector<double> joinTimes;
+    std::vector<double> catTimes;
     for (auto _ : state) {
-        const double joinSeconds = secondsOf(joinOnce);
-        const double catSeconds = secondsOf([&] { catInto(fixture.hostInputs, catted); });
-        joinTotal += joinSeconds;
-        catTotal += catSeconds;
+        nextOutputs();
+        const double joinSeconds = settled(joinOnce);
+        const double catSeconds = settled([&] { catInto(fixture.hostInputs, catted); });
+        joinTimes.push_back(joinSeconds);
+        catTimes.push_back(catSeconds);
         state.SetIterationTime(joinSeconds);
     }
     if (fs::file_size(joined) != fs::file_size(catted))
         state.SkipWithError("the join and cat wrote files of different sizes");
-    state.counters["join_s"] = joinTotal / static_cast<double>(state.iterations());
-    state.counters["cat_s"] = catTotal / static_cast<double>(state.iterations());
-    state.counters["ratio"] = joinTotal / catTotal;
+    // Medians: one round disturbed by the machine must not decide the figure.
+    const double joinMedian = median(joinTimes);
+    const double catMedian = median(catTimes);
+    state.counters["join_s"] = joinMedian;
+    state.counters["cat_s"] = catMedian;
+    state.counters["ratio"] = joinMedian / catMedian;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles *
                             static_cast<std::int64_t>(kFileBytes));
 }
-BENCHMARK(BM_JoinAgainstCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_JoinAgainstCat)
+    ->ArgName("new_names")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 } // namespace
 
