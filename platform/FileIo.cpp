@@ -81,8 +81,11 @@ void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
     if (const int error = sys.openFile(hostPath, OpenRead, 0, fd))
         throw fail(error);
     // Read straight into the result: joined files are megabytes long. A file that grows while
-    // it is read is read to its new end.
-    bytes.resize(static_cast<std::size_t>(status.size));
+    // it is read is read to its new end. Room for one more chunk is kept from the start so that
+    // the read which finds the end does not move megabytes to a larger block.
+    const auto expected = static_cast<std::size_t>(status.size);
+    bytes.reserve(expected + kReadChunk);
+    bytes.resize(expected);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size())

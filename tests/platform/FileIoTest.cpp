@@ -44,6 +44,44 @@ TEST_F(FileIoTest, readProgramFile_returnsEveryByteOfTheFileItNames)
     EXPECT_EQ(readProgramFile(files, "C:\\NC\\BIG.NC"), large);
 }
 
+// A file whose size changed after it was measured, read into a buffer that still holds an
+// earlier, longer or shorter, text: the result is the file as it is now, nothing more.
+TEST_F(FileIoTest, readProgramFileInto_readsTheWholeFileWhateverItsMeasuredSizeAndTheBuffer)
+{
+    class MeasuresWrongly : public test::FaultySystemCalls {
+    public:
+        std::uint64_t measuredSize = 0;
+        int statPath(const std::string& path, EntryStatus& out) override
+        {
+            const int error = FaultySystemCalls::statPath(path, out);
+            out.size = measuredSize;
+            return error;
+        }
+    };
+    const std::string text = std::string(200000, 'n') + "END";
+    tree.write("NC/GROWN.NC", text);
+
+    struct Case {
+        std::uint64_t measuredSize;
+        std::size_t earlierText;
+    };
+    const Case cases[] = {
+        {text.size(), 0},       {text.size(), 500000}, {text.size(), 10},
+        {0, 0},                 {1000, 500000},        {text.size() + 70000, 10},
+        {1 << 16, 1 << 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.measuredSize << " measured, " << c.earlierText
+                                        << " bytes held");
+        MeasuresWrongly sys;
+        sys.measuredSize = c.measuredSize;
+        const FileNamespace namespaceOfSys(drives(), sys);
+        std::string bytes(c.earlierText, 'e');
+        readProgramFileInto(namespaceOfSys, "C:\\NC\\GROWN.NC", bytes);
+        EXPECT_TRUE(bytes == text) << bytes.size() << " bytes read";
+    }
+}
+
 TEST_F(FileIoTest, readProgramFile_failures_throwCannotOpenWithProgramPathAndCause)
 {
     tree.mkdir("NC/FOLDER.NC");
