@@ -25,6 +25,7 @@
 #include "platform/CommandBoundary.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/FileWriter.h"
 #include "platform/FileNamespace.h"
 #include "platform/Fonts.h"
 #include "platform/ShellOpen.h"

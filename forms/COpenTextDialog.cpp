@@ -4,6 +4,7 @@
 #include "core/TextPreview.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/File.h"
 #include "platform/SystemCalls.h"
 
 #include <QCheckBox>
@@ -37,23 +38,17 @@ struct PreviewRead {
 PreviewRead readBeginning(SystemCalls& sys, const std::string& path, std::uint64_t size)
 {
     PreviewRead result;
-    int fd = -1;
-    result.error = sys.openFile(path, OpenRead, 0, fd);
+    File file(sys);
+    result.error = file.open(path, OpenRead);
     if (result.error != 0)
         return result;
     const std::size_t wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(size, kPreviewBytes));
     result.bytes.resize(wanted);
     std::size_t have = 0;
-    while (have < wanted) {
-        std::size_t got = 0;
-        result.error = sys.readFile(fd, result.bytes.data() + have, wanted - have, got);
-        if (result.error != 0 || got == 0)
-            break; // an error, or the file shrank since it was measured
-        have += got;
-    }
+    // Stops early at an error, or where the file shrank since it was measured.
+    result.error = file.readFully(result.bytes.data(), wanted, have);
     result.bytes.resize(have);
-    sys.closeFile(fd);
     return result;
 }
 

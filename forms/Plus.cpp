@@ -18,6 +18,7 @@
 #include "platform/Fonts.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileIo.h"
+#include "platform/FileWriter.h"
 #include "platform/FileNamespace.h"
 #include "platform/ScreenSaver.h"
 #include "platform/Services.h"

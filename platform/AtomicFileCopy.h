@@ -22,8 +22,7 @@ struct FileCopyOutcome {
 
 struct FileCopyRequest {
     std::string sourceHost;
-    std::string targetHost;   // the final name
-    std::string targetFolder; // where the temporary file is made (the target's folder)
+    std::string targetHost; // the final name; the temporary file is made beside it
     // Replacing a file the user already has: its data is flushed to the disk before the rename,
     // so even a crash leaves either the old or the new file whole.
     bool replacing = false;
@@ -31,7 +30,7 @@ struct FileCopyRequest {
 
 // Copies in blocks of buffer's size (the caller keeps one buffer for many files). onBlock gets
 // the bytes copied so far after each block; returning false cancels. Mode bits and the
-// modification time of the source are kept.
+// modification time of the source are kept. The target is replaced through FileReplacement.
 FileCopyOutcome copyFileAtomically(SystemCalls& sys, const FileCopyRequest& request,
                                    std::vector<char>& buffer,
                                    const std::function<bool(std::uint64_t)>& onBlock);

@@ -6,6 +6,7 @@
 #include "platform/DirectoryCache.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileNamespace.h"
+#include "platform/FileWriter.h"
 #include "platform/SystemCalls.h"
 
 #include <algorithm>
@@ -81,26 +82,6 @@ std::string programChild(const std::string& folder, const std::string& name)
     const bool endsWithSeparator =
         !folder.empty() && cp932::findLastOf(folder, "\\/") == folder.size() - 1;
     return endsWithSeparator ? folder + name : folder + "\\" + name;
-}
-
-// Creates the folder and every missing folder above it, as the shell's copy does.
-int makeFolders(SystemCalls& sys, const std::string& hostFolder)
-{
-    for (std::size_t pos = hostFolder.find('/', 1);; pos = hostFolder.find('/', pos + 1)) {
-        const std::string prefix =
-            pos == std::string::npos ? hostFolder : hostFolder.substr(0, pos);
-        if (!prefix.empty()) {
-            const int rc = sys.makeFolder(prefix, 0777);
-            if (rc != 0 && rc != EEXIST)
-                return rc;
-        }
-        if (pos == std::string::npos)
-            break;
-    }
-    EntryStatus status;
-    if (const int rc = sys.statPath(hostFolder, status); rc != 0)
-        return rc;
-    return status.kind == EntryKind::Folder ? 0 : ENOTDIR;
 }
 
 // The names already in the destination, so that a target differing only in letter case from an
@@ -200,7 +181,8 @@ std::optional<std::string> prepareDestination(const FileNamespace& files,
         return std::nullopt;
     }
     const std::optional<std::string> host = files.hostPathForCreate(destination);
-    const int rc = host ? makeFolders(files.system(), *host) : ENOENT;
+    // The folder and every missing folder above it, as the shell's copy does.
+    const int rc = host ? makeFolderAndParents(files.system(), *host, 0777) : ENOENT;
     if (rc != 0) {
         ui.reportError(destination, "コピー先のフォルダを作成できません。" + causeText(rc));
         report.aborted = true; // nothing at all can be copied
@@ -279,8 +261,7 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
         }
 
         const std::uint64_t bytesBefore = doneBytes;
-        const FileCopyRequest request{*source.hostPath, targetHost, destination.hostFolder(),
-                                      existingName.has_value()};
+        const FileCopyRequest request{*source.hostPath, targetHost, existingName.has_value()};
         const FileCopyOutcome outcome =
             copyFileAtomically(sys, request, buffer, [&](std::uint64_t fileBytes) {
                 return ui.progress(index, sources.size(), bytesBefore + fileBytes, totalBytes,

@@ -27,7 +27,8 @@ std::string shortcutFileName(const std::string& linkName);
 // Writes the desktop entry for targetPathHost (Exec, with the chosen file as its argument),
 // iconPath (Icon) and workDirHost (Path) into the folder of kind, named by shortcutFileName.
 // The entry is written to a temporary file beside it and renamed into place, so an older entry
-// is replaced whole or not at all; in the desktop folder it is executable (0755), as launchers
+// is replaced whole or not at all (an entry that is a symbolic link keeps the link and replaces
+// the file it names, as every file the program replaces does); in the desktop folder it is executable (0755), as launchers
 // require before they trust it. A missing applications folder is created; a missing desktop
 // folder is a failure. Any failure returns false, leaving the old file or none, and no
 // temporary file. Never throws.
