@@ -1,4 +1,4 @@
-#include "forms/JoinOutput.h"
+#include "platform/JoinOutput.h"
 
 #include "core/FileError.h"
 #include "tests/platform/FaultySystemCalls.h"
