@@ -1,8 +1,10 @@
 #pragma once
-// The join's output file: created empty (replacing an existing file), then each file's text
-// appended in order. The texts are stored by a thread of its own, so that the next file is read
-// and checked while the one before is being written. Whatever has been appended stays when a
-// later step fails.
+// The join's output file: created empty (an existing file is emptied and written in place, through
+// openForOverwrite), then each file's text appended in order. The texts are stored by a thread of
+// its own, so that the next file is read and checked while the one before is being written.
+// Whatever has been appended stays when a later step fails.
+#include "platform/File.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -11,8 +13,6 @@
 #include <thread>
 
 namespace vorpel {
-
-class SystemCalls;
 
 class JoinOutput {
 public:
@@ -36,13 +36,11 @@ public:
 
 private:
     void writeQueued();
-    int writeAll(const std::string& text);
     // Waits for the writer to finish what is queued, and stops it.
     void stopWriter();
 
-    SystemCalls& sys_;
     std::string programPath_;
-    int fd_ = -1;
+    File file_;
     bool storeAsWritten_ = false;
     std::uint64_t written_ = 0; // by the writer thread only
 
