@@ -1,7 +1,7 @@
 #include "platform/CopyEngine.h"
 
 #include "platform/FileNamespace.h"
-#include "tests/platform/FaultySystemCalls.h"
+#include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
 
 #include <gmock/gmock.h>

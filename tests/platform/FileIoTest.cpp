@@ -1,7 +1,7 @@
 #include "platform/FileIo.h"
 
 #include "core/FileError.h"
-#include "tests/platform/FaultySystemCalls.h"
+#include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>

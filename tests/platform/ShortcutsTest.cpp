@@ -1,6 +1,6 @@
 #include "platform/Shortcuts.h"
 
-#include "tests/platform/FaultySystemCalls.h"
+#include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
 
 #include <QProcess>
