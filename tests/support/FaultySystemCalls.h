@@ -4,6 +4,8 @@
 #include "platform/SystemCalls.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,6 +22,11 @@ public:
     int readError = 0;
     // When set, writeFile writes at most this many bytes per call.
     std::size_t writeChunk = 0;
+    // When set, the bytes the disk still takes, for all files together: a write beyond them is
+    // cut short, and the next one fails with ENOSPC, as on a disk that fills up.
+    std::optional<std::uint64_t> diskSpace;
+    // writeFile reports success but writes nothing.
+    bool writesStall = false;
     // When set, the "current folder" every relative path starts from.
     std::optional<std::string> currentFolderOverride;
 
@@ -40,8 +47,21 @@ public:
     {
         if (writeError)
             return writeError;
-        return PosixSystemCalls::writeFile(fd, data, writeChunk ? std::min(size, writeChunk) : size,
-                                           written);
+        if (writesStall) {
+            written = 0;
+            return 0;
+        }
+        if (writeChunk)
+            size = std::min(size, writeChunk);
+        if (diskSpace) {
+            if (*diskSpace == 0)
+                return ENOSPC;
+            size = static_cast<std::size_t>(std::min<std::uint64_t>(size, *diskSpace));
+        }
+        const int error = PosixSystemCalls::writeFile(fd, data, size, written);
+        if (error == 0 && diskSpace)
+            *diskSpace -= written;
+        return error;
     }
     // Data always goes through readFile and writeFile here, where failures are injected.
     int copyRange(int, int, std::size_t, std::size_t& copied) override
