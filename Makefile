@@ -12,8 +12,18 @@ all: build
 deps:
 	./scripts/deps.sh
 
-$(BUILD_DIR)/build.ninja:
+# The flags of the last configuration, kept in the build folder: when CMAKE_FLAGS differ from
+# them (warnings as errors in CI on a reused folder), the stamp is rewritten while this file is
+# read, so it is newer than build.ninja and cmake runs again with the new flags.
+FLAGS_STAMP := $(BUILD_DIR)/cmake-flags.stamp
+ifneq ($(file <$(FLAGS_STAMP)),flags:$(CMAKE_FLAGS))
+$(shell mkdir -p $(BUILD_DIR))
+$(file >$(FLAGS_STAMP),flags:$(CMAKE_FLAGS))
+endif
+
+$(BUILD_DIR)/build.ninja: $(FLAGS_STAMP)
 	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+	@touch $@
 
 configure: $(BUILD_DIR)/build.ninja
 
