@@ -15,11 +15,11 @@
 #include "platform/CommandBoundary.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
-#include "platform/FileIdentity.h"
 #include "platform/FileIo.h"
 #include "platform/FileNamespace.h"
 #include "platform/FileWriter.h"
 #include "platform/JoinOutput.h"
+#include "platform/JoinFiles.h"
 #include "platform/ScreenSaver.h"
 #include "platform/Services.h"
 #include "ui_Plus.h"
@@ -191,22 +191,6 @@ bool TPlusForm::typedName(std::string& out)
     return true;
 }
 
-bool TPlusForm::clashesByIdentity(const std::string& outputName) const
-{
-    // The output may reach a listed file by another spelling (relative path, symbolic or hard
-    // link); truncating it would destroy that file before it is read.
-    const FileNamespace& files = services_.files;
-    const std::optional<std::string> outputHost = files.hostPathForCreate(outputName);
-    if (!outputHost)
-        return false;
-    for (const std::string& path : joinList_) {
-        const std::optional<std::string> inputHost = files.resolve(path);
-        if (inputHost && sameFile(files.system(), *outputHost, *inputHost))
-            return true;
-    }
-    return false;
-}
-
 void TPlusForm::join()
 {
     services_.screenSaver.inhibit();
@@ -224,7 +208,7 @@ void TPlusForm::join()
         const std::string outputName = completeJoinName(typed);
         FileNamespace::CacheScope cache(files);
 
-        if (joinNameClashesByText(outputName, joinList_) || clashesByIdentity(outputName)) {
+        if (joinOutputIsInput(files, outputName, joinList_)) {
             const DialogButton answer = showMessageBox(
                 services_.dialogs, this,
                 QStringLiteral("この結合ﾌｧｲﾙ名は選択したﾌｧｲﾙに存在します。"), kConfirm,
@@ -259,16 +243,15 @@ void TPlusForm::join()
         JoinOutput output(files.system(), *outputHost, outputName);
         output.append(richEdit.takePlainText());
 
-        for (std::size_t i = 0; i < joinList_.size(); ++i) {
+        JoinSteps steps;
+        steps.beforeFile = [this](std::size_t i) {
             const QModelIndex item = joinModel_->index(static_cast<int>(i));
             ListBox1->setCurrentIndex(item);
             ListBox1->scrollTo(item);
-            // The buffer's text goes to the output whole while the next file is read into
-            // storage that an earlier text has left.
-            richEdit.takeText(output.recycledBuffer());
-            main_.LoadTextFile(joinList_[i]);
-            output.append(richEdit.takePlainText());
-        }
+            return true;
+        };
+        steps.loadFile = [this](const std::string& path) { main_.LoadTextFile(path); };
+        appendJoinedFiles(output, richEdit, joinList_, steps);
         output.close();
     }
 

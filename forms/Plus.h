@@ -67,7 +67,6 @@ private:
     void showHistory(const QString& text);
     void backToNameEntry();
     bool typedName(std::string& out);
-    bool clashesByIdentity(const std::string& outputName) const;
 
     MainWindowPort& main_;
     Services& services_;

@@ -4,6 +4,7 @@
 // its own, so that the next file is read and checked while the one before is being written.
 // Whatever has been appended stays when a later step fails.
 #include "platform/File.h"
+#include "platform/JoinFiles.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -14,22 +15,22 @@
 
 namespace vorpel {
 
-class JoinOutput {
+class JoinOutput : public JoinSink {
 public:
     // Creates or truncates hostPath. Throws FileError::cannotWrite(programPath, errno).
     JoinOutput(SystemCalls& sys, const std::string& hostPath, std::string programPath);
     // Writes what was appended, then closes the file; a failure here is not reported.
-    ~JoinOutput();
+    ~JoinOutput() override;
     JoinOutput(const JoinOutput&) = delete;
     JoinOutput& operator=(const JoinOutput&) = delete;
 
     // Queues text to be written after everything appended before; waits while one text is
     // still queued. Throws FileError::cannotWrite when an earlier write has failed: nothing is
     // written after a failure.
-    void append(std::string text);
+    void append(std::string text) override;
     // The storage of a text already written, for reading the next file into (empty, its
     // capacity kept), or a new string when none is free.
-    std::string recycledBuffer();
+    std::string recycledBuffer() override;
     // Waits until everything is written and closes the file. Throws FileError::cannotWrite for
     // a failed write or a failed close (data not stored).
     void close();
