@@ -270,6 +270,7 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
         switch (outcome.result) {
         case FileCopyOutcome::Result::Copied:
             ++report.copied;
+            report.copiedBytes += source.size;
             if (!existingName)
                 destination.added(hostName);
             break;

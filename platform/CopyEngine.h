@@ -18,6 +18,7 @@ struct CopyReport {
     std::size_t copied = 0;   // targets written
     std::size_t failed = 0;   // files reported through reportError
     std::size_t skipped = 0;  // replacements declined with No
+    std::uint64_t copiedBytes = 0; // the sizes of the files copied
 };
 
 // What the copy asks of the user. Paths are program paths (code page 932).
