@@ -7,7 +7,7 @@
 namespace vorpel {
 
 JoinOutput::JoinOutput(SystemCalls& sys, const std::string& hostPath, std::string programPath)
-    : programPath_(std::move(programPath)), file_(sys)
+    : programPath_(std::move(programPath)), ownFile_(sys), file_(ownFile_)
 {
     // A file system may store a file that replaced older contents as soon as it is closed
     // (ext4 does, so that a crash cannot leave it empty): closing a large join would then
@@ -17,6 +17,12 @@ JoinOutput::JoinOutput(SystemCalls& sys, const std::string& hostPath, std::strin
                       existing.size > 0;
     if (const int error = openForOverwrite(file_, hostPath))
         throw FileError::cannotWrite(programPath_, error);
+    writer_ = std::thread([this] { writeQueued(); });
+}
+
+JoinOutput::JoinOutput(File& target, std::string programPath)
+    : programPath_(std::move(programPath)), ownFile_(target.system()), file_(target)
+{
     writer_ = std::thread([this] { writeQueued(); });
 }
 
@@ -46,7 +52,7 @@ std::string JoinOutput::recycledBuffer()
 void JoinOutput::close()
 {
     stopWriter();
-    const int closeError = file_.close();
+    const int closeError = ownFile_.close(); // a caller's file is closed by the caller
     if (error_ != 0)
         throw FileError::cannotWrite(programPath_, error_);
     if (closeError != 0)

@@ -19,6 +19,9 @@ class JoinOutput : public JoinSink {
 public:
     // Creates or truncates hostPath. Throws FileError::cannotWrite(programPath, errno).
     JoinOutput(SystemCalls& sys, const std::string& hostPath, std::string programPath);
+    // Writes into a file the caller has opened and closes itself: the temporary file of a
+    // replacement, for a join that must leave no partial output.
+    JoinOutput(File& target, std::string programPath);
     // Writes what was appended, then closes the file; a failure here is not reported.
     ~JoinOutput() override;
     JoinOutput(const JoinOutput&) = delete;
@@ -31,8 +34,8 @@ public:
     // The storage of a text already written, for reading the next file into (empty, its
     // capacity kept), or a new string when none is free.
     std::string recycledBuffer() override;
-    // Waits until everything is written and closes the file. Throws FileError::cannotWrite for
-    // a failed write or a failed close (data not stored).
+    // Waits until everything is written and closes the file (one it opened itself). Throws
+    // FileError::cannotWrite for a failed write or a failed close (data not stored).
     void close();
 
 private:
@@ -41,7 +44,9 @@ private:
     void stopWriter();
 
     std::string programPath_;
-    File file_;
+    File ownFile_;
+    File& file_; // ownFile_, or the caller's
+
     bool storeAsWritten_ = false;
     std::uint64_t written_ = 0; // by the writer thread only
 

@@ -1,0 +1,64 @@
+#pragma once
+// What the three commands share while they run: the options, the file namespace, the report,
+// the progress bar and the way lines reach the user.
+#include "batch/BatchOptions.h"
+#include "batch/BatchReport.h"
+#include "batch/TerminalProgress.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vorpel {
+
+class FileError;
+class FileNamespace;
+
+// Thrown between files when a signal asked the run to stop.
+struct StopRequested {
+    int signal = 0;
+};
+
+class BatchContext {
+public:
+    BatchContext(const BatchOptions& options, FileNamespace& files, std::ostream& out,
+                 std::ostream& err, bool progressBar, std::function<int()> stopSignal);
+
+    const BatchOptions& options;
+    FileNamespace& files;
+    BatchReport report;
+    TerminalProgress progress;
+
+    // A report line for the user on standard output (none with --json).
+    void say(const std::string& utf8Line);
+    // What ends the command: on standard error, and in the report.
+    void stopWith(const std::string& utf8Message);
+    // The signal that asks to stop, 0 when none; marks the report interrupted.
+    int stopSignal();
+    // Throws StopRequested when a signal asked to stop.
+    void stopPointReached();
+
+    // The presence scan of the window without its pauses: every line resolved (scan variant),
+    // each missing file reported on its own line, the found paths returned in list order.
+    std::vector<std::string> scan(const std::vector<std::string>& shownLines);
+
+private:
+    std::ostream& out_;
+    std::ostream& err_;
+    std::function<int()> stopSignal_;
+};
+
+// "ファイル %s は開けません" with the path, and the system's reason.
+std::string fileErrorText(const FileError& error);
+// The system's reason for an errno value, in the user's language where the system has it.
+std::string systemReason(int cause);
+// The line the scan window shows for a missing file.
+std::string missingFileText(const std::string& programPath);
+
+// The commands; each returns its exit code.
+int runCheck(BatchContext& context, const std::vector<std::string>& shownLines);
+int runCopy(BatchContext& context, const std::vector<std::string>& shownLines);
+int runJoin(BatchContext& context, const std::vector<std::string>& shownLines);
+
+} // namespace vorpel

@@ -1,0 +1,106 @@
+#include "batch/BatchContext.h"
+#include "batch/BatchRun.h"
+
+#include "core/FileError.h"
+#include "core/TextBuffer.h"
+#include "platform/FileNamespace.h"
+#include "platform/FileWriter.h"
+#include "platform/JoinFiles.h"
+#include "platform/JoinOutput.h"
+#include "platform/SystemCalls.h"
+
+#include <optional>
+
+namespace vorpel {
+namespace {
+
+// Counts what reaches the output, for the report.
+class CountingSink : public JoinSink {
+public:
+    explicit CountingSink(JoinSink& inner) : inner_(inner) {}
+    void append(std::string text) override
+    {
+        bytes += text.size();
+        inner_.append(std::move(text));
+    }
+    std::string recycledBuffer() override { return inner_.recycledBuffer(); }
+    std::uint64_t bytes = 0;
+
+private:
+    JoinSink& inner_;
+};
+
+} // namespace
+
+int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
+{
+    FileNamespace& files = context.files;
+    SystemCalls& sys = files.system();
+    const std::string& out = context.report.target;
+
+    const std::vector<std::string> found = context.scan(shownLines);
+    if (found.empty()) {
+        context.stopWith("ファイルを結合出来ません。");
+        return kExitIncomplete;
+    }
+    if (joinOutputIsInput(files, out, found)) {
+        context.stopWith(terminalText(out) + ": この結合ﾌｧｲﾙ名は選択したﾌｧｲﾙに存在します。");
+        return kExitIncomplete;
+    }
+
+    const std::optional<std::string> outHost = files.hostPathForCreate(out);
+    if (!outHost)
+        throw FileError::cannotWrite(out, ENOENT);
+    EntryStatus existing;
+    const bool replacing = sys.statPath(*outHost, existing) == 0;
+    if (replacing) {
+        // Only a regular file is ever replaced: a folder, a pipe or a device is no output.
+        if (existing.kind != EntryKind::File)
+            throw FileError::cannotWrite(out, existing.kind == EntryKind::Folder ? EISDIR : EINVAL);
+        if (!context.options.replace) {
+            context.stopWith("すでに" + terminalText(out) + "が有ります。(--replace で上書きします)");
+            return kExitIncomplete;
+        }
+    }
+
+    // The join is written beside OUT under a name of its own and renamed over OUT only when it
+    // is complete: a failed or interrupted join leaves no partial OUT and an older OUT whole.
+    FileReplacement replacement(sys);
+    if (const int error = replacement.begin(*outHost))
+        throw FileError::cannotWrite(out, error);
+    TextBuffer buffer;
+    {
+        JoinOutput output(replacement.file(), out);
+        CountingSink counted(output);
+        JoinSteps steps;
+        steps.beforeFile = [&](std::size_t index) {
+            if (context.stopSignal() != 0)
+                return false;
+            context.progress.show(index, found.size(), 0, 0, terminalText(found[index]));
+            return true;
+        };
+        steps.loadFile = [&](const std::string& path) {
+            loadJoinText(buffer, files, path, [&] {
+                context.report.emptyText.push_back(path);
+                const bool read = context.options.emptyText == EmptyTextAnswer::Read;
+                context.say(terminalText(path) + ": ファイル形式が違います。" +
+                            (read ? "1行ずつ読み込みました。" : "結合しませんでした。"));
+                return read;
+            });
+        };
+        context.report.joined = appendJoinedFiles(counted, buffer, found, steps);
+        output.close();
+        context.report.bytes = counted.bytes;
+    }
+    context.progress.clear();
+    context.stopPointReached(); // the replacement's temporary goes with it
+
+    // An older OUT is replaced only once the new data is on the disk, so that even a crash
+    // leaves one of the two whole; a new OUT is left to the system to store, as cat's would be.
+    if (const int error = replacement.commit(replacing ? Durability::Ordered : Durability::Cached))
+        throw FileError::cannotWrite(out, error);
+    context.say("ファイル結合完了しました。");
+    return context.report.missing.empty() ? kExitDone : kExitIncomplete;
+}
+
+} // namespace vorpel

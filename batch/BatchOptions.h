@@ -1,0 +1,40 @@
+#pragma once
+// vorpel-batch's command line: the command, its arguments and its options.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorpel {
+
+enum class BatchCommand { Check, Copy, Join, Help, Version };
+
+// What the join does with a file whose text comes out empty (an empty file, or one that starts
+// with a NUL byte): the window asks; here the user answers once for the whole run.
+enum class EmptyTextAnswer {
+    Skip, // the window's "No": the file adds nothing
+    Read, // the window's "Yes": the file is read line by line, 499 bytes at most per piece
+};
+
+struct BatchOptions {
+    BatchCommand command = BatchCommand::Help;
+    std::string list;   // LIST as given (a host path or a program path, UTF-8)
+    std::string target; // copy: DEST; join: OUT
+    bool replace = false;
+    bool makeFolder = false;
+    bool json = false;
+    EmptyTextAnswer emptyText = EmptyTextAnswer::Skip;
+    std::optional<std::string> settingsFile; // --settings FILE
+};
+
+struct ParsedCommandLine {
+    std::optional<BatchOptions> options;
+    std::string error; // UTF-8, set when options is empty
+};
+
+// args without the program name. Options may stand anywhere; "--" ends them.
+ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args);
+
+// The text of --help; settingsPath is where the drive map is read from by default.
+std::string batchUsageText(const std::string& settingsPath);
+
+} // namespace vorpel

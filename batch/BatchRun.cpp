@@ -1,0 +1,188 @@
+#include "batch/BatchRun.h"
+
+#include "batch/BatchContext.h"
+#include "batch/BatchOptions.h"
+#include "batch/StopSignals.h"
+#include "core/FileError.h"
+#include "core/IniDocument.h"
+#include "core/LinkText.h"
+#include "platform/Codec.h"
+#include "platform/DriveMap.h"
+#include "platform/FileIo.h"
+#include "platform/FileNamespace.h"
+#include "platform/ProgramLocation.h"
+#include "platform/SystemCalls.h"
+
+#include <QDir>
+#include <clocale>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <unistd.h>
+
+namespace vorpel {
+namespace {
+
+// The drive map of the settings file the windows use, or of --settings FILE. A missing default
+// settings file means the default drives, as for the windows; a named one must be readable.
+std::optional<DriveMap> readDrives(const BatchOptions& options, const BatchEnvironment& env)
+{
+    const std::string path =
+        options.settingsFile ? *options.settingsFile : defaultBatchSettingsPath(env.executablePath);
+    IniDocument ini;
+    try {
+        ini = IniDocument::parse(readHostFile(env.system, path, path));
+    } catch (const FileError& error) {
+        if (options.settingsFile) {
+            env.err << "vorpel-batch: " << fileErrorText(error) << std::endl;
+            return std::nullopt;
+        }
+    }
+    return DriveMap::fromSettings(ini, env.homeFolder);
+}
+
+// A path from the command line as the program's path. A host path (it holds a "/" and starts
+// with no drive) becomes a path on the drive that holds it; any other text is taken as written
+// in the list's own terms ("D:\NC\JOB.LST", or a name in the current folder).
+std::optional<std::string> programPathOf(const FileNamespace& files, const std::string& argument)
+{
+    const bool drive = argument.size() >= 2 && argument[1] == ':' &&
+                       ((argument[0] >= 'A' && argument[0] <= 'Z') ||
+                        (argument[0] >= 'a' && argument[0] <= 'z'));
+    if (!drive && argument.find('/') != std::string::npos)
+        return files.toProgramPath(argument);
+    return utf8ToCp932(argument);
+}
+
+const char* commandName(BatchCommand command)
+{
+    switch (command) {
+    case BatchCommand::Check:
+        return "check";
+    case BatchCommand::Copy:
+        return "copy";
+    case BatchCommand::Join:
+        return "join";
+    default:
+        return "";
+    }
+}
+
+int runCommand(BatchContext& context, const std::vector<std::string>& shownLines)
+{
+    switch (context.options.command) {
+    case BatchCommand::Check:
+        return runCheck(context, shownLines);
+    case BatchCommand::Copy:
+        return runCopy(context, shownLines);
+    default:
+        return runJoin(context, shownLines);
+    }
+}
+
+// The list's lines as the windows show them (TABs expanded); exit code on failure.
+std::optional<std::vector<std::string>> readList(BatchContext& context)
+{
+    try {
+        const std::string bytes = readProgramFile(context.files, context.report.list);
+        std::vector<std::string> lines = splitLines(bytes);
+        for (std::string& line : lines)
+            line = shownLine(line);
+        return lines;
+    } catch (const FileError& error) {
+        context.stopWith(fileErrorText(error));
+        return std::nullopt;
+    }
+}
+
+int runParsed(const BatchOptions& options, const BatchEnvironment& env)
+{
+    const std::optional<DriveMap> drives = readDrives(options, env);
+    if (!drives)
+        return kExitUsage;
+    FileNamespace files(*drives, env.system);
+    BatchContext context(options, files, env.out, env.err, env.progressBar, env.stopSignal);
+    context.report.command = commandName(options.command);
+
+    int exitCode = kExitIncomplete;
+    const std::optional<std::string> list = programPathOf(files, options.list);
+    const std::optional<std::string> target =
+        options.target.empty() ? std::optional<std::string>("") : programPathOf(files, options.target);
+    if (!list || !target) {
+        context.stopWith("このパスはリストの文字コードで書けません: " +
+                         (list ? options.target : options.list));
+        exitCode = kExitUsage;
+    } else {
+        context.report.list = *list;
+        context.report.target = *target;
+        try {
+            const std::optional<std::vector<std::string>> lines = readList(context);
+            exitCode = lines ? runCommand(context, *lines) : kExitUsage;
+        } catch (const StopRequested& stop) {
+            context.progress.clear();
+            context.report.interrupted = true;
+            context.stopWith("中断しました。");
+            exitCode = 128 + stop.signal;
+        } catch (const FileError& error) {
+            context.stopWith(fileErrorText(error));
+            exitCode = kExitIncomplete;
+        }
+    }
+    context.progress.clear();
+    if (options.json)
+        env.out << batchReportJson(context.report, exitCode);
+    env.out.flush();
+    return exitCode;
+}
+
+} // namespace
+
+std::string defaultBatchSettingsPath(const std::string& executablePath)
+{
+    const std::string folder = ProgramLocation{executablePath}.folder();
+    return (folder == "/" ? folder : folder + "/") + "vorpel.INI";
+}
+
+int runBatch(const std::vector<std::string>& args, const BatchEnvironment& env)
+{
+    const ParsedCommandLine parsed = parseBatchCommandLine(args);
+    if (!parsed.options) {
+        env.err << "vorpel-batch: " << parsed.error << "\n"
+                << "vorpel-batch --help で使い方を表示します。" << std::endl;
+        return kExitUsage;
+    }
+    const BatchOptions& options = *parsed.options;
+    if (options.command == BatchCommand::Help) {
+        env.out << batchUsageText(defaultBatchSettingsPath(env.executablePath)) << std::flush;
+        return kExitDone;
+    }
+    if (options.command == BatchCommand::Version) {
+        env.out << "vorpel-batch " << VORPEL_VERSION << std::endl;
+        return kExitDone;
+    }
+    try {
+        return runParsed(options, env);
+    } catch (const std::exception& error) {
+        env.err << "vorpel-batch: " << error.what() << std::endl;
+        return kExitIncomplete;
+    }
+}
+
+int runBatchProcess(int argc, char** argv)
+{
+    // The system's reasons for failures in the user's language, where the system has them.
+    std::setlocale(LC_MESSAGES, "");
+    installStopSignals();
+    PosixSystemCalls system;
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const BatchEnvironment env{system,
+                               ProgramLocation::current().executablePath,
+                               QDir::homePath().toStdString(),
+                               std::cout,
+                               std::cerr,
+                               ::isatty(STDERR_FILENO) == 1,
+                               [] { return receivedStopSignal(); }};
+    return runBatch(args, env);
+}
+
+} // namespace vorpel

@@ -1,0 +1,41 @@
+#pragma once
+// vorpel-batch: the check, copy and join of a link list from a terminal or a script, with the
+// windows' rules and no window.
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vorpel {
+
+class SystemCalls;
+
+// Exit codes a script can rely on; a run stopped by a signal exits with 128 + the signal.
+enum BatchExit : int {
+    kExitDone = 0,       // every listed file exists / was copied / was joined
+    kExitIncomplete = 1, // a file was missing, failed or kept, or the command could not run
+    kExitUsage = 2,      // a usage error, or the list (or --settings file) cannot be read
+};
+
+struct BatchEnvironment {
+    SystemCalls& system;
+    std::string executablePath; // host path of vorpel-batch: the settings file lies beside it
+    std::string homeFolder;     // C: when the settings map no drives
+    std::ostream& out;
+    std::ostream& err;
+    bool progressBar = false;   // standard error is a terminal
+    // 0, or the signal that asks the run to stop; asked between files.
+    std::function<int()> stopSignal;
+};
+
+// args without the program name; returns the exit code.
+int runBatch(const std::vector<std::string>& args, const BatchEnvironment& env);
+
+// The process: signals, the real system calls, standard output and error.
+int runBatchProcess(int argc, char** argv);
+
+// The settings file the windows use: "vorpel.INI" in the folder of vorpel-batch, which is
+// installed beside vorpel.
+std::string defaultBatchSettingsPath(const std::string& executablePath);
+
+} // namespace vorpel

@@ -1,0 +1,75 @@
+#include "batch/BatchOptions.h"
+#include "tests/batch/BatchFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace vorpel::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(BatchCommandLineTest, optionsAnywhere_areTaken)
+{
+    const ParsedCommandLine parsed = parseBatchCommandLine(
+        {"--json", "join", "--empty=read", "job.lst", "--settings", "s.ini", "out.nc", "--replace"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const BatchOptions& options = *parsed.options;
+    EXPECT_EQ(options.command, BatchCommand::Join);
+    EXPECT_EQ(options.list, "job.lst");
+    EXPECT_EQ(options.target, "out.nc");
+    EXPECT_TRUE(options.json);
+    EXPECT_TRUE(options.replace);
+    EXPECT_EQ(options.emptyText, EmptyTextAnswer::Read);
+    EXPECT_EQ(options.settingsFile, "s.ini");
+
+    const ParsedCommandLine copy = parseBatchCommandLine({"copy", "--mkdir", "--", "-job.lst", "--x"});
+    ASSERT_TRUE(copy.options) << copy.error;
+    EXPECT_TRUE(copy.options->makeFolder);
+    EXPECT_EQ(copy.options->list, "-job.lst");
+    EXPECT_EQ(copy.options->target, "--x");
+    EXPECT_EQ(parseBatchCommandLine({"join", "a", "b"}).options->emptyText, EmptyTextAnswer::Skip);
+}
+
+TEST(BatchCommandLineTest, mistakes_areUsageErrors)
+{
+    const std::vector<std::vector<std::string>> mistakes = {
+        {},
+        {"list", "a"},
+        {"check"},
+        {"check", "a", "b"},
+        {"copy", "a"},
+        {"join", "a", "b", "c"},
+        {"check", "a", "--replace"},
+        {"join", "a", "b", "--mkdir"},
+        {"copy", "a", "b", "--empty=read"},
+        {"join", "a", "b", "--empty=maybe"},
+        {"check", "a", "--settings"},
+        {"check", "a", "--verbose"},
+        {"check", ""},
+    };
+    for (const auto& args : mistakes) {
+        const ParsedCommandLine parsed = parseBatchCommandLine(args);
+        EXPECT_FALSE(parsed.options) << ::testing::PrintToString(args);
+        EXPECT_FALSE(parsed.error.empty());
+    }
+}
+
+TEST_F(BatchTest, usageErrorHelpAndVersion_exitCodes)
+{
+    const BatchResult wrong = run({"check"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_THAT(wrong.err, HasSubstr("使い方: vorpel-batch check LIST"));
+    EXPECT_TRUE(wrong.out.empty());
+
+    const BatchResult help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    // Where the drive map comes from: the settings file beside the program.
+    EXPECT_THAT(help.out, HasSubstr(host("prog/vorpel.INI")));
+
+    const BatchResult version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "vorpel-batch 1.03\n");
+}
+
+} // namespace
+} // namespace vorpel::test

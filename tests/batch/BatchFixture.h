@@ -1,0 +1,47 @@
+#pragma once
+// vorpel-batch run in the test's process over a temporary tree: drive C: is root/c and D: is
+// root/d (through the settings file beside the program, root/prog/vorpel.INI), relative paths
+// start in root/c, and standard output and error are captured.
+#include "batch/BatchRun.h"
+#include "tests/support/FaultySystemCalls.h"
+#include "tests/support/TempTree.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace vorpel::test {
+
+struct BatchResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    // Standard output split at line feeds (no empty last line).
+    std::vector<std::string> outLines() const;
+};
+
+class BatchTest : public ::testing::Test {
+protected:
+    BatchTest();
+
+    BatchResult run(const std::vector<std::string>& args);
+
+    // root/relative, host path.
+    std::string host(const std::string& relative) const { return (tree.root() / relative).string(); }
+    void write(const std::string& relative, std::string_view bytes) const { tree.write(relative, bytes); }
+    std::string read(const std::string& relative) const { return tree.read(relative); }
+    bool exists(const std::string& relative) const;
+    // A link list of these lines (code page 932 bytes), CR LF after each, at root/relative.
+    std::string writeList(const std::string& relative, const std::vector<std::string>& lines) const;
+
+    TempTree tree;
+    FaultySystemCalls sys;
+    // What the run sees as the stop signal; 0 by default.
+    std::function<int()> stopSignal;
+};
+
+// "表" in code page 932: its trail byte is 0x5C, a backslash.
+inline const std::string kHyou = "\x95\x5c";
+
+} // namespace vorpel::test

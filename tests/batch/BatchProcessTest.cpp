@@ -1,0 +1,99 @@
+// The real vorpel-batch executable, started as a script would start it: no display, no window
+// system, exit codes and output only.
+#include "batch/StopSignals.h"
+#include "tests/support/TempTree.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <csignal>
+#include <filesystem>
+#include <gmock/gmock.h>
+
+namespace vorpel::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class BatchProcessTest : public ::testing::Test {
+protected:
+    BatchProcessTest()
+    {
+        // The program as installed: vorpel-batch and its settings file in one folder.
+        program = tree.root() / "prog" / "vorpel-batch";
+        tree.mkdir("prog");
+        std::filesystem::copy_file(VORPEL_BATCH_EXECUTABLE, program);
+        tree.write("prog/vorpel.INI", "[Drives]\r\nD=" + (tree.root() / "d").string() + "\r\n");
+    }
+
+    ProcessResult run(const QStringList& args)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(QString::fromStdString(tree.root().string()));
+        process.start(QString::fromStdString(program.string()), args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        ProcessResult result;
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = process.readAllStandardOutput().toStdString();
+        result.err = process.readAllStandardError().toStdString();
+        return result;
+    }
+
+    TempTree tree;
+    std::filesystem::path program;
+};
+
+TEST_F(BatchProcessTest, commandsRunWithoutADisplay)
+{
+    tree.write("d/nc/a.nc", "a1\r\n");
+    tree.write("d/nc/b.nc", "b1\r\n");
+    tree.write("job.lst", "FILE=D:\\NC\\A.NC\r\nFILE=D:\\NC\\B.NC\r\n");
+    tree.write("bad.lst", "FILE=D:\\NC\\A.NC\r\nFILE=D:\\NC\\X.NC\r\n");
+
+    EXPECT_EQ(run({"check", "job.lst"}).exitCode, 0);
+    const ProcessResult missing = run({"check", "bad.lst"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, "D:\\NC\\X.NCのﾌｧｲﾙが有りません。\n");
+    // Standard error is no terminal here: no progress bar.
+    EXPECT_EQ(missing.err, "");
+
+    const ProcessResult copy = run({"copy", "job.lst", "D:\\DEST", "--mkdir"});
+    EXPECT_EQ(copy.exitCode, 0) << copy.err;
+    EXPECT_EQ(copy.err, "");
+    EXPECT_EQ(tree.read("d/DEST/b.nc"), "b1\r\n");
+
+    const ProcessResult join = run({"join", "job.lst", "out.nc", "--json"});
+    EXPECT_EQ(join.exitCode, 0) << join.err;
+    EXPECT_EQ(join.err, "");
+    EXPECT_EQ(tree.read("out.nc"), "a1\r\nb1\r\n");
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(join.out)).object()["bytes"].toInt(), 8);
+
+    EXPECT_EQ(run({"check", "none.lst"}).exitCode, 2);
+    EXPECT_EQ(run({"frobnicate"}).exitCode, 2);
+    const ProcessResult help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr((tree.root() / "prog" / "vorpel.INI").string()));
+}
+
+TEST(StopSignalsTest, interruptIsRememberedNotFatal)
+{
+    installStopSignals();
+    EXPECT_EQ(receivedStopSignal(), 0);
+    std::raise(SIGINT);
+    EXPECT_EQ(receivedStopSignal(), SIGINT);
+    std::raise(SIGPIPE); // ignored: a closed pipe never ends a run in the middle of a file
+}
+
+} // namespace
+} // namespace vorpel::test
