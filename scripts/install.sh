@@ -3,7 +3,7 @@
 # so the program gets a folder of its own that its user can write ($PREFIX/lib/vorpel), with a
 # link to it in $PREFIX/bin. Also installs the icon and Vorpel's desktop entry.
 #   PREFIX     where to install (default ~/.local)
-#   BUILD_DIR  the build folder holding app/vorpel (default build)
+#   BUILD_DIR  the build folder holding app/vorpel and app/vorpel-batch (default build)
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,10 +15,13 @@ case "$build_dir" in
 esac
 
 program="$build_dir/app/vorpel"
-if [ ! -x "$program" ]; then
-  echo "No program at $program: run 'make build' first." >&2
-  exit 1
-fi
+batch="$build_dir/app/vorpel-batch"
+for built in "$program" "$batch"; do
+  if [ ! -x "$built" ]; then
+    echo "No program at $built: run 'make build' first." >&2
+    exit 1
+  fi
+done
 
 mkdir -p "$prefix" && prefix="$(cd "$prefix" && pwd)"
 program_dir="$prefix/lib/vorpel"
@@ -41,6 +44,9 @@ install_file() { # source target mode
 
 install_file "$program" "$program_dir/vorpel" 0755
 ln -sfn "$program_dir/vorpel" "$bin_dir/vorpel"
+# vorpel-batch beside vorpel: it reads the drive map from the same vorpel.INI.
+install_file "$batch" "$program_dir/vorpel-batch" 0755
+ln -sfn "$program_dir/vorpel-batch" "$bin_dir/vorpel-batch"
 install_file "$here/resources/vorpel.png" "$icon_dir/vorpel.png" 0644
 
 # One Exec argument in double quotes: '"', '`', '$' and '\' escaped inside them, '%' doubled
@@ -69,7 +75,7 @@ if command -v update-desktop-database >/dev/null 2>&1; then
   update-desktop-database "$apps_dir" >/dev/null 2>&1 || true
 fi
 
-echo "Installed $program_dir/vorpel (run it as $bin_dir/vorpel)."
+echo "Installed $program_dir/vorpel and vorpel-batch (run them as $bin_dir/vorpel and $bin_dir/vorpel-batch)."
 case ":$PATH:" in
   *":$bin_dir:"*) ;;
   *) echo "Note: $bin_dir is not on your PATH." ;;
