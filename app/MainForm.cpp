@@ -4,6 +4,7 @@
 
 #include "app/LineWidthMeter.h"
 #include "app/MakerInfo.h"
+#include "app/ProgramIcon.h"
 #include "core/Cp932Text.h"
 #include "core/EntryPath.h"
 #include "core/FileError.h"
@@ -34,6 +35,8 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QStyle>
 #include <QUrl>
@@ -58,9 +61,6 @@ std::string cp932FromHost(const std::string& hostPath)
 {
     return utf8ToCp932(hostPath).value_or(hostPath);
 }
-
-// The icon theme name "make install" installs the program's icon under.
-constexpr char kIconName[] = "vorpel";
 
 } // namespace
 
@@ -87,6 +87,15 @@ TForm1::TForm1(Services& services, QWidget* parent)
     ui_->BitBtn8->setIcon(style->standardIcon(QStyle::SP_FileDialogContentsView));
     ui_->BitBtn6->setIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
     ui_->BitBtn7->setIcon(style->standardIcon(QStyle::SP_DialogResetButton));
+
+    // Both separators around the recent files stand even while no recent file is shown;
+    // Qt would merge the two into one.
+    ui_->N1->setSeparatorsCollapsible(false);
+    // A file dropped on the path field loads the list like a drop anywhere else on the window:
+    // the field would take the drag's text instead, since file managers send both.
+    ui_->LabeledEdit1->setAcceptDrops(false);
+    ui_->ListBox1->viewport()->installEventFilter(this);
+    ui_->ListBox1->installEventFilter(this);
 
     recentActions_ = {ui_->MenuFile0, ui_->MenuFile1, ui_->MenuFile2, ui_->MenuFile3,
                       ui_->MenuFile4};
@@ -376,6 +385,37 @@ void TForm1::ListBox1Click()
     setLabel(vorpel::labelText(model_.lines()[static_cast<std::size_t>(index)]));
 }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list holds one selected line, and a click always selects the line clicked: a Ctrl+click
+    // (or Ctrl+Space) on the selected line would otherwise deselect it, and a click below the
+    // last line would clear the selection, leaving "選択ﾌｧｲﾙ編集" with nothing to open.
+    QListView* list = ui_->ListBox1;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        if (watched == list->viewport()) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (event->type() != QEvent::MouseMove && !list->indexAt(mouse->position().toPoint()).isValid())
+                return true;
+            mouse->setModifiers(mouse->modifiers() & ~Qt::ControlModifier);
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched == list) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Select)
+                key->setModifiers(key->modifiers() & ~Qt::ControlModifier);
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TForm1::ListBox1DblClick()
 {
     BitBtn3Click();
@@ -398,10 +438,11 @@ void TForm1::BitBtn1Click()
         if (!chosen)
             return;
         const std::string path = hostToProgramPath(chosen->path);
-        // The chosen filter is kept even when the load stops at an unreadable file.
-        state_.Mask_No = chosen->filterIndex;
+        // A file that exists but cannot be read ends the command here: the link file and the
+        // filter stay as they were. A name that names no file loads nothing and goes on.
         LoadLinkFile(path);
         state_.LinkFile = path;
+        state_.Mask_No = chosen->filterIndex;
     });
 }
 
@@ -569,7 +610,7 @@ void TForm1::CreateShortcut(int kind, const std::string& linkName, const std::st
                             const std::string& targetPath)
 {
     vorpel::CreateShortcut(ShortcutFolders::forCurrentUser(), static_cast<ShortcutKind>(kind),
-                           linkName, workDir, targetPath, kIconName);
+                           linkName, workDir, targetPath, shortcutIconPath());
 }
 
 void TForm1::DeskTop_setClick()

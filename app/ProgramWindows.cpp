@@ -1,5 +1,7 @@
 #include "app/ProgramWindows.h"
 
+#include "app/ProgramIcon.h"
+
 #include "forms/AllCopy.h"
 #include "forms/CopyForm.h"
 #include "forms/EditForm.h"
@@ -10,6 +12,7 @@ namespace vorpel {
 
 ProgramWindows::ProgramWindows(Services& services, const QStringList& arguments) : Form1(services)
 {
+    installProgramIcon(); // every window without an icon of its own shows the application's
     Form1.FormCreate(arguments);
     Form2 = new TForm2(Form1, services, &Form1);
     User = new TUser(Form1, services, &Form1);

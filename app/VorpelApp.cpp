@@ -1,6 +1,7 @@
 #include "app/VorpelApp.h"
 
 #include "app/ProgramWindows.h"
+#include "app/SessionEnd.h"
 #include "core/FileError.h"
 #include "core/IniDocument.h"
 #include "forms/ProgramDialogs.h"
@@ -12,12 +13,12 @@
 #include "platform/InstanceGuard.h"
 #include "platform/ProgramLocation.h"
 #include "platform/ScreenSaver.h"
+#include "platform/QtTranslations.h"
 #include "platform/ShellOpen.h"
 #include "platform/SystemCalls.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QMessageBox>
 #include <exception>
 
@@ -52,10 +53,13 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
     if (!guard)
         return 0;
 
+    // Before anything else: a SIGTERM during start-up must still end in the ordinary close.
+    SessionEnd sessionEnd;
     QApplication app(argc, argv);
+    // The standard dialogs and buttons in the program's language.
+    const QtTranslations translations = installQtTranslations();
     try {
         QApplication::setApplicationName(QStringLiteral("Vorpel"));
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/vorpel/vorpel.png")));
         installFontSubstitutions();
 
         PosixSystemCalls system;
@@ -70,6 +74,7 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
         if (!arguments.isEmpty())
             arguments.removeFirst();
         ProgramWindows windows(services, arguments);
+        sessionEnd.closeOnRequest(windows.Form1);
         windows.Form1.show();
         if (afterShow)
             afterShow(windows.Form1);

@@ -42,7 +42,9 @@ std::string desktopEntryText(const DesktopEntryFields& f)
     text += "Icon=" + escapeDesktopString(f.iconPath) + "\n";
     text += "Path=" + escapeDesktopString(f.workingFolder) + "\n";
     text += "Terminal=false\n";
-    text += "MimeType=text/plain;application/octet-stream;\n";
+    if (f.hiddenFromMenus)
+        text += "NoDisplay=true\n";
+    text += std::string("MimeType=") + kDesktopEntryMimeTypes + "\n";
     return text;
 }
 

@@ -1,10 +1,10 @@
 #include "platform/QtCopyUi.h"
 
 #include "platform/Codec.h"
+#include "platform/CopyProgressWindow.h"
 #include "platform/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QProgressDialog>
 
 namespace vorpel {
 namespace {
@@ -24,25 +24,60 @@ int progressValue(std::size_t doneFiles, std::size_t totalFiles, std::uint64_t d
 
 } // namespace
 
-QtCopyUi::QtCopyUi(Dialogs& dialogs, QWidget* owner) : dialogs_(dialogs), owner_(owner) {}
+QtCopyUi::QtCopyUi(Dialogs& dialogs, QWidget* owner, int showDelayMs)
+    : dialogs_(dialogs), owner_(owner)
+{
+    showTimer_.setSingleShot(true);
+    showTimer_.setInterval(showDelayMs);
+    QObject::connect(&showTimer_, &QTimer::timeout, [this] {
+        // The timer runs in whatever event loop is turning, a box's own included: a window
+        // that came up over an open box would block it.
+        if (openBoxes_ > 0)
+            showWhenBoxCloses_ = true;
+        else
+            showProgressWindow();
+    });
+}
 
 QtCopyUi::~QtCopyUi() { closeProgress(); }
+
+template <typename Ask>
+auto QtCopyUi::withBox(Ask ask)
+{
+    ++openBoxes_;
+    struct Closing {
+        QtCopyUi& ui;
+        ~Closing()
+        {
+            if (--ui.openBoxes_ == 0 && ui.showWhenBoxCloses_) {
+                ui.showWhenBoxCloses_ = false;
+                ui.showProgressWindow();
+            }
+        }
+    } closing{*this};
+    return ask();
+}
 
 bool QtCopyUi::confirmCreateFolder(const std::string& programFolder)
 {
     const QString text = QStringLiteral("フォルダ %1 が有りません。\n作成しますか？")
                              .arg(decodeCp932(programFolder));
-    return showMessageBox(dialogs_, owner_, text, kCaption, MessageIcon::Question,
-                          {DialogButton::Yes, DialogButton::No}) == DialogButton::Yes;
+    return withBox([&] {
+        return showMessageBox(dialogs_, owner_, text, kCaption, MessageIcon::Question,
+                              {DialogButton::Yes, DialogButton::No});
+    }) == DialogButton::Yes;
 }
 
 ReplaceAnswer QtCopyUi::confirmReplace(const std::string& targetProgramPath)
 {
     const QString text = QStringLiteral("%1 は既に有ります。\n置き換えますか？")
                              .arg(decodeCp932(targetProgramPath));
-    switch (showMessageBox(dialogs_, owner_, text, kCaption, MessageIcon::Question,
-                           {DialogButton::Yes, DialogButton::YesToAll, DialogButton::No,
-                            DialogButton::Cancel})) {
+    const DialogButton answer = withBox([&] {
+        return showMessageBox(dialogs_, owner_, text, kCaption, MessageIcon::Question,
+                              {DialogButton::Yes, DialogButton::YesToAll, DialogButton::No,
+                               DialogButton::Cancel});
+    });
+    switch (answer) {
     case DialogButton::Yes:
         return ReplaceAnswer::Yes;
     case DialogButton::YesToAll:
@@ -58,30 +93,29 @@ void QtCopyUi::reportError(const std::string& sourceProgramPath, const std::stri
 {
     const QString text = QStringLiteral("%1 をコピーできません。\n%2")
                              .arg(decodeCp932(sourceProgramPath), QString::fromUtf8(why));
-    showMessageBox(dialogs_, owner_, text, kCaption, MessageIcon::Error);
+    withBox([&] { return showMessageBox(dialogs_, owner_, text, kCaption, MessageIcon::Error); });
 }
 
 bool QtCopyUi::progress(std::size_t doneFiles, std::size_t totalFiles, std::uint64_t doneBytes,
                         std::uint64_t totalBytes, const std::string& currentProgramPath)
 {
-    if (!progressDialog_) {
-        progressDialog_ = new QProgressDialog(owner_);
-        progressDialog_->setWindowTitle(kCaption);
-        progressDialog_->setCancelButtonText(QStringLiteral("キャンセル"));
-        progressDialog_->setRange(0, kProgressSteps);
-        progressDialog_->setWindowModality(Qt::WindowModal);
-        progressDialog_->setAutoClose(false);
-        progressDialog_->setAutoReset(false);
-        progressDialog_->setMinimumDuration(500); // a quick copy flashes no window
+    // Let Cancel be pressed while the copy runs on this thread. Until the window is up there
+    // is nothing of the copy to press, and the window that started it must not take a second
+    // command meanwhile.
+    const bool shown = progressWindow_ && progressWindow_->isVisible();
+    QCoreApplication::processEvents(shown ? QEventLoop::AllEvents
+                                          : QEventLoop::ExcludeUserInputEvents);
+    if (!progressWindow_) {
+        progressWindow_ = new CopyProgressWindow(owner_);
+        showTimer_.start();
     }
-    progressDialog_->setLabelText(QStringLiteral("%1 / %2\n%3")
-                                      .arg(doneFiles + 1 > totalFiles ? totalFiles : doneFiles + 1)
-                                      .arg(totalFiles)
-                                      .arg(decodeCp932(currentProgramPath)));
-    progressDialog_->setValue(progressValue(doneFiles, totalFiles, doneBytes, totalBytes));
-    // Let the Cancel button be pressed while the copy runs on this thread.
-    QCoreApplication::processEvents();
-    return !progressDialog_->wasCanceled();
+    progressWindow_->setStep(QStringLiteral("%1 / %2\n%3")
+                                 .arg(doneFiles + 1 > totalFiles ? totalFiles : doneFiles + 1)
+                                 .arg(totalFiles)
+                                 .arg(decodeCp932(currentProgramPath)),
+                             progressValue(doneFiles, totalFiles, doneBytes, totalBytes),
+                             kProgressSteps);
+    return !progressWindow_->cancelled();
 }
 
 void QtCopyUi::finished(const CopyReport& report)
@@ -92,11 +126,21 @@ void QtCopyUi::finished(const CopyReport& report)
                        kCaption, MessageIcon::Information);
 }
 
+void QtCopyUi::showProgressWindow()
+{
+    if (progressWindow_ && !progressWindow_->isVisible()) {
+        progressWindow_->show();
+        progressWindow_->raise();
+    }
+}
+
 void QtCopyUi::closeProgress()
 {
-    if (progressDialog_) {
-        progressDialog_->close();
-        delete progressDialog_.data();
+    showTimer_.stop();
+    showWhenBoxCloses_ = false;
+    if (progressWindow_) {
+        progressWindow_->hide(); // close() would count as Cancel
+        delete progressWindow_.data();
     }
 }
 

@@ -116,6 +116,16 @@ private:
     std::optional<QtFilter> filter_;
 };
 
+// The window a dialog stands on. A modal window that came up after the owner (a progress
+// window, the scan window, an open dialog) would block a dialog parented to the owner, and
+// the window manager could stack it underneath: the dialog goes on the topmost modal window.
+QWidget* dialogParent(QWidget* owner)
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return owner;
+}
+
 } // namespace
 
 DialogButton QtDialogs::message(const MessageRequest& request)
@@ -141,7 +151,7 @@ DialogButton QtDialogs::message(const MessageRequest& request)
     if (buttons.empty())
         buttons.push_back(DialogButton::Ok);
 
-    PlacedMessageBox box(request.owner, topLeft);
+    PlacedMessageBox box(dialogParent(request.owner), topLeft);
     box.setWindowTitle(caption);
     box.setIcon(icon);
     box.setTextFormat(Qt::PlainText); // paths may hold "<" or "&"; they are shown as they are
@@ -172,7 +182,9 @@ std::optional<FileDialogResult> QtDialogs::fileDialog(const FileDialogRequest& r
 {
     const std::unique_ptr<QFileDialog> made = newFileDialog(request);
     QFileDialog& dialog = *made;
-    dialog.setWindowTitle(request.title);
+    // A dialog given no title keeps the one Qt gives its kind ("Open", "Save As", translated).
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(request.kind == FileDialogKind::Save ? QFileDialog::AcceptSave
                                                                : QFileDialog::AcceptOpen);
@@ -250,12 +262,12 @@ std::optional<FileDialogResult> QtDialogs::fileDialog(const FileDialogRequest& r
 
 std::unique_ptr<QFileDialog> QtDialogs::newFileDialog(const FileDialogRequest& request)
 {
-    return std::make_unique<QFileDialog>(request.owner, request.title);
+    return std::make_unique<QFileDialog>(dialogParent(request.owner), request.title);
 }
 
 std::optional<QString> QtDialogs::browseFolder(const FolderRequest& request)
 {
-    QFileDialog dialog(request.owner, request.title);
+    QFileDialog dialog(dialogParent(request.owner), request.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
@@ -271,7 +283,7 @@ std::optional<QString> QtDialogs::browseFolder(const FolderRequest& request)
 
 void QtDialogs::about(QWidget* owner, const QString& productText, const QString& makerLine)
 {
-    PlacedMessageBox box(owner, std::nullopt);
+    PlacedMessageBox box(dialogParent(owner), std::nullopt);
     box.setWindowTitle(productText);
     box.setTextFormat(Qt::PlainText);
     box.setText(productText + QLatin1Char('\n') + makerLine);

@@ -76,7 +76,7 @@ bool CreateShortcut(SystemCalls& system, const ShortcutFolders& folders, Shortcu
         } else if (makeFolderAndParents(system, folder, newFolderMode) != 0) {
             return false;
         }
-        const std::string text = desktopEntryText({name, targetPathHost, iconPath, workDirHost});
+        const std::string text = desktopEntryText({name, targetPathHost, iconPath, workDirHost, !onDesktop});
         // The mode is set on the open file, not at creation, so the user's umask cannot take
         // away the execute bit launchers look for.
         return replaceFile(system, folder + "/" + shortcutFileName(linkName), text, Durability::Ordered,

@@ -1,11 +1,14 @@
 #include "tests/app/AppHarness.h"
 
 #include "core/Pacing.h"
+#include "forms/ProgramDialogs.h"
 
 namespace vorpel::test {
 
-AppHarness::AppHarness()
+AppHarness::AppHarness(bool useRealDialogs)
 {
+    if (useRealDialogs)
+        realDialogs = std::make_unique<ProgramDialogs>(system);
     tree.mkdir("c");
     tree.mkdir("bin");
     DriveMap drives = DriveMap::defaults(hostPath("c"));
@@ -13,7 +16,7 @@ AppHarness::AppHarness()
     ProgramLocation location;
     location.executablePath = hostPath("bin/vorpel");
     services = std::make_unique<Services>(
-        Services{dialogs, *files, shell, screenSaver, location, Pacing::none()});
+        Services{realDialogs ? *realDialogs : dialogs, *files, shell, screenSaver, location, Pacing::none()});
 }
 
 ProgramWindows& AppHarness::start(const QStringList& arguments)

@@ -33,7 +33,9 @@ public:
 
 class AppHarness {
 public:
-    AppHarness();
+    // realDialogs: the program's own dialogs instead of the scripted ones, for tests that answer
+    // them with the keyboard (tests/support/KeyboardUser).
+    explicit AppHarness(bool realDialogs = false);
 
     // Builds the program as start-up does, with these command-line arguments.
     ProgramWindows& start(const QStringList& arguments = {});
@@ -46,6 +48,7 @@ public:
     RefusingSystemCalls system;
     std::unique_ptr<FileNamespace> files;
     ScriptedDialogs dialogs;
+    std::unique_ptr<Dialogs> realDialogs;
     RecordingShellOpen shell;
     FakeScreenSaver screenSaver;
     std::unique_ptr<Services> services;

@@ -5,6 +5,13 @@
 #include "core/FileError.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -163,6 +170,97 @@ TEST(BitBtn1Click, loadsTheChosenFileAndKeepsTheChosenFilter)
     EXPECT_EQ(form.state().LinkFile, "C:\\nc\\a.lst");
     EXPECT_EQ(form.linkFileEditText(), "C:\\nc\\a.lst");
     EXPECT_EQ(form.state().Mask_No, 5);
+}
+
+TEST(BitBtn1Click, filterIsTakenAfterTheLoad_anUnreadableFileEndsTheCommandFirst)
+{
+    struct Case {
+        const char* name;
+        const char* chosen;  // under the tree
+        bool unreadable;
+        int expectedMaskNo;
+        const char* expectedLinkFile;
+    } cases[] = {
+        {"a name that names no file loads nothing and goes on", "c/nc/none.lst", false, 5, "C:\\nc\\none.lst"},
+        {"a file that cannot be read keeps the filter", "c/nc/locked.lst", true, 1, ""},
+    };
+    for (const Case& c : cases) {
+        AppHarness harness;
+        harness.tree.write("c/nc/locked.lst", "one\r\n");
+        harness.system.refusedOpens.insert(harness.hostPath("c/nc/locked.lst"));
+        TForm1& form = harness.start().Form1;
+        harness.dialogs.expectFileDialog(FileDialogResult{QString::fromStdString(harness.hostPath(c.chosen)), 5});
+        if (c.unreadable)
+            harness.dialogs.expectMessage(DialogButton::Ok);
+        form.BitBtn1Click();
+        EXPECT_EQ(form.state().Mask_No, c.expectedMaskNo) << c.name;
+        EXPECT_EQ(form.state().LinkFile, c.expectedLinkFile) << c.name;
+        EXPECT_TRUE(harness.dialogs.allAnswersUsed()) << c.name;
+    }
+}
+
+TEST(ListBox1, aClickWithOrWithoutModifiersSelectsTheClickedLine)
+{
+    AppHarness harness;
+    harness.tree.write("c/a.lst", "FILE=C:\\A.NC\r\nFILE=C:\\B.NC ;b\r\n");
+    TForm1& form = harness.start().Form1;
+    form.show();
+    form.LoadLinkFile("C:\\A.LST");
+    QListView* list = form.ui().ListBox1;
+    const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
+    const QPoint belowTheLines = QPoint(second.x(), list->viewport()->height() - 2);
+    ASSERT_GT(belowTheLines.y(), list->visualRect(list->model()->index(1, 0)).bottom());
+
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+          Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        // A second click on the selected line keeps it selected.
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, second);
+            EXPECT_EQ(form.selectedLine(), 1) << int(modifiers) << " click " << click;
+        }
+        EXPECT_EQ(form.label1Text(), QStringLiteral("FILE=C:\\B.NC ")) << int(modifiers);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, belowTheLines);
+        EXPECT_EQ(form.selectedLine(), 1) << int(modifiers) << " below the lines";
+    }
+    QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(form.selectedLine(), 1);
+}
+
+TEST(FileMenu, bothSeparatorsAroundTheRecentFilesAreShownWhileNoneIs)
+{
+    AppHarness harness;
+    TForm1& form = harness.start().Form1;
+    form.show();
+    QMenu* file = form.ui().N1;
+    const QRect upper = file->actionGeometry(form.ui().FileNone4);
+    const QRect lower = file->actionGeometry(form.ui().FileNone3);
+    EXPECT_GT(upper.height(), 0);
+    EXPECT_GT(lower.height(), 0);
+    EXPECT_LT(upper.bottom(), lower.top());
+}
+
+TEST(Drop, aFileDraggedWithItsPathAsTextLoadsTheListAndThePathFieldTakesNoText)
+{
+    AppHarness harness;
+    harness.tree.write("c/nc/drop.lst", "one\r\n");
+    TForm1& form = harness.start().Form1;
+    form.show();
+    // File managers send the file's address and its path as text; Qt hands a drag to the
+    // widget under the pointer that accepts drops, or its nearest parent that does.
+    const QString hostPath = QString::fromStdString(harness.hostPath("c/nc/drop.lst"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(hostPath)});
+    data.setText(hostPath);
+    EXPECT_FALSE(form.ui().LabeledEdit1->acceptDrops());
+    const QPoint onField = form.ui().LabeledEdit1->mapTo(&form, QPoint(5, 5));
+    QDragEnterEvent enter(onField, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(onField), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    EXPECT_EQ(form.shownLines(), std::vector<std::string>{"one"});
+    EXPECT_EQ(form.linkFileEditText(), "C:\\nc\\drop.lst");
 }
 
 TEST(BitBtn1Click, cancelChangesNothing)

@@ -1,6 +1,12 @@
 // The File menu's shortcut commands and the Help menu.
 #include "tests/app/AppHarness.h"
 
+#include "forms/AllCopy.h"
+#include "platform/QtDialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -56,6 +62,49 @@ TEST(ShellCommands, shortcutsGoToTheDesktopAndTheApplicationsFolder)
         EXPECT_NE(entry.find("Path=" + harness.hostPath("bin")), std::string::npos) << entry;
     }
     EXPECT_TRUE(harness.dialogs.messages.empty()); // these commands report nothing
+}
+
+TEST(ShellCommands, shortcutsNameTheProgramsIconByAPathThatExistsWithoutAnInstall)
+{
+    AppHarness harness;
+    harness.tree.mkdir("home/Desktop");
+    const UserFoldersIn folders(harness.hostPath("home"));
+    TForm1& form = harness.start().Form1;
+    form.DeskTop_setClick();
+    form.SendTo_setClick();
+
+    const std::string desktop = harness.tree.read("home/Desktop/Vorpel.desktop");
+    const std::string openWith = harness.tree.read("home/.local/share/applications/Vorpel.desktop");
+    const std::string iconLine = "Icon=" + harness.hostPath("home/.local/share/icons/hicolor/48x48/apps/vorpel.png") + "\n";
+    for (const std::string* entry : {&desktop, &openWith})
+        EXPECT_NE(entry->find(iconLine), std::string::npos) << *entry;
+    const std::string icon = harness.tree.read("home/.local/share/icons/hicolor/48x48/apps/vorpel.png");
+    EXPECT_EQ(icon.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // The "Open With" entry stays out of the menus; the one on the desktop is a launcher.
+    EXPECT_NE(openWith.find("NoDisplay=true\n"), std::string::npos);
+    EXPECT_EQ(desktop.find("NoDisplay"), std::string::npos);
+}
+
+TEST(ShellCommands, theVersionBoxAndEveryWindowShowTheProgramsIcon)
+{
+    AppHarness harness;
+    ProgramWindows& windows = harness.start();
+    EXPECT_FALSE(windows.Form1.windowIcon().isNull());
+    EXPECT_FALSE(windows.Form4->windowIcon().isNull());
+
+    // The real about box, as the version command shows it: its icon comes from the program.
+    QtDialogs dialogs;
+    bool sawBox = false;
+    QTimer::singleShot(0, [&sawBox] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        sawBox = true;
+        EXPECT_FALSE(box->iconPixmap().isNull());
+        box->reject();
+    });
+    dialogs.about(&windows.Form1, QStringLiteral("Morvane Ver1.03"), QStringLiteral("maker"));
+    EXPECT_TRUE(sawBox);
 }
 
 TEST(ShellCommands, aShortcutThatCannotBeWrittenEndsSilently)

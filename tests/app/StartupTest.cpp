@@ -8,6 +8,11 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "ui_MainForm.h"
@@ -174,6 +179,57 @@ TEST(Startup, secondInstanceUnderTheSameName_endsAtOnceWithExitCodeZero)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+}
+
+// Whether the process has a handler of its own for the signal (the kernel's caught-signals
+// mask), so that the test sends it only once the program can catch it.
+bool catches(qint64 pid, int signalNumber)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return (mask >> (signalNumber - 1)) & 1u;
+        }
+    }
+    return false;
+}
+
+TEST(Startup, terminationSignals_closeTheWindowAndWriteTheSettings)
+{
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        TempTree tree;
+        tree.write("home/nc/a.lst", "FILE=C:\\NC\\A.NC\r\n");
+        // The program keeps its settings beside itself: a copy of it in the test's tree.
+        const std::filesystem::path program = tree.mkdir("bin") / "vorpel";
+        std::filesystem::copy_file(VORPEL_EXECUTABLE, program);
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(tree.mkdir("run").string()));
+        environment.insert("HOME", QString::fromStdString((tree.root() / "home").string()));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromStdString(program.string()),
+                      {QString::fromStdString((tree.root() / "home/nc/a.lst").string())});
+        ASSERT_TRUE(process.waitForStarted(60000));
+        // Waits for the handler only; a signal caught before the window is up waits for it.
+        const QDeadlineTimer guard(60000);
+        while (!catches(process.processId(), signalNumber) && !process.waitForFinished(0) &&
+               !guard.hasExpired())
+            QThread::yieldCurrentThread();
+        ASSERT_EQ(process.state(), QProcess::Running) << "the program ended by itself";
+        ::kill(static_cast<pid_t>(process.processId()), signalNumber);
+        ASSERT_TRUE(process.waitForFinished(60000)) << "signal " << signalNumber;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "signal " << signalNumber;
+        EXPECT_EQ(process.exitCode(), 0);
+
+        const std::string settings = tree.read("bin/vorpel.INI");
+        EXPECT_NE(settings.find("File1=C:\\nc\\a.lst\r\n"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("DirPath=C:\\nc\r\n"), std::string::npos) << settings;
+        EXPECT_EQ(namesIn(tree.root() / "bin"), (std::vector<std::string>{"vorpel", "vorpel.INI"}));
+    }
 }
 
 } // namespace

@@ -55,8 +55,18 @@ TEST(DesktopEntryText, isAnApplicationEntryWithNameIconWorkingFolderAndOpenWithT
     EXPECT_EQ(lineOf(text, "Name="), "Name=Vorpel");
     EXPECT_EQ(lineOf(text, "Icon="), "Icon=/opt/v/vorpel.png");
     EXPECT_EQ(lineOf(text, "Path="), "Path=/opt/v");
-    EXPECT_EQ(lineOf(text, "MimeType="), "MimeType=text/plain;application/octet-stream;");
     EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(lineOf(text, "NoDisplay="), "<missing NoDisplay=>"); // a launcher shows in the menus
+    EXPECT_EQ(lineOf(desktopEntryText({"Vorpel", "/v", "/v.png", "/", true}), "NoDisplay="), "NoDisplay=true");
+}
+
+TEST(DesktopEntryText, declaresTheTypesOfLinkFilesAndNcProgramsAndNoCatchAll)
+{
+    // The types a Debian desktop gives "JOB.LST", "JOB.LNK" (plain text, or a Windows shortcut
+    // in newer type databases), "O1.NC" (NetCDF, by its extension) and "O1.NC0" (text).
+    const std::string types = lineOf(desktopEntryText({"Vorpel", "/v", "/v.png", "/"}), "MimeType=");
+    EXPECT_EQ(types, "MimeType=text/plain;application/x-netcdf;application/x-ms-shortcut;");
+    EXPECT_EQ(types.find("octet-stream"), std::string::npos);
 }
 
 TEST(DesktopEntryText, stringValuesAreEscapedSoNoValueCanStartAnotherLine)

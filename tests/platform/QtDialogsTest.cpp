@@ -1,8 +1,12 @@
 #include "platform/QtDialogs.h"
 
+#include "platform/QtTranslations.h"
+#include "tests/support/KeyboardUser.h"
+
 #include <QAbstractButton>
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -331,6 +335,55 @@ TEST_F(QtFileDialogTest, save_addsTheDefaultExtensionToATypedNameWithoutOne)
         EXPECT_EQ(QFileInfo(result->path).fileName(), saved);
         EXPECT_EQ(result->filterIndex, 2);
     }
+}
+
+TEST_F(QtFileDialogTest, save_inJapaneseWithTheTitleOfItsKindWhenGivenNone)
+{
+    const QtTranslations translations = installQtTranslations();
+    ASSERT_FALSE(translations.empty()) << "Qt's Japanese catalogues are not installed";
+    QtDialogs dialogs;
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.initialFolder = folder.path();
+
+    QString title;
+    QStringList buttons;
+    whenModal<QFileDialog>([&](QFileDialog& dialog) {
+        title = dialog.windowTitle();
+        for (QAbstractButton* button : dialog.findChild<QDialogButtonBox*>()->buttons())
+            buttons << button->text().remove(QLatin1Char('&'));
+        dialog.reject();
+    });
+    dialogs.fileDialog(request);
+
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_NE(title, QStringLiteral("Vorpel"));
+    EXPECT_NE(title, QStringLiteral("Save As"));
+    ASSERT_EQ(buttons.size(), 2);
+    for (const QString& english : {QStringLiteral("Save"), QStringLiteral("Cancel")})
+        EXPECT_FALSE(buttons.contains(english)) << buttons.join(QLatin1Char(',')).toStdString();
+}
+
+TEST(QtDialogsTest, aBoxWhoseOwnerIsBelowAnotherModalWindow_standsOnTopAndIsAnswerable)
+{
+    QWidget owner;
+    owner.show();
+    QDialog later(&owner); // came up after the owner: a scan window, an open dialog
+    later.setObjectName(QStringLiteral("later"));
+    later.setWindowModality(Qt::WindowModal);
+    later.show();
+
+    test::KeyboardUser user;
+    user.answerBox(QStringLiteral("置き換えますか"), Qt::Key_N);
+    QtDialogs dialogs;
+    MessageRequest request;
+    request.owner = &owner;
+    request.text = QStringLiteral("A.NC は既に有ります。\n置き換えますか？");
+    request.caption = QStringLiteral("確認");
+    request.buttons = {DialogButton::Yes, DialogButton::No};
+    EXPECT_EQ(dialogs.message(request), DialogButton::No);
+    EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(user.windowsUnderBoxes, QStringList{QStringLiteral("later")});
 }
 
 TEST_F(QtFileDialogTest, fileDialog_cancelledGivesNothing)

@@ -1,0 +1,169 @@
+// Whole commands with the program's real dialogs, answered with the mouse and the keys by a user
+// who can only reach the window on top. A box that another modal window hides or blocks is never
+// answered, and the test fails.
+#include "tests/app/AppHarness.h"
+#include "tests/support/KeyboardUser.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vorpel::test {
+namespace {
+
+// The copy window: the destination typed into its field, then "開始" clicked.
+std::function<void(QWidget&)> startCopyInto(const QString& destination)
+{
+    return [destination](QWidget& copyWindow) {
+        auto* field = copyWindow.findChild<QLineEdit*>(QStringLiteral("LabeledEdit1"));
+        auto* start = copyWindow.findChild<QPushButton*>(QStringLiteral("Button1"));
+        ASSERT_TRUE(field && start);
+        field->setFocus();
+        QTest::keyClicks(field, destination);
+        QTest::mouseClick(start, Qt::LeftButton);
+    };
+}
+
+TEST(RealDialogs, copyIntoAFolderHoldingSomeOfTheFiles_everyQuestionIsAnsweredByTheUser)
+{
+    AppHarness harness(true);
+    harness.tree.write("c/job.lst", "FILE=C:\\NC\\A.NC\r\nFILE=C:\\NC\\B.NC\r\nFILE=C:\\NC\\C.NC\r\n");
+    harness.tree.write("c/nc/a.nc", "new A");
+    harness.tree.write("c/nc/c.nc", "new C");
+    harness.tree.write("c/out/a.nc", "old A");
+    harness.tree.write("c/out/c.nc", "old C");
+    TForm1& form = harness.start().Form1;
+    form.show();
+    form.LoadLinkFile("C:\\JOB.LST");
+
+    {
+    KeyboardUser user;
+    user.actOn(QStringLiteral("Form4"), startCopyInto(QStringLiteral("C:\\OUT")));
+    user.answerBox(QStringLiteral("C:\\NC\\B.NCのﾌｧｲﾙが有りません。"), Qt::Key_Return); // the scan
+    user.answerBox(QStringLiteral("a.nc は既に有ります"), Qt::Key_N);
+    user.answerBox(QStringLiteral("c.nc は既に有ります"), Qt::Key_Y);
+    user.answerBox(QStringLiteral("ファイルをコピーしました。"), Qt::Key_Return);
+    form.BitBtn4Click();
+
+    EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(user.allStepsDone());
+    EXPECT_EQ(harness.tree.read("c/out/a.nc"), "old A");
+    EXPECT_EQ(harness.tree.read("c/out/c.nc"), "new C");
+    EXPECT_EQ(form.state().CopyPath, "C:\\OUT");
+    }
+
+    // Into a folder that does not exist yet: the copy window's own question first.
+    KeyboardUser again;
+    again.actOn(QStringLiteral("Form4"), startCopyInto(QStringLiteral("C:\\NEW")));
+    again.answerBox(QStringLiteral("を作成しますか？"), Qt::Key_Y);
+    again.answerBox(QStringLiteral("B.NCのﾌｧｲﾙが有りません。"), Qt::Key_Return);
+    again.answerBox(QStringLiteral("ファイルをコピーしました。"), Qt::Key_Return);
+    form.BitBtn4Click();
+
+    EXPECT_TRUE(again.problems.isEmpty()) << again.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(again.allStepsDone());
+    EXPECT_EQ(harness.tree.read("c/NEW/a.nc"), "new A");
+    EXPECT_EQ(harness.tree.read("c/NEW/c.nc"), "new C");
+}
+
+TEST(RealDialogs, joinWithTheOverwriteQuestionAndTheFormatWarning_everyBoxIsAnswered)
+{
+    AppHarness harness(true);
+    harness.tree.write("c/job.lst", "FILE=C:\\NC\\A.NC\r\nFILE=C:\\NC\\B.NC\r\nFILE=C:\\NC\\E.NC\r\n");
+    harness.tree.write("c/nc/a.nc", "A\r\n");
+    harness.tree.write("c/nc/e.nc", ""); // empty: the format warning, raised on the main window
+    harness.tree.write("c/out.nc", "old");
+    TForm1& form = harness.start().Form1;
+    form.show();
+    form.LoadLinkFile("C:\\JOB.LST");
+
+    KeyboardUser user;
+    user.answerBox(QStringLiteral("B.NCのﾌｧｲﾙが有りません。"), Qt::Key_Return); // the scan
+    user.actOn(QStringLiteral("PlusForm"), [&harness](QWidget& joinWindow) {
+        auto* name = joinWindow.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        ASSERT_NE(name, nullptr);
+        // The output as a host path: the name box refuses ":" and "." when they are typed.
+        name->setEditText(QString::fromStdString(harness.hostPath("c/out")).replace(QLatin1Char('/'), QLatin1Char('\\')));
+        name->setFocus();
+        QTest::keyClick(name->lineEdit(), Qt::Key_Return);
+    });
+    user.answerBox(QStringLiteral("上書きしますか？"), Qt::Key_Y);
+    user.answerBox(QStringLiteral("ファイル形式が違います。"), Qt::Key_Y);
+    user.answerBox(QStringLiteral("ファイル結合完了しました。"), Qt::Key_Return);
+    form.BitBtn2Click();
+
+    EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(user.allStepsDone());
+    EXPECT_EQ(harness.tree.read("c/out.nc").rfind("A\r\n", 0), 0u);
+}
+
+TEST(RealDialogs, editorWithItsQuestionSaveDialogAndReplaceQuestion_everyBoxIsAnswered)
+{
+    AppHarness harness(true);
+    harness.tree.write("c/lists/job.lst", "old\r\n");
+    TForm1& form = harness.start().Form1;
+    form.show();
+
+    KeyboardUser user;
+    user.actOn(QStringLiteral("TForm3"), [](QWidget& editor) {
+        auto* text = editor.findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"));
+        ASSERT_NE(text, nullptr);
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("FILE=C:\\A.NC"));
+        QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("BitBtn4")), Qt::LeftButton);
+    });
+    user.answerBox(QStringLiteral("保存せずに終了しますか？"), Qt::Key_N); // No: save it
+    user.actOn(QStringLiteral("QFileDialog"), [&harness](QWidget& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->setText(QString::fromStdString(harness.hostPath("c/lists/job.lst")));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    user.answerBox(QStringLiteral("job.lst"), Qt::Key_Y); // the save dialog's replace question
+    form.BitBtn6Click();
+
+    EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(user.allStepsDone());
+    EXPECT_EQ(harness.tree.read("c/lists/job.lst"), "FILE=C:\\A.NC");
+    EXPECT_EQ(form.shownLines(), std::vector<std::string>{"FILE=C:\\A.NC"});
+}
+
+TEST(RealDialogs, openDialogWithThePreviewWarning_theWarningIsAnsweredAndTheDialogGoesOn)
+{
+    AppHarness harness(true);
+    harness.tree.write("c/nc/job.lst", "FILE=C:\\NC\\A.NC\r\n");
+    harness.tree.write("c/nc/binary.lst", std::string("\0\x01\x02\x03binary", 10));
+    TForm1& form = harness.start().Form1;
+    form.show();
+    form.state().DirPath = "C:\\NC";
+
+    KeyboardUser user;
+    // The user selects the binary file in the dialog's list: its preview warns.
+    user.actOn(QStringLiteral("vorpel::COpenTextDialog"), [&harness](QWidget& dialog) {
+        emit static_cast<QFileDialog&>(dialog).currentChanged(
+            QString::fromStdString(harness.hostPath("c/nc/binary.lst")));
+    });
+    user.answerBox(QStringLiteral("ファイルのプレビューが出来ません。"), Qt::Key_Return);
+    user.actOn(QStringLiteral("vorpel::COpenTextDialog"), [&harness](QWidget& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        // Set, not typed: typing opens the name completer's list, which would take the Return.
+        name->setText(QString::fromStdString(harness.hostPath("c/nc/job.lst")));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    form.BitBtn1Click();
+
+    EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString()
+                                         << user.boxTexts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(user.allStepsDone());
+    EXPECT_EQ(form.shownLines(), std::vector<std::string>{"FILE=C:\\NC\\A.NC"});
+}
+
+} // namespace
+} // namespace vorpel::test
