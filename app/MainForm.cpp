@@ -610,7 +610,8 @@ void TForm1::CreateShortcut(int kind, const std::string& linkName, const std::st
                             const std::string& targetPath)
 {
     vorpel::CreateShortcut(ShortcutFolders::forCurrentUser(), static_cast<ShortcutKind>(kind),
-                           linkName, workDir, targetPath, shortcutIconPath());
+                           linkName, workDir, targetPath,
+                           shortcutIconPath(services_.files.system()));
 }
 
 void TForm1::DeskTop_setClick()

@@ -1,10 +1,10 @@
 #include "app/ProgramIcon.h"
 
+#include "platform/FileWriter.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QIcon>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 // The resources are compiled into a static library; nothing refers to them by name, so the
@@ -20,6 +20,7 @@ namespace vorpel {
 namespace {
 
 const QString kIconResource = QStringLiteral(":/vorpel/vorpel.png");
+constexpr char kIconThemeName[] = "vorpel"; // what an installed program provides
 
 } // namespace
 
@@ -29,28 +30,29 @@ void installProgramIcon()
     QApplication::setWindowIcon(QIcon(kIconResource));
 }
 
-std::string shortcutIconPath()
+std::string shortcutIconPath(SystemCalls& system)
 {
     initProgramResources();
     QFile builtIn(kIconResource);
     if (!builtIn.open(QIODevice::ReadOnly))
-        return "vorpel";
+        return kIconThemeName;
     const QByteArray bytes = builtIn.readAll();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/icons/hicolor/48x48/apps");
-    const QString path = folder + QStringLiteral("/vorpel.png");
+    const std::string folder =
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .toStdString() +
+        "/icons/hicolor/48x48/apps";
+    const std::string path = folder + "/vorpel.png";
 
-    QFile existing(path);
+    QFile existing(QFile::decodeName(QByteArray::fromStdString(path)));
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
-        return QFile::encodeName(path).toStdString();
-    existing.close();
+        return path;
 
     // Replaced whole or not at all, so a desktop never reads half an icon.
-    QSaveFile file(path);
-    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-        !file.commit())
-        return "vorpel";
-    return QFile::encodeName(path).toStdString();
+    if (makeFolderAndParents(system, folder, 0700) != 0 ||
+        replaceFile(system, path, std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                    Durability::Ordered, 0644) != 0)
+        return kIconThemeName;
+    return path;
 }
 
 } // namespace vorpel

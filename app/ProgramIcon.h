@@ -1,6 +1,8 @@
 #pragma once
 // The program's icon: built into the executable, used by every window, the version box and
 // the shortcuts the program writes.
+#include "platform/SystemCalls.h"
+
 #include <string>
 
 namespace vorpel {
@@ -12,6 +14,6 @@ void installProgramIcon();
 // installed: the built-in icon written once into the user's icon folder
 // ($XDG_DATA_HOME/icons/hicolor/48x48/apps/vorpel.png). When that cannot be written, the
 // theme name "vorpel", which an installed program provides.
-std::string shortcutIconPath();
+std::string shortcutIconPath(SystemCalls& system);
 
 } // namespace vorpel
