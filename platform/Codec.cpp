@@ -1,46 +1,201 @@
 #include "platform/Codec.h"
 
-#include <cerrno>
+#include <array>
+#include <cstdint>
 #include <iconv.h>
+#include <vector>
 
 namespace vorpel {
 namespace {
 
-// "CP932" is Windows-31J: 0x5C stays "\" and 0x7E stays "~".
-constexpr const char* kCp932 = "CP932";
+constexpr bool isLeadByte(unsigned b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
-class Converter {
+// Lead bytes 0x81-0x9F and 0xE0-0xFC: 60 rows of 256 trail bytes.
+constexpr std::size_t pairIndex(unsigned lead, unsigned trail)
+{
+    const unsigned row = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 0x1F;
+    return row * 256 + trail;
+}
+
+constexpr bool isSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// The characters Windows' code page 932 has and iconv's table lacks.
+struct WindowsByte {
+    unsigned char byte;
+    char16_t character;
+};
+constexpr std::array<WindowsByte, 5> kWindowsBytes{{
+    {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}}};
+
+// One code point through iconv: the code page 932 bytes, or 0 bytes when it has none.
+class CharConverter {
 public:
-    Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
-    ~Converter()
+    CharConverter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
+    ~CharConverter()
     {
         if (valid())
             iconv_close(handle_);
     }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+    CharConverter(const CharConverter&) = delete;
+    CharConverter& operator=(const CharConverter&) = delete;
 
     bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-    void reset() { iconv(handle_, nullptr, nullptr, nullptr, nullptr); }
 
-    // Converts as much of in as it can into out (which must be large enough for all of it).
-    // Returns 0 when everything was converted, else errno (EILSEQ, EINVAL); in and out are
-    // advanced past what was converted.
-    int convert(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft)
+    // Converts in whole; returns the number of output bytes, or -1 when iconv refuses.
+    int convert(const char* in, std::size_t inSize, char* out, std::size_t outSize)
     {
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
         char* input = const_cast<char*>(in); // iconv's signature is not const-correct
-        const std::size_t rc = iconv(handle_, &input, &inLeft, &out, &outLeft);
-        in = input;
-        if (rc == static_cast<std::size_t>(-1))
-            return errno;
-        // Flush any shift state (none for these code pages, but it costs nothing).
-        iconv(handle_, nullptr, nullptr, &out, &outLeft);
-        return 0;
+        char* output = out;
+        std::size_t inLeft = inSize;
+        std::size_t outLeft = outSize;
+        if (iconv(handle_, &input, &inLeft, &output, &outLeft) == static_cast<std::size_t>(-1)
+            || inLeft != 0)
+            return -1;
+        return static_cast<int>(outSize - outLeft);
     }
 
 private:
     iconv_t handle_;
 };
+
+// The codec's tables, read from iconv once and then only looked up: a list of a million lines
+// decodes without a call into iconv.
+class Tables {
+public:
+    Tables()
+    {
+        buildDecoding();
+        buildEncoding();
+    }
+
+    // Decodes bytes, handing each UTF-16 unit to put.
+    template <typename Put>
+    void decode(std::string_view bytes, Put&& put) const
+    {
+        const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::size_t size = bytes.size();
+        std::size_t i = 0;
+        while (i < size) {
+            const unsigned b = text[i];
+            if (!isLeadByte(b)) {
+                put(single_[b]);
+                ++i;
+                continue;
+            }
+            if (i + 1 < size) {
+                if (const char16_t c = pairs_[pairIndex(b, text[i + 1])]) {
+                    put(c);
+                    i += 2;
+                    continue;
+                }
+            }
+            put(single_[b]); // the lead byte alone, as a raw byte
+            ++i;
+        }
+    }
+
+    // The bytes of a BMP code point: 0 for none, below 0x100 one byte, else lead << 8 | trail.
+    // Code points below 0x80 are themselves and never looked up.
+    std::uint16_t encoded(char16_t c) const { return encode_[c]; }
+
+private:
+    void buildDecoding()
+    {
+        for (unsigned b = 0; b < 0x80; ++b)
+            single_[b] = static_cast<char16_t>(b);
+        for (const WindowsByte& w : kWindowsBytes)
+            single_[w.byte] = w.character;
+
+        CharConverter toUtf16("UTF-16LE", "CP932");
+        if (!toUtf16.valid())
+            return markUndecodedSingleBytes(); // every other byte stays a raw byte, still lossless
+        const auto decodeOne = [&](const char* in, std::size_t size) -> char16_t {
+            char out[8];
+            if (toUtf16.convert(in, size, out, sizeof out) != 2)
+                return 0;
+            return static_cast<char16_t>(static_cast<unsigned char>(out[0])
+                                         | static_cast<unsigned char>(out[1]) << 8);
+        };
+        for (unsigned b = 0xA1; b <= 0xDF; ++b) {
+            const char in = static_cast<char>(b);
+            single_[b] = decodeOne(&in, 1);
+        }
+        markUndecodedSingleBytes();
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!isLeadByte(lead))
+                continue;
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                pairs_[pairIndex(lead, trail)] = decodeOne(in, 2);
+            }
+        }
+    }
+
+    // A single byte without a character (a lead byte, or one iconv cannot read) is a raw byte.
+    void markUndecodedSingleBytes()
+    {
+        for (unsigned b = 0x80; b < 0x100; ++b) {
+            if (single_[b] == 0 || isLeadByte(b))
+                single_[b] = static_cast<char16_t>(kRawByteBase + b);
+        }
+    }
+
+    void buildEncoding()
+    {
+        encode_.assign(0x10000, 0);
+        CharConverter fromUtf16("CP932", "UTF-16LE");
+        if (fromUtf16.valid()) {
+            for (char32_t c = 0x80; c < 0x10000; ++c) {
+                if (isSurrogate(c))
+                    continue;
+                const char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+                char out[8];
+                const int n = fromUtf16.convert(in, 2, out, sizeof out);
+                const auto first = static_cast<unsigned char>(out[0]);
+                // A character iconv would write as a different ASCII character ("¥" as "\")
+                // is refused instead: it would change what a path or a link line says.
+                if (n == 1 && first >= 0x80)
+                    encode_[c] = first;
+                else if (n == 2)
+                    encode_[c] = static_cast<std::uint16_t>(first << 8
+                                                            | static_cast<unsigned char>(out[1]));
+            }
+        }
+        // Every decoded character encodes, whatever iconv says: the round trip must hold.
+        for (unsigned b = 0x80; b < 0x100; ++b) {
+            if (encode_[single_[b]] == 0)
+                encode_[single_[b]] = static_cast<std::uint16_t>(b);
+        }
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!isLeadByte(lead))
+                continue;
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                const char16_t c = pairs_[pairIndex(lead, trail)];
+                if (c != 0 && encode_[c] == 0)
+                    encode_[c] = static_cast<std::uint16_t>(lead << 8 | trail);
+            }
+        }
+        for (const WindowsByte& w : kWindowsBytes)
+            encode_[w.character] = w.byte;
+    }
+
+    std::array<char16_t, 256> single_{};
+    std::array<char16_t, 60 * 256> pairs_{};
+    std::vector<std::uint16_t> encode_;
+};
+
+const Tables& tables()
+{
+    static const Tables instance;
+    return instance;
+}
 
 bool isAscii(std::string_view bytes)
 {
@@ -51,22 +206,71 @@ bool isAscii(std::string_view bytes)
     return true;
 }
 
-// Converts the whole text or nothing. worstGrowth bounds output bytes per input byte.
-std::optional<std::string> convertStrict(const char* to, const char* from, std::string_view bytes,
-                                         std::size_t worstGrowth)
+// Appends the code page 932 bytes of c; false when it has none.
+bool appendEncoded(std::string& out, char32_t c, const Tables& table)
 {
-    Converter converter(to, from);
-    if (!converter.valid())
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+        return true;
+    }
+    if (c > 0xFFFF || isSurrogate(c))
+        return false;
+    const std::uint16_t code = table.encoded(static_cast<char16_t>(c));
+    if (code == 0)
+        return false;
+    if (code >= 0x100)
+        out.push_back(static_cast<char>(code >> 8));
+    out.push_back(static_cast<char>(code & 0xFF));
+    return true;
+}
+
+void appendUtf8(std::string& out, char16_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | c >> 6));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | c >> 12));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// The next code point of strict UTF-8 at i (advanced past it); nothing for broken, overlong
+// or surrogate sequences.
+std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& i)
+{
+    const auto byteAt = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned first = byteAt(i);
+    int length = 0;
+    char32_t c = 0;
+    char32_t minimum = 0;
+    if (first < 0x80) {
+        ++i;
+        return first;
+    } else if (first >= 0xC2 && first <= 0xDF) {
+        length = 2, c = first & 0x1F, minimum = 0x80;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3, c = first & 0x0F, minimum = 0x800;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4, c = first & 0x07, minimum = 0x10000;
+    } else {
         return std::nullopt;
-    std::string result(bytes.size() * worstGrowth + 8, '\0');
-    const char* in = bytes.data();
-    std::size_t inLeft = bytes.size();
-    char* out = result.data();
-    std::size_t outLeft = result.size();
-    if (converter.convert(in, inLeft, out, outLeft) != 0)
+    }
+    if (i + static_cast<std::size_t>(length) > text.size())
         return std::nullopt;
-    result.resize(result.size() - outLeft);
-    return result;
+    for (int k = 1; k < length; ++k) {
+        const unsigned next = byteAt(i + static_cast<std::size_t>(k));
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        c = c << 6 | (next & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || isSurrogate(c))
+        return std::nullopt;
+    i += static_cast<std::size_t>(length);
+    return c;
 }
 
 } // namespace
@@ -75,74 +279,29 @@ QString decodeCp932(std::string_view bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-
-    Converter converter("UTF-8", kCp932);
-    if (!converter.valid())
-        return QString(static_cast<qsizetype>(bytes.size()), QChar::ReplacementCharacter);
-
-    // One code page 932 byte never becomes more than three UTF-8 bytes, and a byte that does
-    // not decode becomes the three bytes of U+FFFD: the buffer always suffices.
-    std::string utf8(bytes.size() * 3 + 8, '\0');
-    const char* in = bytes.data();
-    std::size_t inLeft = bytes.size();
-    char* out = utf8.data();
-    std::size_t outLeft = utf8.size();
-    while (inLeft > 0) {
-        if (converter.convert(in, inLeft, out, outLeft) == 0)
-            break;
-        // A byte that starts no valid character (or a lead byte cut off at the end) is shown
-        // as U+FFFD, and decoding goes on with the next byte so that the rest stays readable.
-        static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-        for (int i = 0; i < 3; ++i)
-            *out++ = kReplacement[i];
-        outLeft -= 3;
-        ++in;
-        --inLeft;
-        converter.reset();
-    }
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size() - outLeft));
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    qsizetype length = 0;
+    tables().decode(bytes, [&](char16_t c) { out[length++] = c; });
+    text.truncate(length);
+    return text;
 }
 
 EncodeResult encodeCp932(const QString& text)
 {
     EncodeResult result;
     const qsizetype units = text.size();
-
-    bool ascii = true;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
+    result.bytes.reserve(static_cast<std::size_t>(units) * 2);
+    const Tables& table = tables();
+    qsizetype index = 0;
+    for (; index < units; ++index) {
+        if (!appendEncoded(result.bytes, text.at(index).unicode(), table))
             break;
-        }
     }
-    if (ascii) {
-        result.bytes = text.toLatin1().toStdString();
+    if (index == units)
         return result;
-    }
 
-    // Little-endian UTF-16 spelled out byte by byte, so that the input offset where iconv stops
-    // is twice the index of the offending unit on any host.
-    std::string input;
-    input.reserve(static_cast<std::size_t>(units) * 2);
-    for (const QChar c : text) {
-        input.push_back(static_cast<char>(c.unicode() & 0xFF));
-        input.push_back(static_cast<char>(c.unicode() >> 8));
-    }
-
-    Converter converter(kCp932, "UTF-16LE");
-    std::string output(static_cast<std::size_t>(units) * 2 + 8, '\0');
-    const char* in = input.data();
-    std::size_t inLeft = input.size();
-    char* out = output.data();
-    std::size_t outLeft = output.size();
-    const int error = converter.valid() ? converter.convert(in, inLeft, out, outLeft) : EINVAL;
-    if (error == 0) {
-        output.resize(output.size() - outLeft);
-        result.bytes = std::move(output);
-        return result;
-    }
-
-    const qsizetype index = converter.valid() ? static_cast<qsizetype>(in - input.data()) / 2 : 0;
+    result.bytes.clear();
     UnencodableChar failure;
     const bool pair = index + 1 < units && text.at(index).isHighSurrogate()
                       && text.at(index + 1).isLowSurrogate();
@@ -159,14 +318,45 @@ std::optional<std::string> cp932ToUtf8(std::string_view bytes)
 {
     if (isAscii(bytes))
         return std::string(bytes);
-    return convertStrict("UTF-8", kCp932, bytes, 3);
+    std::string utf8;
+    utf8.reserve(bytes.size() * 3 / 2);
+    tables().decode(bytes, [&](char16_t c) { appendUtf8(utf8, c); });
+    return utf8;
 }
 
 std::optional<std::string> utf8ToCp932(std::string_view bytes)
 {
     if (isAscii(bytes))
         return std::string(bytes);
-    return convertStrict(kCp932, "UTF-8", bytes, 2);
+    const Tables& table = tables();
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::optional<char32_t> c = nextUtf8(bytes, i);
+        if (!c || !appendEncoded(out, *c, table))
+            return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<unsigned char> byteShownAsMark(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x20)
+        return u == '\t' || u == '\n' || u == '\r' || u == '\f'
+                   ? std::nullopt
+                   : std::optional<unsigned char>(static_cast<unsigned char>(u));
+    if (u == 0x7F || u == 0x80)
+        return static_cast<unsigned char>(u);
+    for (const WindowsByte& w : kWindowsBytes) {
+        if (w.character == u)
+            return w.byte;
+    }
+    // Only the raw bytes decoding can produce; the rest of that range is no character at all.
+    if (u >= kRawByteBase + 0x80 && u <= kRawByteBase + 0xFF && tables().encoded(u) != 0)
+        return static_cast<unsigned char>(u - kRawByteBase);
+    return std::nullopt;
 }
 
 } // namespace vorpel

@@ -3,6 +3,7 @@
 #include "tests/app/AppHarness.h"
 
 #include "core/FileError.h"
+#include "platform/Codec.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,6 +121,27 @@ TEST(LoadLinkFile, handlesBinaryBytesAndAHugeLine)
     EXPECT_EQ(form.shownLines()[1].size(), 10u * 1024 * 1024);
     EXPECT_EQ(form.shownLines()[2], "after"); // a NUL byte ends the text
     EXPECT_GT(form.horizontalExtent(), 0);
+}
+
+TEST(LoadLinkFile, showsEachByteThatFormsNoCharacterAsOneOfItsOwn)
+{
+    AppHarness harness;
+    harness.tree.write("c/odd.lst", "A\x81 \x85\x40\xA0\xFD\x80\r\nB\x82\r\n\x95\x5C\x9F");
+    TForm1& form = harness.start().Form1;
+    form.LoadLinkFile("C:\\ODD.LST");
+    const QAbstractItemModel* model = form.ui().ListBox1->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    const auto shown = [&](int row) { return model->index(row, 0).data().toString(); };
+    const auto rawByte = [](char16_t byte) { return QChar(static_cast<char16_t>(kRawByteBase + byte)); };
+
+    EXPECT_EQ(shown(0), QStringLiteral("A") + rawByte(0x81) + QStringLiteral(" ") + rawByte(0x85) +
+                            QStringLiteral("@") + QChar(0xF8F0) + QChar(0xF8F1) + QChar(0x80));
+    EXPECT_EQ(shown(1), QStringLiteral("B") + rawByte(0x82));
+    EXPECT_EQ(shown(2), QStringLiteral("表") + rawByte(0x9F));
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_FALSE(shown(row).contains(QChar::ReplacementCharacter));
+        EXPECT_EQ(encodeCp932(shown(row)).bytes, form.shownLines()[static_cast<std::size_t>(row)]);
+    }
 }
 
 TEST(ListBox1Click, showsTheEntryWithoutItsComment)

@@ -1,5 +1,6 @@
 #include "forms/FindCommand.h"
 #include "forms/FindDialog.h"
+#include "platform/Codec.h"
 #include "tests/support/FakeMainWindow.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -167,6 +168,36 @@ TEST_F(FindCommandTest, textWithCharacterOutsideCodePage932FindsNothing)
     FindDialog1Find(main, dialogs, dialog);
     expectNotFoundMessage();
     EXPECT_EQ(main.selected, 1);
+}
+
+TEST_F(FindCommandTest, searchTextGoesThroughTheListsCodec)
+{
+    main.lines = {
+        "FILE=C:\\NC\\O1000.NC",
+        "FILE=C:\\NC\\O\x85\x40.NC",   // a raw byte 0x85, then "@"
+        "FILE=C:\\NC\\O\xA0.NC",        // Windows' 0xA0
+    };
+    const struct {
+        QString text;
+        int hit; // -1: not found
+    } cases[] = {
+        // A raw byte's mark copied from the list finds its line, and only that one.
+        {QStringLiteral("O") + QChar(static_cast<char16_t>(kRawByteBase + 0x85)), 1},
+        {QStringLiteral("O") + QChar(0xF8F0) + QStringLiteral(".nc"), 2},
+        // "¥" is no "": it finds nothing rather than every path.
+        {QStringLiteral("\u00A5NC"), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        main.selected = -1;
+        dialogs.messages.clear();
+        if (c.hit < 0)
+            dialogs.expectMessage(DialogButton::Ok);
+        dialog.findTextEdit->setText(c.text);
+        FindDialog1Find(main, dialogs, dialog);
+        EXPECT_EQ(main.selected, c.hit);
+        EXPECT_EQ(dialogs.messages.size(), c.hit < 0 ? 1u : 0u);
+    }
 }
 
 TEST_F(FindCommandTest, emptyListReportsNotFound)
