@@ -22,6 +22,7 @@
 #include "forms/Plus.h"
 #include "forms/TextFileLoader.h"
 #include "forms/UserForm.h"
+#include "platform/ByteMarks.h"
 #include "platform/Codec.h"
 #include "platform/CommandBoundary.h"
 #include "platform/Dialogs.h"
@@ -77,6 +78,7 @@ TForm1::TForm1(Services& services, QWidget* parent)
     ui_->Label1->setFont(labelFont);
     ui_->ListBox1->setFont(listFont());
     ui_->ListBox1->setModel(&model_);
+    ui_->ListBox1->setItemDelegate(new ByteMarkDelegate(ui_->ListBox1));
     ui_->StatusBar1->setFixedHeight(24);
 
     QStyle* style = this->style();

@@ -2,6 +2,7 @@
 
 #include "core/FileError.h"
 #include "core/TextPreview.h"
+#include "platform/ByteMarkTextEdit.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/File.h"
@@ -105,7 +106,7 @@ void COpenTextDialog::DoShow()
     }
     update();
 
-    PreviewMemo = new QPlainTextEdit(this);
+    PreviewMemo = new ByteMarkTextEdit(this);
     PreviewMemo->setObjectName(QStringLiteral("PreviewMemo"));
     PreviewMemo->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     PreviewMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

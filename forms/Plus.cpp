@@ -11,6 +11,7 @@
 #include "forms/MainWindowPort.h"
 #include "forms/TypedText.h"
 #include "forms/WindowLook.h"
+#include "platform/ByteMarks.h"
 #include "platform/Codec.h"
 #include "platform/CommandBoundary.h"
 #include "platform/Dialogs.h"
@@ -58,6 +59,7 @@ TPlusForm::TPlusForm(MainWindowPort& main, Services& services, QWidget* parent)
         designItems << QString::number(i);
     joinModel_ = new QStringListModel(designItems, this);
     ListBox1->setModel(joinModel_);
+    ListBox1->setItemDelegate(new ByteMarkDelegate(ListBox1));
 
     // Typed keys reach the combo box first, which hands them to its line edit directly (past
     // any filter on the line edit), so both are watched.
