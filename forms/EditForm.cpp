@@ -122,6 +122,12 @@ void TForm3::showRichEditMenu(const QPoint& position)
     PopupMenu1->popup(RichEdit1->viewport()->mapToGlobal(position));
 }
 
+void TForm3::showLoadedText(std::string editorText)
+{
+    loadedText_ = std::move(editorText);
+    RichEdit1->setPlainText(decodeCp932(loadedText_));
+}
+
 void TForm3::FormShow()
 {
     RichEdit1->document()->setModified(false);
@@ -180,7 +186,8 @@ void TForm3::BitBtn4Click()
 bool TForm3::saveList()
 {
     // The text is checked before anything is asked or written: a character code page 932
-    // cannot hold would otherwise reach the file as "?" and corrupt the list.
+    // cannot hold would otherwise reach the file as "?" and corrupt the list. Raw bytes of the
+    // file are characters of their own in the text and always pass.
     const EncodeResult encoded = encodeCp932(RichEdit1->toPlainText());
     if (!encoded.ok()) {
         const UnencodableChar& bad = *encoded.failure;
@@ -194,7 +201,10 @@ bool TForm3::saveList()
                                  .rightJustified(4, QLatin1Char('0'))));
         return false;
     }
-    const std::string bytes = fileTextFromEditor(encoded.bytes);
+    const std::string bytes =
+        fileTextFromEditor(encoded.bytes, loadedText_, [](std::string_view line) {
+            return encodeCp932(decodeCp932(line)).bytes;
+        });
 
     AppState& state = main_.state();
     if (!state.LinkFile.empty()) {
@@ -249,7 +259,7 @@ bool prepareListEditor(MainWindowPort& main, Services& services, TForm3& editor)
     const std::string path = main.linkFileEditText();
     if (path.empty()) {
         editor.setWindowTitle(QStringLiteral("ﾘｽﾄ新規作成"));
-        editor.RichEdit1->clear();
+        editor.showLoadedText({});
         state.LinkFile.clear();
         editor.BitBtn3->setText(QStringLiteral("保存"));
         return true;
@@ -257,10 +267,10 @@ bool prepareListEditor(MainWindowPort& main, Services& services, TForm3& editor)
 
     state.LinkFile = path;
     editor.setWindowTitle(QStringLiteral("ﾘｽﾄ編集 ") + decodeCp932(path));
-    editor.RichEdit1->clear();
+    editor.showLoadedText({});
     const bool loaded = runCommand(services.dialogs, &main.window(), [&] {
         const std::string bytes = readProgramFile(services.files, path);
-        editor.RichEdit1->setPlainText(decodeCp932(editorTextFromFile(bytes)));
+        editor.showLoadedText(editorTextFromFile(bytes));
     });
     if (!loaded)
         return false;

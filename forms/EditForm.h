@@ -62,6 +62,9 @@ public:
     // What SaveDialog1 keeps from one use to the next: the default extension (carried over when
     // Mask_No names no filter entry) and the file chosen last (offered again).
     const QString& saveDialogExtension() const { return saveDialogExtension_; }
+    // Shows a link file's text (its bytes as editorTextFromFile gives them), and keeps them:
+    // a line the user does not change is written back with the bytes it was read with.
+    void showLoadedText(std::string editorText);
     const QString& saveDialogFileName() const { return saveDialogFileName_; }
 
 protected:
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<Ui::TForm3> ui_;
     QString saveDialogExtension_;
     QString saveDialogFileName_;
+    std::string loadedText_; // the text shown at opening, as bytes (empty in new mode)
 };
 
 // Prepares the editor for new mode (the main window's link-file field is empty) or edit mode

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -119,12 +120,14 @@ protected:
 
 TEST_F(EditFormTest, editMode_showsTheFileWithItsPathInTheCaption)
 {
-    tree.write("NC/LIST.LST", "FILE=C:\\NC\\A.NC\r\n;\x95\x5c\r\nFILE=B\0junk"s);
+    tree.write("NC/LIST.LST", "FILE=C:\\NC\\A.NC\r\n;\x95\x5c\r\nFILE=B\0kept"s);
     editor.LabeledEdit1->setText(QStringLiteral("left over"));
     open("C:\\NC\\LIST.LST");
 
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("ﾘｽﾄ編集 C:\\NC\\LIST.LST"));
-    EXPECT_EQ(editor.RichEdit1->toPlainText(), QStringLiteral("FILE=C:\\NC\\A.NC\n;表\nFILE=B"));
+    // A NUL ends a link list, but the editor writes back what it read: the bytes after it stay.
+    EXPECT_EQ(editor.RichEdit1->toPlainText(),
+              QStringLiteral("FILE=C:\\NC\\A.NC\n;表\nFILE=B") + QChar(0) + QStringLiteral("kept"));
     EXPECT_EQ(editor.BitBtn3->text(), QStringLiteral("更新"));
     EXPECT_EQ(main.appState.LinkFile, "C:\\NC\\LIST.LST");
     EXPECT_EQ(editor.LabeledEdit1->text(), QString());
@@ -279,6 +282,91 @@ TEST_F(EditFormTest, textCodePage932CannotHold_isRefusedAndNothingIsWritten)
     editor.BitBtn3Click();
     EXPECT_TRUE(dialogs.fileDialogs.empty());
     EXPECT_EQ(main.appState.LinkFile, "");
+    EXPECT_TRUE(editor.isVisible());
+}
+
+// Every byte that forms no character of code page 932 (each lead byte alone, at a line's end
+// and before a byte that makes no pair with it), Windows' own single bytes, characters the
+// code page has twice in the code it has second, a NUL, and a lead byte as the file's last.
+std::string listOfEveryOddByte()
+{
+    std::string bytes = "FILE=C:\\NC\\A.NC\r\n";
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead >= 0xA0 && lead < 0xE0)
+            continue;
+        bytes += "FILE=";
+        bytes += static_cast<char>(lead);
+        bytes += " ;";
+        bytes += static_cast<char>(lead);
+        bytes += "\r\n";
+    }
+    bytes += "\x80\xA0\xFD\xFE\xFF\x85\x40\xEB\x9F\x95\x5C\r\n";
+    bytes += "\xED\x40\xFA\x5C \xFA\x4A\x87\x54 \x87\x90\x81\xE0 \xEE\xF9\x81\xCA\r\n";
+    bytes += "\xFA\x5C\xED\x40\r\n";
+    bytes += "NUL"s + '\0' + "\r\n\r\n";
+    bytes += "last\x9F";
+    return bytes;
+}
+
+TEST_F(EditFormTest, saveWithoutChange_writesBackEveryByteAsItWasRead)
+{
+    const std::string original = listOfEveryOddByte();
+    tree.write("LIST.LST", original);
+    open("C:\\LIST.LST");
+    editor.BitBtn3Click();
+
+    EXPECT_TRUE(dialogs.messages.empty()); // nothing refused
+    EXPECT_TRUE(tree.read("LIST.LST") == original);
+    EXPECT_EQ(main.loadedLinkFiles, std::vector<std::string>{"C:\\LIST.LST"});
+}
+
+TEST_F(EditFormTest, oneTypedCharacter_isTheOnlyChange)
+{
+    const std::string original = listOfEveryOddByte();
+    tree.write("LIST.LST", original);
+    open("C:\\LIST.LST");
+    // At the start of the line of Windows' single bytes and raw bytes.
+    QTextCursor cursor = editor.RichEdit1->textCursor();
+    cursor.setPosition(editor.RichEdit1->document()->findBlockByNumber(61).position());
+    cursor.insertText(QStringLiteral("表"));
+    editor.BitBtn3Click();
+
+    const std::size_t at = original.find("\x80\xA0\xFD");
+    ASSERT_NE(at, std::string::npos);
+    const std::string expected = original.substr(0, at) + "\x95\x5C" + original.substr(at);
+    EXPECT_TRUE(tree.read("LIST.LST") == expected);
+}
+
+TEST_F(EditFormTest, charactersOfTheCodePageTwice_keepTheCodesTheFileWritesThemWith)
+{
+    tree.write("LIST.LST", "A\xED\x40\r\nB\xFA\x4A\r\nC\x87\x90\r\n");
+    open("C:\\LIST.LST");
+    // The user edits the middle line and adds one: the others keep their bytes, and the
+    // numeral and the sign keep, or take, the codes this file writes them with.
+    QTextCursor cursor = editor.RichEdit1->textCursor();
+    cursor.setPosition(editor.RichEdit1->document()->findBlockByNumber(1).position() + 1);
+    cursor.insertText(QStringLiteral("x"));
+    type(QStringLiteral("D") + QChar(0x2252)); // the character of 0x8790, typed
+    editor.BitBtn3Click();
+
+    EXPECT_EQ(tree.read("LIST.LST"),
+              "A\xED\x40\r\nBx\xFA\x4A\r\nC\x87\x90\r\nD\x87\x90");
+}
+
+TEST_F(EditFormTest, emojiBesideRawBytes_isStillRefused)
+{
+    const std::string original = "FILE=\x85\x40\xA0\r\n";
+    tree.write("LIST.LST", original);
+    open("C:\\LIST.LST");
+    type(QStringLiteral("FILE=\U0001F600"));
+    dialogs.expectMessage(DialogButton::Ok);
+    editor.BitBtn3Click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("2 行目の「\U0001F600」(U+1F600)はシフトJISで表せない文字です。\n"
+                             "この文字を除いてから保存して下さい。"));
+    EXPECT_EQ(tree.read("LIST.LST"), original);
     EXPECT_TRUE(editor.isVisible());
 }
 
