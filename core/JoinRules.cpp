@@ -71,6 +71,12 @@ std::vector<std::string> fallbackTextLines(std::string_view fileBytes)
     return lines;
 }
 
+void endLastLine(std::string& fileText)
+{
+    if (!fileText.empty() && fileText.back() != '\n')
+        fileText += "\r\n";
+}
+
 std::string textUpToFirstNul(std::string_view bytes)
 {
     return std::string(bytes.substr(0, bytes.find('\0')));

@@ -26,6 +26,11 @@ bool joinNameClashesByText(std::string_view name, const std::vector<std::string>
 // piece cut at its first NUL, one final LF dropped, empty pieces dropped.
 std::vector<std::string> fallbackTextLines(std::string_view fileBytes);
 
+// One joined file's text (line ends already CR LF) as the output gets it: a last line without a
+// line end is followed by CR LF like every other line, so that the next file's first line
+// never continues it ("M30" and "%" stay two lines, never "M30%"). Empty text stays empty.
+void endLastLine(std::string& fileText);
+
 // The bytes before the first NUL (all of them when there is none).
 std::string textUpToFirstNul(std::string_view bytes);
 

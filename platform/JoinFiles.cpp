@@ -42,7 +42,9 @@ std::size_t appendJoinedFiles(JoinSink& output, TextBuffer& buffer,
         // that an earlier text has left.
         buffer.takeText(output.recycledBuffer());
         steps.loadFile(programPaths[i]);
-        output.append(buffer.takePlainText());
+        std::string text = buffer.takePlainText();
+        endLastLine(text);
+        output.append(std::move(text));
         ++appended;
     }
     return appended;

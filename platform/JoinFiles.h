@@ -39,7 +39,8 @@ struct JoinSteps {
 };
 
 // Appends the text of every path to output, in order, each as the buffer writes it (CR LF line
-// ends, nothing between files). Returns how many files were appended.
+// ends) with its last line ended like the others (endLastLine); nothing else between files.
+// Returns how many files were appended.
 std::size_t appendJoinedFiles(JoinSink& output, TextBuffer& buffer,
                               const std::vector<std::string>& programPaths, const JoinSteps& steps);
 

@@ -23,6 +23,7 @@ protected:
         write("c/表/k.nc", "k1\r\n");
         write("c/nc/n.nc", kNulFirst);
         write("c/nc/e.nc", "");
+        write("c/nc/u.nc", "%\r\nO1\r\nM30"); // no line end after the last line
         tree.mkdir("d/out");
     }
 };
@@ -58,6 +59,12 @@ TEST_F(BatchJoinTest, join_writesTheTextsOfTheFoundFilesInListOrder)
          "kept\r\nlast\r\na1\r\na2\r\n",
          {"C:\\NC\\N.NC: ファイル形式が違います。1行ずつ読み込みました。",
           "C:\\NC\\E.NC: ファイル形式が違います。1行ずつ読み込みました。", "ファイル結合完了しました。"},
+         0},
+        {"a last line without a line end is ended, as in the join window",
+         {"FILE=C:\\NC\\U.NC", "FILE=C:\\NC\\A.NC"},
+         {},
+         "%\r\nO1\r\nM30\r\na1\r\na2\r\n",
+         {"ファイル結合完了しました。"},
          0},
         {"a missing file is named, the rest joined",
          {"FILE=C:\\NC\\X.NC", "FILE=C:\\NC\\A.NC"},

@@ -84,6 +84,26 @@ TEST(JoinRules, fallbackTextLines_readsPiecesOfAtMost499Bytes)
         EXPECT_EQ(fallbackTextLines(c.bytes), c.lines) << c.name;
 }
 
+TEST(JoinRules, endLastLine_endsAnUnterminatedLastLineWithCrLf)
+{
+    const struct {
+        std::string text;
+        std::string joined;
+    } cases[] = {
+        {"M30", "M30\r\n"},
+        {"%\r\nO1\r\nM30", "%\r\nO1\r\nM30\r\n"},
+        {"M30\r\n", "M30\r\n"},
+        {"\r\n", "\r\n"},
+        {"", ""},
+        {"\x95\x5C", "\x95\x5C\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        endLastLine(text);
+        EXPECT_EQ(text, c.joined) << c.text;
+    }
+}
+
 TEST(JoinRules, textUpToFirstNul_cutsAtTheFirstNul)
 {
     EXPECT_EQ(textUpToFirstNul("a1\r\na2\0b\0c"s), "a1\r\na2");

@@ -76,9 +76,13 @@ TEST_F(JoinWindowTest, join_writesEachFilesTextOneAfterTheOther)
          {DialogButton::No}, "a1\r\nb1\r\n"},
         {"empty file", {{"E.NC", ""}, {"B.NC", "b1\r\n"}}, {DialogButton::Yes}, "b1\r\n"},
         {"NUL after text", {{"T.NC", std::string("ab\r\ncd\0ef\r\n", 11)}, {"B.NC", "b1\r\n"}},
-         {}, "ab\r\ncdb1\r\n"},
+         {}, "ab\r\ncd\r\nb1\r\n"},
         {"listed twice", {{"A.NC", "a1\r\n"}, {"A.NC", "a1\r\n"}}, {}, "a1\r\na1\r\n"},
-        {"no final line end", {{"A.NC", "a1"}, {"B.NC", "b1"}}, {}, "a1b1"},
+        // A program's last line never runs into the next program's first.
+        {"no final line end", {{"A.NC", "%\r\nO1\r\nM30"}, {"B.NC", "%\r\nO2"}}, {},
+         "%\r\nO1\r\nM30\r\n%\r\nO2\r\n"},
+        {"last line ends with a lone CR or LF", {{"A.NC", "a1\r"}, {"B.NC", "b1\n"}}, {},
+         "a1\r\nb1\r\n"},
         {"large files", {{"L1.NC", largeCrLf}, {"L2.NC", largeLf}}, {}, largeCrLf + largeLfWritten},
     };
     for (const Case& c : cases) {
