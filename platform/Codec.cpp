@@ -1,5 +1,6 @@
 #include "platform/Codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iconv.h>
@@ -291,6 +292,11 @@ EncodeResult encodeCp932(const QString& text)
 {
     EncodeResult result;
     const qsizetype units = text.size();
+    // ASCII, the usual text, needs no table: the tables are read from iconv on first need.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        result.bytes = text.toLatin1().toStdString();
+        return result;
+    }
     result.bytes.reserve(static_cast<std::size_t>(units) * 2);
     const Tables& table = tables();
     qsizetype index = 0;
