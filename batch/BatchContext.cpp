@@ -46,7 +46,7 @@ void BatchContext::stopPointReached()
         throw StopRequested{signal};
 }
 
-std::vector<std::string> BatchContext::scan(const std::vector<std::string>& shownLines)
+std::string BatchContext::scan(const std::vector<std::string>& shownLines)
 {
     FileNamespace::CacheScope cache(files);
     ScanServices services;
@@ -65,7 +65,7 @@ std::vector<std::string> BatchContext::scan(const std::vector<std::string>& show
         report.missing.push_back(path);
         say(missingFileText(path));
     };
-    return splitFoundFiles(runScan(shownLines, services));
+    return runScan(shownLines, services);
 }
 
 std::string systemReason(int cause)

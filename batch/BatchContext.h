@@ -40,8 +40,9 @@ public:
     void stopPointReached();
 
     // The presence scan of the window without its pauses: every line resolved (scan variant),
-    // each missing file reported on its own line, the found paths returned in list order.
-    std::vector<std::string> scan(const std::vector<std::string>& shownLines);
+    // each missing file reported on its own line. Returns FoundFiles (each found path followed
+    // by ";"), which the copy and the join split as the windows do.
+    std::string scan(const std::vector<std::string>& shownLines);
 
 private:
     std::ostream& out_;

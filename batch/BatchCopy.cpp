@@ -1,6 +1,7 @@
 #include "batch/BatchContext.h"
 #include "batch/BatchRun.h"
 
+#include "core/Scan.h"
 #include "platform/CopyEngine.h"
 #include "platform/FileNamespace.h"
 
@@ -72,7 +73,7 @@ int runCopy(BatchContext& context, const std::vector<std::string>& shownLines)
         }
     }
 
-    const std::vector<std::string> found = context.scan(shownLines);
+    const std::vector<std::string> found = splitFoundFiles(context.scan(shownLines));
     if (found.empty()) {
         context.stopWith("ファイルをコピー出来ません。");
         return kExitIncomplete;

@@ -2,6 +2,7 @@
 #include "batch/BatchRun.h"
 
 #include "core/FileError.h"
+#include "core/Scan.h"
 #include "core/TextBuffer.h"
 #include "platform/FileNamespace.h"
 #include "platform/FileWriter.h"
@@ -38,7 +39,7 @@ int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
     SystemCalls& sys = files.system();
     const std::string& out = context.report.target;
 
-    const std::vector<std::string> found = context.scan(shownLines);
+    const std::vector<std::string> found = splitFoundFiles(context.scan(shownLines));
     if (found.empty()) {
         context.stopWith("ファイルを結合出来ません。");
         return kExitIncomplete;
