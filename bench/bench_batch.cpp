@@ -186,13 +186,17 @@ Figures benchCheck(const fs::path& root, const std::string& batch, const std::st
 {
     std::string list;
     std::string hostPaths;
+    // Every entry a name of its own; the names of a folder are links to one file, which makes
+    // the tree quick to build and changes nothing for a lookup.
     for (int folder = 0; folder < kCheckFolders; ++folder) {
         const std::string folderName = "D" + std::to_string(100 + folder);
         fs::create_directories(root / "check" / folderName);
+        const fs::path original = root / "check" / (folderName + ".original");
+        std::ofstream(original, std::ios::binary).put('%');
         for (int i = 0; i < kCheckFilesPerFolder; ++i) {
             const std::string name = "O" + std::to_string(10000 + i) + ".NC";
             const fs::path host = root / "check" / folderName / name;
-            std::ofstream(host, std::ios::binary).put('%');
+            fs::create_hard_link(original, host);
             list += "FILE=C:\\" + folderName + "\\" + name + "\r\n";
             hostPaths += host.string() + "\n";
         }
@@ -225,11 +229,20 @@ int statLoop(const char* pathsFile)
 
 } // namespace
 
+// bench_batch [join] [copy] [check]: the parts named, all three without a name.
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--stat-loop") == 0)
         return statLoop(argv[2]);
-    const std::string batch = argc > 1 ? argv[1] : VORPEL_BATCH_EXECUTABLE;
+    const std::string batch = VORPEL_BATCH_EXECUTABLE;
+    const auto wanted = [&](const char* part) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], part) == 0)
+                return true;
+        return false;
+    };
     const std::string self = fs::canonical("/proc/self/exe").string();
 
     std::string pattern = (fs::temp_directory_path() / "vorpel-bench-batch-XXXXXX").string();
@@ -239,11 +252,14 @@ int main(int argc, char** argv)
     }
     const fs::path root = pattern;
     std::printf("bench_batch: whole processes, medians of %d rounds\n", kRounds);
-    print("join", "cat", benchJoin(root, batch), 1.1);
+    if (wanted("join"))
+        print("join", "cat", benchJoin(root, batch), 1.1);
     std::fflush(stdout);
-    print("copy", "cp -t", benchCopy(root, batch), 1.1);
+    if (wanted("copy"))
+        print("copy", "cp -t", benchCopy(root, batch), 1.1);
     std::fflush(stdout);
-    print("check", "stat loop", benchCheck(root, batch, self), 2.0);
+    if (wanted("check"))
+        print("check", "stat loop", benchCheck(root, batch, self), 2.0);
     fs::remove_all(root);
     return 0;
 }
