@@ -32,6 +32,7 @@
 #include "platform/Fonts.h"
 #include "platform/ShellOpen.h"
 #include "platform/Shortcuts.h"
+#include "platform/UnusablePathError.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -159,7 +160,7 @@ void TForm1::runCommand(const std::function<void()>& command)
 
 std::string TForm1::hostToProgramPath(const QString& hostPath) const
 {
-    return services_.files.toProgramPath(hostPath.toStdString());
+    return services_.files.incomingProgramPath(hostPath.toStdString());
 }
 
 // ---- start-up ------------------------------------------------------------------------------
@@ -174,22 +175,30 @@ void TForm1::FormCreate(const QStringList& arguments)
 
     // A host path ("/tmp/job.lst") arrives from the file manager or a shell; it becomes the
     // program path ("Z:\tmp\job.lst") before the rule "first argument with a backslash" applies.
-    for (const QString& argument : arguments) {
-        std::string programPath;
-        if (argument.contains(QLatin1Char('/'))) {
-            programPath = hostToProgramPath(argument);
-        } else {
-            const EncodeResult encoded = encodeCp932(argument);
-            if (!encoded.ok())
+    // An argument the program cannot name is refused at once: loading anything else for it
+    // would open the wrong file.
+    runCommand([this, &arguments] {
+        for (const QString& argument : arguments) {
+            std::string programPath;
+            if (argument.contains(QLatin1Char('/'))) {
+                programPath = hostToProgramPath(argument);
+            } else {
+                const EncodeResult encoded = encodeCp932(argument);
+                if (!encoded.ok())
+                    continue;
+                // A "¥" typed in a shell would come back as "\": another path than the one given.
+                if (encoded.bytes.find('\\') != std::string::npos &&
+                    decodeCp932(encoded.bytes) != argument)
+                    throw UnusablePathError(argument.toStdString());
+                programPath = encoded.bytes;
+            }
+            if (programPath.find('\\') == std::string::npos)
                 continue;
-            programPath = encoded.bytes;
+            setLinkFileEditText(programPath);
+            LoadLinkFile(linkFileEditText());
+            break;
         }
-        if (programPath.find('\\') == std::string::npos)
-            continue;
-        setLinkFileEditText(programPath);
-        runCommand([this] { LoadLinkFile(linkFileEditText()); });
-        break;
-    }
+    });
 }
 
 void TForm1::FormShow()

@@ -207,7 +207,7 @@ void BM_JoinAgainstCat(benchmark::State& state)
     };
     const auto joinOnce = [&] {
         plus.show();
-        plus.ComboBox1->setEditText(decodeCp932(files.toProgramPath(joined)));
+        plus.ComboBox1->setEditText(decodeCp932(files.toProgramPath(joined).value()));
         plus.Button1Click();
     };
     // Each command starts with nothing left to write to the disk from the other: one storing

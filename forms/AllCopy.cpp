@@ -77,18 +77,23 @@ void TForm4::BitBtn1Click()
             request.startFolder = QString::fromStdString(*host);
     }
 
-    std::string chosen;
-    if (const std::optional<QString> answer = services_.dialogs.browseFolder(request)) {
-        chosen = files.toProgramPath(answer->toStdString());
-    } else if (copyPathExists) {
-        // Cancelling still offers the last destination, when it is there.
-        chosen = copyPath;
-    }
-    if (!chosen.empty()) {
-        chosenShown_ = decodeCp932(chosen);
-        chosenBytes_ = chosen;
-        LabeledEdit1->setText(chosenShown_);
-    }
+    const std::optional<QString> answer = services_.dialogs.browseFolder(request);
+    // A folder the program cannot name is refused with its message and the field keeps what it
+    // had: copying into it would create another folder beside it.
+    runCommand(services_.dialogs, this, [&] {
+        std::string chosen;
+        if (answer) {
+            chosen = files.incomingProgramPath(answer->toStdString());
+        } else if (copyPathExists) {
+            // Cancelling still offers the last destination, when it is there.
+            chosen = copyPath;
+        }
+        if (!chosen.empty()) {
+            chosenShown_ = decodeCp932(chosen);
+            chosenBytes_ = chosen;
+            LabeledEdit1->setText(chosenShown_);
+        }
+    });
 }
 
 std::optional<std::string> TForm4::destinationText()

@@ -145,7 +145,11 @@ void TForm3::BitBtn1Click()
     if (!chosen)
         return;
     // The list names its files the way the shop's machines do: drive letters, not host paths.
-    LabeledEdit1->setText(decodeCp932(services_.files.toProgramPath(chosen->path.toStdString())));
+    // A file the program cannot name is refused: its entry would name another file, or none.
+    runCommand(services_.dialogs, this, [&] {
+        LabeledEdit1->setText(
+            decodeCp932(services_.files.incomingProgramPath(chosen->path.toStdString())));
+    });
 }
 
 void TForm3::BitBtn2Click()
@@ -232,8 +236,15 @@ bool TForm3::saveList()
 
     QCoreApplication::processEvents();
     saveDialogFileName_ = chosen->path;
+    // A name the program cannot use is refused before anything is written: the list would be
+    // stored under another name. The editor stays open with its text.
+    std::optional<std::string> programPath;
+    if (!runCommand(services_.dialogs, this, [&] {
+            programPath = services_.files.incomingProgramPath(chosen->path.toStdString());
+        }))
+        return false;
     // From here on the name is kept even if the write fails, so the next save goes there.
-    state.LinkFile = services_.files.toProgramPath(chosen->path.toStdString());
+    state.LinkFile = *programPath;
     return runCommand(services_.dialogs, this, [&] {
         writeLinkFile(bytes);
         main_.LoadLinkFile(state.LinkFile);

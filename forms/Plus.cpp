@@ -109,7 +109,7 @@ void TPlusForm::loadNameList()
     EntryStatus status;
     if (sys.statPath(hostPath, status) != 0 || status.kind != EntryKind::File)
         return; // no history file: the list and the name stay as they were
-    const std::string programPath = services_.files.toProgramPath(hostPath);
+    const std::string programPath = services_.files.toProgramPath(hostPath).value_or(hostPath);
     history_ = parseNameList(readHostFile(sys, hostPath, programPath));
     showHistory(history_.empty() ? QString() : decodeCp932(history_.front()));
     if (!history_.empty())
@@ -285,7 +285,8 @@ void TPlusForm::saveNameList()
     // still replaces the list whole; a power cut may cost its newest entry.
     const std::string hostPath = services_.location.nameListPath();
     writeFileAtomically(services_.files.system(), hostPath, serializeNameList(history_),
-                        services_.files.toProgramPath(hostPath), Durability::Cached);
+                        services_.files.toProgramPath(hostPath).value_or(hostPath),
+                        Durability::Cached);
 }
 
 void runJoinCommand(MainWindowPort& main, Services& services, TForm2& scanWindow,

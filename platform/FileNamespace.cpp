@@ -3,7 +3,9 @@
 #include "core/Cp932Text.h"
 #include "platform/Codec.h"
 #include "platform/DirectoryCache.h"
+#include "platform/UnusablePathError.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vorpel {
@@ -308,10 +310,56 @@ bool startsWith(const std::vector<std::string>& names, const std::vector<std::st
 
 } // namespace
 
-std::string FileNamespace::toProgramPath(std::string_view hostPath) const
+namespace {
+
+// Length of the UTF-8 sequence that starts with lead, 1 for a byte that starts none.
+std::size_t utf8Length(unsigned char lead)
 {
-    if (hostPath.empty())
-        return {};
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    if (lead >= 0xE0)
+        return lead <= 0xEF ? 3 : 1;
+    if (lead >= 0xC2)
+        return 2;
+    return 1;
+}
+
+// The host name (UTF-8) as a program name. Host names are converted strictly, whatever the codec
+// does for data texts: a name that does not come back to the same bytes would let the program
+// name another file ("¥" becomes "\", a separator) or a byte of a name it cannot hold would join
+// the next "\" into one character. Such a name fills in refusal and gives none.
+std::optional<std::string> strictProgramName(const std::string& hostName, HostPathRefusal& refusal)
+{
+    const std::optional<std::string> converted = utf8ToCp932(hostName);
+    if (converted && cp932ToUtf8(*converted) == hostName)
+        return converted;
+    refusal.hostName = hostName;
+    // Name the first character to blame, as the user sees it.
+    for (std::size_t pos = 0; pos < hostName.size();) {
+        const std::size_t length =
+            std::min(utf8Length(static_cast<unsigned char>(hostName[pos])), hostName.size() - pos);
+        const std::string character = hostName.substr(pos, length);
+        const std::optional<std::string> one = utf8ToCp932(character);
+        const std::optional<std::string> back = one ? cp932ToUtf8(*one) : std::nullopt;
+        if (!back || *back != character) {
+            refusal.character = character;
+            refusal.becomes = back.value_or(std::string());
+            break;
+        }
+        pos += length;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+IncomingPath FileNamespace::checkIncoming(std::string_view hostPath) const
+{
+    IncomingPath result;
+    if (hostPath.empty() || hostPath.find('\0') != std::string_view::npos) {
+        result.refusal = HostPathRefusal{};
+        return result;
+    }
     std::string currentFolder;
     if (hostPath.front() != '/')
         system_.currentFolder(currentFolder);
@@ -341,12 +389,52 @@ std::string FileNamespace::toProgramPath(std::string_view hostPath) const
     for (std::size_t i = first; i < names.size(); ++i) {
         if (i > first)
             programPath += '\\';
-        // A host name code page 932 cannot hold keeps its own bytes: shown garbled, but the
-        // exact-bytes match of the lookup still finds the same file again.
-        const std::optional<std::string> converted = utf8ToCp932(names[i]);
-        programPath += converted ? *converted : names[i];
+        HostPathRefusal refusal;
+        const std::optional<std::string> name = strictProgramName(names[i], refusal);
+        if (!name) {
+            result.refusal = std::move(refusal);
+            return result;
+        }
+        programPath += *name;
     }
-    return programPath;
+
+    // Converting back: the program path has to name this very host path. Windows' rules (the
+    // last name's trailing dots and blanks dropped, letter case ignored) could otherwise lead it
+    // to another file, or a new file to be created under another name.
+    const std::optional<std::string> back = hostPathForCreate(programPath);
+    const std::vector<std::string> backNames =
+        back ? normalHostNames(*back, currentFolder) : std::vector<std::string>{};
+    if (!back || backNames != names) {
+        HostPathRefusal refusal;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i >= backNames.size() || backNames[i] != names[i]) {
+                refusal.hostName = names[i];
+                if (i < backNames.size())
+                    refusal.otherName = backNames[i];
+                break;
+            }
+        }
+        result.refusal = std::move(refusal);
+        return result;
+    }
+    result.programPath = std::move(programPath);
+    return result;
+}
+
+std::optional<std::string> FileNamespace::toProgramPath(std::string_view hostPath) const
+{
+    IncomingPath incoming = checkIncoming(hostPath);
+    if (!incoming.accepted())
+        return std::nullopt;
+    return std::move(incoming.programPath);
+}
+
+std::string FileNamespace::incomingProgramPath(std::string_view hostPath) const
+{
+    IncomingPath incoming = checkIncoming(hostPath);
+    if (!incoming.accepted())
+        throw UnusablePathError(std::string(hostPath), *incoming.refusal);
+    return std::move(incoming.programPath);
 }
 
 } // namespace vorpel

@@ -15,6 +15,20 @@ namespace vorpel {
 
 class DirectoryCache;
 
+// Why a host path coming in has no program path of its own.
+struct HostPathRefusal {
+    std::string hostName;  // the host name (UTF-8) to blame; empty when the whole path is
+    std::string character; // the character of hostName code page 932 lacks or turns into another
+    std::string becomes;   // what that character would come back as; empty when it has no form
+    std::string otherName; // the host name the program path would reach instead
+};
+
+struct IncomingPath {
+    std::string programPath;                // set when the path is accepted
+    std::optional<HostPathRefusal> refusal; // set when it is refused
+    bool accepted() const { return !refusal.has_value(); }
+};
+
 class FileNamespace {
 public:
     FileNamespace(DriveMap drives, SystemCalls& system);
@@ -31,8 +45,17 @@ public:
     // the rest with the names as written. None when the path cannot be mapped (no drive).
     std::optional<std::string> hostPathForCreate(std::string_view programPath) const;
     // A host path coming in (dialogs, drops, command line) as a program path: the drive whose
-    // folder is the longest prefix wins.
-    std::string toProgramPath(std::string_view hostPath) const;
+    // folder is the longest prefix wins. Every conversion is checked by converting back: a host
+    // path that the program path would not name again (a name code page 932 cannot hold, "¥" or
+    // "‾" that would become "\" or "~", a trailing dot the lookup ignores, another file that
+    // differs only in letter case) has no program path, and refusal says why.
+    IncomingPath checkIncoming(std::string_view hostPath) const;
+    // The program path, or none when checkIncoming refuses the host path.
+    std::optional<std::string> toProgramPath(std::string_view hostPath) const;
+    // The program path, or UnusablePathError naming the host path: the one check every entry
+    // point (command line, open and save dialogs, drop, folder browser, picker) goes through,
+    // so nothing is loaded, created or written for a path the program cannot name.
+    std::string incomingProgramPath(std::string_view hostPath) const;
 
     // While a scope lives, folder listings are read once and reused: the scan, copy and join
     // look up thousands of paths in the same few folders.

@@ -266,6 +266,27 @@ TEST_F(CopyWindowTest, browse_chosenHostFolderBecomesAProgramPathUsedByStart)
     EXPECT_EQ(readC("Picked/A.NC"), "alpha");
 }
 
+TEST_F(CopyWindowTest, browse_folderTheProgramCannotName_isRefusedAndNothingIsCreated)
+{
+    // "č" has no form in code page 932; "¥" would come back as a separator.
+    for (const char* folder : {"č/DEST", "a¥b"}) {
+        tree.mkdir(std::string("c/") + folder);
+        const auto before = namesIn(tree.root() / "c");
+        form4.LabeledEdit1->setText(QStringLiteral("C:\\Typed"));
+        dialogs.expectFolder(QString::fromStdString(hostC(folder)));
+        dialogs.expectMessage(DialogButton::Ok);
+        form4.BitBtn1Click();
+
+        ASSERT_FALSE(dialogs.messages.empty()) << folder;
+        EXPECT_EQ(dialogs.messages.back().kind, MessageKind::ErrorBox) << folder;
+        EXPECT_TRUE(dialogs.messages.back().text.contains(
+            QStringLiteral("はこのプログラムでは扱えないファイル名です。")))
+            << dialogs.messages.back().text.toStdString();
+        EXPECT_EQ(form4.LabeledEdit1->text(), QStringLiteral("C:\\Typed")) << folder;
+        EXPECT_EQ(namesIn(tree.root() / "c"), before) << folder;
+    }
+}
+
 TEST_F(CopyWindowTest, stop_closesWithoutChangingAnything)
 {
     main.appState.CopyPath = "C:\\BEFORE";

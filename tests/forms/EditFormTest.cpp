@@ -406,6 +406,32 @@ TEST_F(EditFormTest, failedWriteInNewMode_keepsTheChosenNameForTheNextSave)
     EXPECT_FALSE(editor.isVisible());
 }
 
+TEST_F(EditFormTest, newModeSave_toANameTheProgramCannotUse_writesNothingAndStaysOpen)
+{
+    // A lax conversion would write "ﾄ構NEW.LST" beside the folder, or "a\\b\\NEW.LST".
+    for (const char* name : {"č/NEW.LST", "a¥b/NEW.LST"}) {
+        tree.mkdir(std::string(name).substr(0, std::string(name).find('/')));
+        tree.mkdir("a/b");
+        const auto before = test::namesIn(tree.root());
+        open("");
+        type(QStringLiteral("FILE=A"));
+        dialogs.expectFileDialog(FileDialogResult{hostPath(name), 1});
+        dialogs.expectMessage(DialogButton::Ok);
+        editor.BitBtn3Click();
+
+        ASSERT_FALSE(dialogs.messages.empty()) << name;
+        EXPECT_TRUE(dialogs.messages.back().text.contains(
+            QStringLiteral("はこのプログラムでは扱えないファイル名です。")))
+            << dialogs.messages.back().text.toStdString();
+        EXPECT_TRUE(editor.isVisible()) << name;
+        EXPECT_EQ(main.appState.LinkFile, "") << name;
+        EXPECT_TRUE(main.loadedLinkFiles.empty()) << name;
+        EXPECT_EQ(test::namesIn(tree.root()), before) << name;
+        EXPECT_TRUE(test::namesIn(tree.root() / "a/b").empty()) << name;
+        EXPECT_EQ(editor.RichEdit1->toPlainText(), QStringLiteral("FILE=A")) << name;
+    }
+}
+
 TEST_F(EditFormTest, driveWithoutFolder_isReportedAsAFailedWrite)
 {
     open("");
@@ -514,6 +540,22 @@ TEST_F(EditFormTest, picker_putsThePickedFileAsAProgramPath)
     dialogs.expectFileDialog(std::nullopt);
     editor.BitBtn1Click();
     EXPECT_EQ(editor.LabeledEdit1->text(), QStringLiteral("C:\\nc\\O1.NC"));
+}
+
+TEST_F(EditFormTest, picker_fileTheProgramCannotName_isRefusedAndTheFieldKept)
+{
+    open("");
+    tree.write("č/O1.NC", "O1");
+    editor.LabeledEdit1->setText(QStringLiteral("C:\\KEPT"));
+    dialogs.expectFileDialog(FileDialogResult{hostPath("č/O1.NC"), 1});
+    dialogs.expectMessage(DialogButton::Ok);
+    editor.BitBtn1Click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::ErrorBox);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(
+        QStringLiteral("「") + hostPath("č/O1.NC") +
+        QStringLiteral("」はこのプログラムでは扱えないファイル名です。")));
+    EXPECT_EQ(editor.LabeledEdit1->text(), QStringLiteral("C:\\KEPT"));
 }
 
 TEST_F(EditFormTest, clipboardButton_putsTheLinkLineThereAndEmptiesTheField)

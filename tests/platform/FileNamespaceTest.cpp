@@ -1,6 +1,7 @@
 #include "platform/FileNamespace.h"
 
 #include "platform/Codec.h"
+#include "platform/UnusablePathError.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
 
@@ -273,17 +274,100 @@ TEST(ToProgramPathNoDrive, pathOutsideEveryDriveStaysHostAbsolute)
     DriveMap drives;
     drives.set('C', "/nowhere/else");
     const FileNamespace files(drives, system);
-    const std::string programPath = files.toProgramPath((tree.root() / "NC/A.NC").string());
+    const std::string programPath = files.toProgramPath((tree.root() / "NC/A.NC").string()).value();
     EXPECT_EQ(programPath.substr(0, 1), "\\");
     EXPECT_EQ(files.resolve(programPath), (tree.root() / "NC/A.NC").string());
 }
 
-TEST_F(FileNamespaceTest, toProgramPath_nameOutsideCodePage932_roundTripsToTheSameFile)
+struct RefusalCase {
+    const char* hostPath;  // relative to the tree (drive C:)
+    const char* hostName;  // the name to blame
+    const char* character; // the character to blame, "" when the whole name is
+    const char* becomes;   // what that character comes back as
+    const char* otherName; // the name the program path would reach instead
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.hostPath; }
+
+class HostPathRefusalTest : public FileNamespaceTest,
+                            public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    void SetUp() override
+    {
+        // The files a lax conversion would reach instead of the one named.
+        tree.write("a/b/A.LST", "other");
+        tree.write("a¥b/A.LST", "named");
+        tree.write("x~y.lst", "other");
+        tree.write("x‾y.lst", "named");
+        tree.write("č/A.LST", "named");
+        tree.write("문서/A.LST", "named");
+        tree.write("é.nc", "named");
+        tree.write("O9500", "other");
+        tree.write("O9500.", "named");
+        tree.write("NEW.LST", "other");
+        tree.write("～.lst", "other");
+        tree.write("〜.lst", "named");
+    }
+};
+
+TEST_P(HostPathRefusalTest, aHostPathTheProgramWouldNotNameAgainIsRefusedNamingTheCulprit)
 {
-    tree.write("NC/é.nc", "e");
-    const std::string programPath = files.toProgramPath(host("NC/é.nc"));
-    EXPECT_EQ(files.resolve(programPath), host("NC/é.nc"));
-    EXPECT_TRUE(files.isFile(programPath));
+    const RefusalCase& c = GetParam();
+    const std::string hostPath = host(c.hostPath);
+    const IncomingPath incoming = files.checkIncoming(hostPath);
+    ASSERT_FALSE(incoming.accepted()) << incoming.programPath;
+    EXPECT_EQ(incoming.refusal->hostName, c.hostName);
+    EXPECT_EQ(incoming.refusal->character, c.character);
+    EXPECT_EQ(incoming.refusal->becomes, c.becomes);
+    EXPECT_EQ(incoming.refusal->otherName, c.otherName);
+    EXPECT_EQ(files.toProgramPath(hostPath), std::nullopt);
+    try {
+        files.incomingProgramPath(hostPath);
+        ADD_FAILURE() << "not refused";
+    } catch (const UnusablePathError& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("「" + hostPath + "」はこのプログラムでは扱えないファイル名です。"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(c.hostName), std::string::npos) << text;
+    }
+    const auto names = test::namesIn(tree.root());
+    EXPECT_EQ(names.size(), 12u) << "nothing is created";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostPathRefusalTest, ::testing::ValuesIn(std::vector<RefusalCase>{
+    {"a¥b/A.LST", "a¥b", "¥", "\\", ""},       // would be a\b\A.LST
+    {"x‾y.lst", "x‾y.lst", "‾", "~", ""},       // would be x~y.lst
+    {"〜.lst", "〜.lst", "〜", "～", ""},         // wave dash comes back as full-width tilde
+    {"č/A.LST", "č", "č", "", ""},              // no such character in code page 932
+    {"č/NEW/DEST", "č", "č", "", ""},           // also for a folder still to be made
+    {"문서/A.LST", "문서", "문", "", ""},
+    {"é.nc", "é.nc", "é", "", ""},
+    {"O9500.", "O9500.", "", "", "O9500"},      // the lookup drops a trailing dot
+    {"new.lst", "new.lst", "", "", "NEW.LST"},  // would replace the file in other letter case
+    {"a/b/x. ", "x. ", "", "", "x"},
+}));
+
+TEST_F(FileNamespaceTest, incomingHostPath_thatComesBackTheSameIsAccepted)
+{
+    tree.write("表示/ソ.nc", "s");
+    tree.write("NC/Part.nc", "p");
+    EXPECT_EQ(files.toProgramPath(host("表示/ソ.nc")), sjis("C:\\表示\\ソ.nc"));
+    EXPECT_EQ(files.toProgramPath(host("NC/Part.nc")), "C:\\NC\\Part.nc");
+    EXPECT_EQ(files.toProgramPath(host("NC/New Folder/n.lst")), "C:\\NC\\New Folder\\n.lst");
+    EXPECT_EQ(files.incomingProgramPath(host("NC")), "C:\\NC");
+}
+
+TEST(IncomingHostPath, driveFolderItselfMayHoldAnyName)
+{
+    // Only the names below the drive's folder become program names.
+    test::TempTree tree;
+    tree.write("č/NC/A.LST", "a");
+    PosixSystemCalls system;
+    DriveMap drives;
+    drives.set('C', (tree.root() / "č").string());
+    const FileNamespace files(drives, system);
+    EXPECT_EQ(files.toProgramPath((tree.root() / "č/NC/A.LST").string()), "C:\\NC\\A.LST");
 }
 
 } // namespace
