@@ -101,14 +101,20 @@ std::string replaceText(std::string_view text, std::string_view oldText, std::st
         return std::string(text);
     std::string result;
     result.reserve(text.size());
-    std::size_t start = 0;
-    for (std::size_t hit = findFromBoundary(text, oldText, 0); hit != npos;
-         hit = findFromBoundary(text, oldText, start)) {
-        result.append(text.substr(start, hit - start));
+    std::size_t copyFrom = 0;
+    for (std::size_t hit = findFromBoundary(text, oldText, 0); hit != npos;) {
+        result.append(text.substr(copyFrom, hit - copyFrom));
         result.append(newText);
-        start = hit + oldText.size();
+        copyFrom = hit + oldText.size();
+        // The search goes on from the next character boundary, walking characters as before the
+        // hit: a needle that ends in a lead byte leaves the next byte a trail byte, never the
+        // start of a match.
+        std::size_t next = hit;
+        while (next < copyFrom)
+            next += charLength(text, next);
+        hit = findFromBoundary(text, oldText, next);
     }
-    result.append(text.substr(start));
+    result.append(text.substr(copyFrom));
     return result;
 }
 

@@ -96,6 +96,9 @@ TEST(Cp932Text, replaceText_replacesWholeCharactersLeftToRightWithoutRescanning)
         {"abc", "", "x", "abc"},
         {"", "a", "b", ""},
         {"a b\tc ", " ", "", "ab\tc"},
+        // A needle ending in a lead byte takes the first byte of "ソ" (0x83 0x5C): the search
+        // goes on at the next character, never at the trail byte 0x5C that would start a match.
+        {"\\\x83\x5C\x83\x5C", "\\\x83", "R", "R\x5C\x83\x5C"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cp932::replaceText(c.text, c.oldText, c.newText), c.result)
