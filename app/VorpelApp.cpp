@@ -9,6 +9,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileIo.h"
 #include "platform/FileNamespace.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
 #include "platform/ProgramLocation.h"
@@ -47,6 +48,7 @@ void showStartupError(const QString& text)
 
 int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& afterShow)
 {
+    ignoreFileSizeSignal();
     const ProgramLocation location = ProgramLocation::current();
     // A second start under the same executable file name ends at once, silently.
     const auto guard = InstanceGuard::acquire(location.fileName());

@@ -40,6 +40,9 @@ std::string causeText(int cause)
     case EIO:
         text = "入出力エラーが発生しました。";
         break;
+    case EFBIG:
+        text = "ファイルサイズの上限を超えました。";
+        break;
     default:
         text = "エラーが発生しました。";
         break;

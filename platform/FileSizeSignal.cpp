@@ -1,0 +1,12 @@
+#include "platform/FileSizeSignal.h"
+
+#include <csignal>
+
+namespace vorpel {
+
+void ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+} // namespace vorpel
