@@ -40,7 +40,7 @@ PreviewRead readBeginning(SystemCalls& sys, const std::string& path, std::uint64
 {
     PreviewRead result;
     File file(sys);
-    result.error = file.open(path, OpenRead);
+    result.error = file.open(path, OpenRead | OpenNonBlocking); // a pipe never holds the dialog
     if (result.error != 0)
         return result;
     const std::size_t wanted =

@@ -67,12 +67,16 @@ FileCopyOutcome copyFileAtomically(SystemCalls& sys, const FileCopyRequest& requ
                                    std::vector<char>& buffer,
                                    const std::function<bool(std::uint64_t)>& onBlock)
 {
+    // A source that became a pipe since the scan must not hold the copy: the open returns at
+    // once, and only a regular file is copied.
     File source(sys);
-    if (const int rc = source.open(request.sourceHost, OpenRead); rc != 0)
+    if (const int rc = source.open(request.sourceHost, OpenRead | OpenNonBlocking); rc != 0)
         return failure(CopyStep::OpenSource, rc);
     EntryStatus sourceStatus;
     if (const int rc = source.status(sourceStatus); rc != 0)
         return failure(CopyStep::OpenSource, rc);
+    if (sourceStatus.kind != EntryKind::File)
+        return failure(CopyStep::OpenSource, kNotARegularFile);
 
     // From here on every way out but the rename removes the temporary file.
     FileReplacement target(sys);

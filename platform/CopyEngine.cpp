@@ -67,6 +67,22 @@ std::string stepText(CopyStep step)
     return {};
 }
 
+// Why an existing target is not replaced, as checkWritableTarget gives it.
+std::string targetRefusalText(int cause)
+{
+    switch (cause) {
+    case EISDIR:
+        return "同じ名前のフォルダがコピー先に有ります。";
+    case kNotARegularFile:
+        return "同じ名前のファイル以外のもの(名前付きパイプやデバイス)がコピー先に有ります。";
+    case EACCES:
+    case EPERM:
+        return "コピー先の同じ名前のファイルは読み取り専用です。";
+    default:
+        return stepText(CopyStep::CreateTemporary) + causeText(cause);
+    }
+}
+
 std::string lastHostName(const std::string& hostPath)
 {
     const std::size_t slash = hostPath.find_last_of('/');
@@ -207,6 +223,7 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
         ui.finished(report);
         return report;
     }
+    removeStaleTemporaries(sys, *destinationHost);
 
     const std::vector<Source> sources = resolveSources(files, sourceProgramPaths);
     std::uint64_t totalBytes = 0;
@@ -242,9 +259,9 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
                 fail(source, "コピー元とコピー先が同じファイルです。");
                 continue;
             }
-            EntryStatus targetStatus;
-            if (sys.statPath(targetHost, targetStatus) == 0 && targetStatus.kind == EntryKind::Folder) {
-                fail(source, "同じ名前のフォルダがコピー先に有ります。");
+            // Refused before the user is asked to replace it: the writer would refuse it anyway.
+            if (const int refused = checkWritableTarget(sys, targetHost)) {
+                fail(source, targetRefusalText(refused));
                 continue;
             }
             if (!replaceAll) {

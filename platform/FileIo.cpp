@@ -35,9 +35,16 @@ void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
     if (status.kind != EntryKind::File)
         throw fail(EINVAL);
 
+    // Should a pipe take the name after the check, the open returns at once and the kind of
+    // what was opened is checked again.
     File file(sys);
-    if (const int error = file.open(hostPath, OpenRead))
+    if (const int error = file.open(hostPath, OpenRead | OpenNonBlocking))
         throw fail(error);
+    EntryStatus opened;
+    if (const int error = file.status(opened))
+        throw fail(error);
+    if (opened.kind != EntryKind::File)
+        throw fail(EINVAL);
     // Read straight into the result: joined files are megabytes long. A file that grows while
     // it is read is read to its new end. Room for one more chunk is kept from the start so that
     // the read which finds the end does not move megabytes to a larger block.

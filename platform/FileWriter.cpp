@@ -3,7 +3,12 @@
 #include "core/FileError.h"
 
 #include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace vorpel {
 namespace {
@@ -42,15 +47,121 @@ std::string replacementTarget(SystemCalls& sys, const std::string& hostPath)
 
 // Every check that refuses an existing target before anything is written lives here; both the
 // replacement and the in-place output ask it. existing: the target's status, links followed.
-int refuseTarget(const std::string& hostPath, const EntryStatus& existing)
+int refuseTarget(SystemCalls& sys, const std::string& hostPath, const EntryStatus& existing)
 {
-    (void)hostPath;
     if (existing.kind == EntryKind::Folder)
         return EISDIR;
-    return 0;
+    // A pipe, a device or a socket is no file the user keeps: writing into a pipe waits for a
+    // reader for ever, "/dev/null" stores nothing while the write reports success, and a
+    // replacement would put a plain file in the place of the device.
+    if (existing.kind != EntryKind::File)
+        return kNotARegularFile;
+    // Read-only as on the lists' home system: a file whose owner may not write it is read-only
+    // for everyone, the administrator (root, who passes every access check) included. A
+    // replacement needs only the folder to be writable, so without this the file would be
+    // replaced silently.
+    if ((existing.mode & 0200) == 0)
+        return EACCES;
+    return sys.checkWriteAccess(hostPath);
+}
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process id in a name temporaryPathFor gives (".NAME.PID-ATTEMPT.tmp"), or 0 for any other
+// name.
+long temporaryOwner(std::string_view name)
+{
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() < 2 + suffix.size() || name.front() != '.' || !name.ends_with(suffix))
+        return 0;
+    name.remove_suffix(suffix.size());
+    const std::size_t dash = name.rfind('-');
+    if (dash == std::string_view::npos || !allDigits(name.substr(dash + 1)))
+        return 0;
+    const std::size_t dot = name.rfind('.', dash);
+    if (dot == std::string_view::npos || dot < 2 || !allDigits(name.substr(dot + 1, dash - dot - 1)))
+        return 0;
+    const std::string_view pid = name.substr(dot + 1, dash - dot - 1);
+    if (pid.size() > 9)
+        return 0;
+    return std::stol(std::string(pid));
+}
+
+// When this process started, as the system counts file times.
+timespec processStart()
+{
+    // /proc/self/stat: field 22 is the start in clock ticks after boot; /proc/stat's "btime" is
+    // the boot in seconds since the epoch.
+    static const timespec start = [] {
+        timespec result{0, 0};
+        std::ifstream stat("/proc/self/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t end = line.rfind(')'); // the command name may hold blanks
+        if (end == std::string::npos)
+            return result;
+        std::istringstream fields(line.substr(end + 2));
+        std::string field;
+        unsigned long long ticks = 0;
+        for (int i = 3; i <= 22 && fields >> field; ++i) {
+            if (i == 22)
+                ticks = std::stoull(field);
+        }
+        std::ifstream system("/proc/stat");
+        unsigned long long boot = 0;
+        while (std::getline(system, line)) {
+            if (line.rfind("btime ", 0) == 0)
+                boot = std::stoull(line.substr(6));
+        }
+        const long perSecond = ::sysconf(_SC_CLK_TCK);
+        if (boot == 0 || perSecond <= 0)
+            return result;
+        result.tv_sec = static_cast<time_t>(boot + ticks / static_cast<unsigned long long>(perSecond));
+        return result;
+    }();
+    return start;
+}
+
+bool earlier(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
 } // namespace
+
+void removeStaleTemporaries(SystemCalls& sys, const std::string& hostFolder)
+{
+    std::vector<std::string> names;
+    if (sys.listFolder(hostFolder, names) != 0)
+        return;
+    const timespec started = processStart();
+    for (const std::string& name : names) {
+        const long owner = temporaryOwner(name);
+        // Only a temporary whose writer has ended: never one being written now, by this process
+        // or by another program still running. A process id the system has given again meanwhile
+        // keeps the file; that leftover is harmless and stays named for what it is.
+        if (owner <= 0 || owner == ::getpid() || ::kill(static_cast<pid_t>(owner), 0) == 0
+            || errno != ESRCH)
+            continue;
+        const std::string path = hostFolder + "/" + name;
+        EntryStatus status;
+        if (sys.lstatPath(path, status) != 0 || status.kind != EntryKind::File
+            || !earlier(status.modified, started))
+            continue;
+        sys.unlinkPath(path);
+    }
+}
+
+int checkWritableTarget(SystemCalls& sys, const std::string& hostPath)
+{
+    EntryStatus status;
+    if (const int error = sys.statPath(hostPath, status))
+        return error == ENOENT ? 0 : error;
+    return refuseTarget(sys, hostPath, status);
+}
 
 std::string temporaryPathFor(const std::string& targetHostPath, int attempt)
 {
@@ -67,7 +178,7 @@ int FileReplacement::begin(const std::string& hostPath)
     mode_ = kNewFileMode;
     EntryStatus status;
     if (const int error = sys_.statPath(target_, status); error == 0) {
-        if (const int refused = refuseTarget(target_, status))
+        if (const int refused = refuseTarget(sys_, target_, status))
             return refused;
         mode_ = status.mode;
     } else if (error != ENOENT) {
@@ -140,6 +251,7 @@ void FileReplacement::abandon()
 int replaceFile(SystemCalls& sys, const std::string& hostPath, std::string_view bytes,
                 Durability durability, std::optional<unsigned> mode)
 {
+    removeStaleTemporaries(sys, folderOf(replacementTarget(sys, hostPath)));
     FileReplacement replacement(sys);
     if (const int error = replacement.begin(hostPath))
         return error;
@@ -159,12 +271,26 @@ void writeFileAtomically(SystemCalls& sys, const std::string& hostPath, std::str
 
 int openForOverwrite(File& file, const std::string& hostPath)
 {
-    EntryStatus status;
-    if (file.system().statPath(hostPath, status) == 0) {
-        if (const int refused = refuseTarget(hostPath, status))
-            return refused;
+    if (const int refused = checkWritableTarget(file.system(), hostPath))
+        return refused;
+    removeStaleTemporaries(file.system(), folderOf(hostPath));
+    // Should a pipe take the name between the check and the open, the open returns at once
+    // (ENXIO without a reader) instead of waiting; what was opened is checked again. A pipe or a
+    // device ignores the truncation.
+    const int error =
+        file.open(hostPath, OpenWrite | OpenCreate | OpenTruncate | OpenNonBlocking, 0666);
+    if (error != 0)
+        return error == ENXIO ? kNotARegularFile : error;
+    EntryStatus opened;
+    if (const int statusError = file.status(opened)) {
+        file.close();
+        return statusError;
     }
-    return file.open(hostPath, OpenWrite | OpenCreate | OpenTruncate, 0666);
+    if (opened.kind != EntryKind::File) {
+        file.close();
+        return kNotARegularFile;
+    }
+    return 0;
 }
 
 int makeFolderAndParents(SystemCalls& sys, const std::string& hostFolder, unsigned mode)

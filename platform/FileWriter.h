@@ -10,15 +10,16 @@
 // - The join's output is the one file written in place (openForOverwrite): what has been
 //   appended stays when a later file fails, as the join promises.
 //
-// Checks that refuse a target before anything is written (a folder today; a read-only file, a
-// file that is not a regular file) belong in refuseTarget() in FileWriter.cpp: both ways above
-// pass through it, so a check added there holds for every writer of the program.
+// Checks that refuse a target before anything is written (a folder, a file that is not a
+// regular file, a read-only file) live in refuseTarget() in FileWriter.cpp: both ways above pass
+// through it, so a check there holds for every writer of the program.
 //
 // Every function answers 0 or the errno of the failure; writeFileAtomically throws the program's
 // FileError instead, for the commands whose boundary shows it.
 #include "platform/File.h"
 #include "platform/SystemCalls.h"
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ enum class Durability {
 // have) and the process, so that two programs writing the same file never share one.
 // attempt counts the names tried when one is taken.
 std::string temporaryPathFor(const std::string& targetHostPath, int attempt);
+
+// Removes from hostFolder the temporaries of temporaryPathFor's naming that an earlier run left
+// when it was killed: those whose process has ended and that are older than this process. The
+// writers call it when they write into a folder; the copy once per destination.
+void removeStaleTemporaries(SystemCalls& sys, const std::string& hostFolder);
 
 // A new version of one file, written to a temporary file and renamed over the old one.
 class FileReplacement {
@@ -87,7 +93,18 @@ int replaceFile(SystemCalls& sys, const std::string& hostPath, std::string_view 
 void writeFileAtomically(SystemCalls& sys, const std::string& hostPath, std::string_view bytes,
                          std::string_view pathForMessage, Durability durability = Durability::OnDisk);
 
-// Opens hostPath for writing in place: created (0666 less the umask) or emptied.
+// The cause the writers give for an existing target that is not a regular file (a pipe, a
+// device, a socket), as reading such a file does.
+inline constexpr int kNotARegularFile = EINVAL;
+
+// 0 when hostPath may be written: it does not exist, or it is a regular file that is not
+// read-only. Otherwise the cause: EISDIR for a folder, kNotARegularFile, EACCES for a file whose
+// owner has no write permission (for root too, as a read-only file is on the lists' home
+// system), or the cause access(W_OK) gives. Never opens the file, so it never blocks.
+int checkWritableTarget(SystemCalls& sys, const std::string& hostPath);
+
+// Opens hostPath for writing in place: created (0666 less the umask) or emptied. Refused as
+// checkWritableTarget says; a pipe never blocks the open.
 int openForOverwrite(File& file, const std::string& hostPath);
 
 // Creates the folder and every missing folder above it with mode (less the umask). 0 when it

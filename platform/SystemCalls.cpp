@@ -83,6 +83,8 @@ int PosixSystemCalls::openFile(const std::string& path, unsigned flags, unsigned
         osFlags |= O_EXCL;
     if (flags & OpenTruncate)
         osFlags |= O_TRUNC;
+    if (flags & OpenNonBlocking)
+        osFlags |= O_NONBLOCK;
     osFlags |= O_CLOEXEC;
     int opened;
     do {
@@ -165,6 +167,11 @@ int PosixSystemCalls::setPathTimes(const std::string& path, timespec accessed, t
 {
     const timespec times[2] = {accessed, modified};
     return result(::utimensat(AT_FDCWD, path.c_str(), times, 0));
+}
+
+int PosixSystemCalls::checkWriteAccess(const std::string& path)
+{
+    return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
 }
 
 int PosixSystemCalls::realPath(const std::string& path, std::string& out)

@@ -30,6 +30,9 @@ enum OpenFlags : unsigned {
     OpenCreate = 1u << 1,
     OpenExclusive = 1u << 2, // with OpenCreate: fail with EEXIST when the name exists
     OpenTruncate = 1u << 3,
+    // O_NONBLOCK: opening a pipe or a device returns at once instead of waiting for the other
+    // side. Reading and writing a regular file are not changed by it.
+    OpenNonBlocking = 1u << 4,
 };
 
 class SystemCalls {
@@ -61,6 +64,8 @@ public:
     virtual int setPathTimes(const std::string& path, timespec accessed, timespec modified) = 0; // utimensat
     // realpath(3).
     virtual int realPath(const std::string& path, std::string& out) = 0;
+    // access(2) with W_OK: whether this process may write the file (root may write any file).
+    virtual int checkWriteAccess(const std::string& path) = 0;
     // getcwd(3).
     virtual int currentFolder(std::string& out) = 0;
     // statvfs(3): bytes available to an unprivileged user on the file system holding path.
@@ -107,6 +112,7 @@ public:
     int removeFolder(const std::string& path) override;
     int setPathTimes(const std::string& path, timespec accessed, timespec modified) override;
     int realPath(const std::string& path, std::string& out) override;
+    int checkWriteAccess(const std::string& path) override;
     int currentFolder(std::string& out) override;
     int freeSpace(const std::string& path, std::uint64_t& bytes) override;
     int copyRange(int inFd, int outFd, std::size_t size, std::size_t& copied) override;

@@ -134,6 +134,20 @@ TEST(Startup, settingsThatCannotBeWritten_showTheErrorAndKeepTheOldFile)
     EXPECT_EQ(harness.tree.read("bin/vorpel.INI"), "[Main]\r\nLeft=50\r\n");
 }
 
+TEST(Startup, readOnlySettingsFile_isNotReplacedEvenByRoot)
+{
+    AppHarness harness;
+    harness.tree.write("bin/vorpel.INI", "[Main]\r\nLeft=50\r\n");
+    std::filesystem::permissions(harness.settingsPath(), std::filesystem::perms::owner_read);
+    TForm1& form = harness.start().Form1;
+    harness.dialogs.expectMessage(DialogButton::Ok);
+    EXPECT_TRUE(form.close());
+    ASSERT_EQ(harness.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(harness.dialogs.messages[0].text.endsWith(QStringLiteral("vorpel.INI に書き込めません")))
+        << harness.dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(harness.tree.read("bin/vorpel.INI"), "[Main]\r\nLeft=50\r\n");
+}
+
 struct CommandLineCase {
     const char* name;
     QStringList arguments;

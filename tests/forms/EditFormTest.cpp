@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 namespace vorpel {
@@ -386,6 +387,26 @@ TEST_F(EditFormTest, failedWrite_keepsTheEditorOpenAndTheOldFileWhole)
     EXPECT_TRUE(main.loadedLinkFiles.empty());
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(editor.RichEdit1->toPlainText(), QStringLiteral("FILE=OLD\nFILE=NEW"));
+}
+
+TEST_F(EditFormTest, readOnlyList_isNotReplacedAndTheEditorStaysOpen)
+{
+    // The replacement needs only the folder to be writable; the file's own mode decides, for root
+    // too.
+    tree.write("nc/RO.LST", "FILE=OLD\r\n");
+    std::filesystem::permissions(tree.root() / "nc/RO.LST", std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::group_read |
+                                                               std::filesystem::perms::others_read);
+    open("C:\\NC\\RO.LST");
+    type(QStringLiteral("FILE=NEW\n"));
+    dialogs.expectMessage(DialogButton::Ok);
+    editor.BitBtn3Click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("C:\\NC\\RO.LST に書き込めません"));
+    EXPECT_EQ(tree.read("nc/RO.LST"), "FILE=OLD\r\n");
+    EXPECT_EQ(test::modeOf(tree.root() / "nc/RO.LST"), 0444u);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(main.loadedLinkFiles.empty());
 }
 
 TEST_F(EditFormTest, failedWriteInNewMode_keepsTheChosenNameForTheNextSave)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorpel::test {
@@ -427,6 +428,57 @@ TEST_F(JoinWindowTest, outputThatCannotBeCreated_endsTheJoinWithTheErrorBox)
     EXPECT_FALSE(plus.Button1->isEnabled());
     typeName(QStringLiteral("C:\\NC\\OTHER"));
     EXPECT_TRUE(plus.Button1->isEnabled());
+}
+
+TEST_F(JoinWindowTest, outputThatIsAPipeOrReadOnly_isRefusedAndKeptAsItWas)
+{
+    // A pipe would hold the window until a reader came; a read-only file stays read-only.
+    writeC("NC/A.NC", "a1\r\n");
+    writeC("NC/RO.NC", "read-only");
+    std::filesystem::permissions(tree.root() / "c/NC/RO.NC", std::filesystem::perms::owner_read |
+                                                                 std::filesystem::perms::group_read);
+    ASSERT_EQ(::mkfifo(hostC("NC/PIPE.NC").c_str(), 0666), 0);
+    const struct {
+        const char* name;
+        DialogButton overwrite; // the pipe is no file: nobody is asked to overwrite it
+        bool asked;
+    } cases[] = {{"C:\\NC\\PIPE.NC", DialogButton::Ok, false}, {"C:\\NC\\RO.NC", DialogButton::Yes, true}};
+    for (const auto& c : cases) {
+        dialogs.messages.clear();
+        if (c.asked)
+            dialogs.expectMessage(c.overwrite);
+        dialogs.expectMessage(DialogButton::Ok);
+        open("C:\\NC\\A.NC;");
+        typeName(QString::fromLatin1(c.name));
+        plus.Button1Click(); // a pipe opened for writing would wait here for a reader
+
+        ASSERT_FALSE(dialogs.messages.empty()) << c.name;
+        EXPECT_EQ(dialogs.messages.back().kind, MessageKind::ErrorBox) << c.name;
+        EXPECT_EQ(dialogs.messages.back().text,
+                  QString::fromLatin1(c.name) + QStringLiteral(" に書き込めません"));
+        EXPECT_TRUE(plus.isVisible()) << c.name;
+        plus.hide();
+    }
+    EXPECT_EQ(std::filesystem::status(tree.root() / "c/NC/PIPE.NC").type(),
+              std::filesystem::file_type::fifo);
+    EXPECT_EQ(readC("NC/RO.NC"), "read-only");
+}
+
+TEST_F(JoinWindowTest, readOnlyNameList_isReportedOnClosingAndKept)
+{
+    writeNameList("ONE\r\n");
+    std::filesystem::permissions(tree.root() / "prog/NAME.lst", std::filesystem::perms::owner_read);
+    dialogs.expectMessage(DialogButton::Ok);
+    open("C:\\NC\\A.NC;");
+    typeName(QStringLiteral("TWO"));
+    plus.Button2Click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::ErrorBox);
+    EXPECT_TRUE(dialogs.messages[0].text.endsWith(QStringLiteral("NAME.lst に書き込めません")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(nameList(), "ONE\r\n");
+    EXPECT_FALSE(plus.isVisible());
+    EXPECT_FALSE(screenSaver.inhibited);
 }
 
 TEST_F(JoinWindowTest, inputGoneAfterTheScan_endsTheJoinWithoutRepeatingTheFileBefore)
