@@ -10,6 +10,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileIo.h"
 #include "platform/FileNamespace.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/ProgramLocation.h"
 #include "platform/SystemCalls.h"
 
@@ -51,7 +52,11 @@ std::optional<std::string> programPathOf(const FileNamespace& files, const std::
                         (argument[0] >= 'a' && argument[0] <= 'z'));
     if (!drive && argument.find('/') != std::string::npos)
         return files.toProgramPath(argument);
-    return utf8ToCp932(argument);
+    // Checked by converting back, as a host path is: "¥" would become "\" and name another path.
+    std::optional<std::string> programPath = utf8ToCp932(argument);
+    if (programPath && cp932ToUtf8(*programPath) != argument)
+        return std::nullopt;
+    return programPath;
 }
 
 const char* commandName(BatchCommand command)
@@ -173,6 +178,7 @@ int runBatchProcess(int argc, char** argv)
     // The system's reasons for failures in the user's language, where the system has them.
     std::setlocale(LC_MESSAGES, "");
     installStopSignals();
+    ignoreFileSizeSignal();
     PosixSystemCalls system;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const BatchEnvironment env{system,
