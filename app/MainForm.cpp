@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <new>
 
 namespace vorpel {
 
@@ -370,18 +371,34 @@ void TForm1::LoadLinkFile(const std::string& path)
 {
     if (!services_.files.isFile(path))
         return;
-    setLabel("");
-    setLinkFileEditText(path);
-    state_.DirPath = folderOfPath(linkFileEditText());
-    model_.clear();
-    const std::string bytes = readProgramFile(services_.files, linkFileEditText());
-    ListBox2_ = splitLines(bytes);
+    const auto beginLoad = [&] {
+        setLabel("");
+        setLinkFileEditText(path);
+        state_.DirPath = folderOfPath(linkFileEditText());
+    };
+    // The new lines are made before anything shown changes: a file too large for memory ends
+    // the load with its message and the window as it was. A file that cannot be read ends it
+    // where the load would have read it: the path shown and the list empty.
+    std::vector<std::string> raw;
+    std::vector<std::string> lines;
+    try {
+        raw = splitLines(readProgramFile(services_.files, path));
+        lines.reserve(raw.size());
+        for (const std::string& line : raw)
+            lines.push_back(shownLine(line));
+    } catch (const FileError& error) {
+        if (!error.isOutOfMemory()) {
+            beginLoad();
+            model_.clear();
+        }
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw FileError::outOfMemory(path);
+    }
+    beginLoad();
+    ListBox2_ = std::move(raw);
     AddRecentFile(path);
 
-    std::vector<std::string> lines;
-    lines.reserve(ListBox2_.size());
-    for (const std::string& raw : ListBox2_)
-        lines.push_back(shownLine(raw));
     const int widest = LineWidthMeter(font()).widest(lines);
     model_.setLines(std::move(lines));
     model_.setHorizontalExtent(static_cast<int>(std::min<long long>(widest * 3LL / 2, INT_MAX)));
@@ -473,10 +490,24 @@ void TForm1::WMDropFiles(const QStringList& hostPaths)
         }
         // The whole path is taken: cutting a long path at a fixed length would name another
         // file, or none.
-        setLinkFileEditText(hostToProgramPath(hostPaths.front()));
+        const std::string path = hostToProgramPath(hostPaths.front());
+        // As for a load: a file too large for memory changes nothing; one that cannot be read
+        // leaves its path and folder shown.
+        std::vector<std::string> lines;
+        try {
+            lines = splitLines(readProgramFile(services_.files, path));
+        } catch (const FileError& error) {
+            if (!error.isOutOfMemory()) {
+                setLinkFileEditText(path);
+                state_.DirPath = folderOfPath(linkFileEditText());
+            }
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw FileError::outOfMemory(path);
+        }
+        setLinkFileEditText(path);
         state_.DirPath = folderOfPath(linkFileEditText());
-        const std::string bytes = readProgramFile(services_.files, linkFileEditText());
-        model_.setLines(splitLines(bytes));
+        model_.setLines(std::move(lines));
         state_.LinkFile = linkFileEditText();
         setLabel("");
         AddRecentFile(state_.LinkFile);

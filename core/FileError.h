@@ -2,6 +2,7 @@
 // A failed file operation as the program reports it: the message template of the system's
 // text ("ファイル %s は開けません"), the program path it concerns, and the OS cause.
 // Raised by the platform layer, caught at the boundary of each command and shown in an error box.
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +29,12 @@ public:
     {
         return FileError("%s に書き込めません", std::move(path), cause);
     }
+    // The file's contents do not fit in the memory the program can have.
+    static FileError outOfMemory(std::string path)
+    {
+        return FileError("メモリが足りないため %s を読み込めません。", std::move(path), ENOMEM);
+    }
+    bool isOutOfMemory() const { return cause_ == ENOMEM; }
 
 private:
     std::string messageTemplate_;

@@ -3,6 +3,7 @@
 #include "platform/Codec.h"
 
 #include <exception>
+#include <new>
 
 namespace vorpel {
 
@@ -39,6 +40,10 @@ bool runCommand(Dialogs& dialogs, QWidget* owner, const std::function<void()>& c
         return true;
     } catch (const FileError& error) {
         showError(dialogs, owner, errorText(error));
+    } catch (const std::bad_alloc&) {
+        // Commands that know which file was too large say so with a FileError; anything else
+        // still reads as a sentence rather than the library's "std::bad_alloc".
+        showError(dialogs, owner, QStringLiteral("メモリが足りません。"));
     } catch (const std::exception& error) {
         showError(dialogs, owner, QString::fromUtf8(error.what()));
     } catch (...) {

@@ -4,6 +4,8 @@
 #include "platform/File.h"
 
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 
 namespace vorpel {
 namespace {
@@ -48,13 +50,27 @@ void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
     // Read straight into the result: joined files are megabytes long. A file that grows while
     // it is read is read to its new end. Room for one more chunk is kept from the start so that
     // the read which finds the end does not move megabytes to a larger block.
-    const auto expected = static_cast<std::size_t>(status.size);
-    bytes.reserve(expected + kReadChunk);
-    bytes.resize(expected);
+    // A file larger than the memory the program can have (a sparse file of many gigabytes)
+    // ends the read with a message naming it, before anything was changed for it.
+    const auto outOfMemory = [&] { return FileError::outOfMemory(std::string(programPathForMessage)); };
     std::size_t filled = 0;
+    try {
+        if (status.size > bytes.max_size() - kReadChunk)
+            throw outOfMemory();
+        const auto expected = static_cast<std::size_t>(status.size);
+        bytes.reserve(expected + kReadChunk);
+        bytes.resize(expected);
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory();
+    }
     for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(filled + kReadChunk);
+        if (filled == bytes.size()) {
+            try {
+                bytes.resize(filled + kReadChunk);
+            } catch (const std::exception&) { // bad_alloc, or length_error past max_size()
+                throw outOfMemory();
+            }
+        }
         std::size_t got = 0;
         if (const int error = file.read(bytes.data() + filled, bytes.size() - filled, got))
             throw fail(error);

@@ -12,6 +12,7 @@
 #include "tests/support/TempTree.h"
 
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,7 +29,17 @@ public:
             return 13; // EACCES
         return PosixSystemCalls::openFile(path, flags, mode, fd);
     }
+    // A size reported for a path in place of its real one: a file far larger than memory,
+    // without making one.
+    int statPath(const std::string& path, EntryStatus& out) override
+    {
+        const int rc = PosixSystemCalls::statPath(path, out);
+        if (const auto claimed = claimedSizes.find(path); rc == 0 && claimed != claimedSizes.end())
+            out.size = claimed->second;
+        return rc;
+    }
     std::set<std::string> refusedOpens;
+    std::map<std::string, std::uint64_t> claimedSizes;
 };
 
 class AppHarness {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <new>
+#include <stdexcept>
 
 namespace vorpel {
 namespace {
@@ -53,14 +54,19 @@ TEST(CommandBoundaryTest, runCommand_showsOtherErrorsTooAndNeverLetsThemOut)
     dialogs.expectMessage(DialogButton::Ok);
     dialogs.expectMessage(DialogButton::Ok);
 
+    dialogs.expectMessage(DialogButton::Ok);
+
     EXPECT_FALSE(runCommand(dialogs, nullptr, [] { throw std::bad_alloc(); }));
+    EXPECT_FALSE(runCommand(dialogs, nullptr, [] { throw std::runtime_error("失敗しました。"); }));
     EXPECT_FALSE(runCommand(dialogs, nullptr, [] { throw 42; }));
 
-    ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::ErrorBox);
-    EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(std::bad_alloc().what()));
-    EXPECT_EQ(dialogs.messages[1].kind, MessageKind::ErrorBox);
-    EXPECT_TRUE(dialogs.messages[1].text.isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    for (const MessageRequest& box : dialogs.messages)
+        EXPECT_EQ(box.kind, MessageKind::ErrorBox);
+    // A failed allocation reads as a sentence, not as the library's "std::bad_alloc".
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("メモリが足りません。"));
+    EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("失敗しました。"));
+    EXPECT_TRUE(dialogs.messages[2].text.isEmpty());
 }
 
 TEST(CommandBoundaryTest, runCommand_showsNothingWhenTheCommandSucceeds)
