@@ -184,13 +184,14 @@ void TForm1::FormCreate(const QStringList& arguments)
             if (argument.contains(QLatin1Char('/'))) {
                 programPath = hostToProgramPath(argument);
             } else {
+                // A path the code page cannot hold as it is ("¥" would become "\") names
+                // another file, or none: refused, when it is the argument that would be loaded.
                 const EncodeResult encoded = encodeCp932(argument);
-                if (!encoded.ok())
-                    continue;
-                // A "¥" typed in a shell would come back as "\": another path than the one given.
-                if (encoded.bytes.find('\\') != std::string::npos &&
-                    decodeCp932(encoded.bytes) != argument)
+                const bool sameBack = encoded.ok() && decodeCp932(encoded.bytes) == argument;
+                if (!sameBack && argument.contains(QLatin1Char('\\')))
                     throw UnusablePathError(argument.toStdString());
+                if (!sameBack)
+                    continue;
                 programPath = encoded.bytes;
             }
             if (programPath.find('\\') == std::string::npos)

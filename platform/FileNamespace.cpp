@@ -328,10 +328,24 @@ std::size_t utf8Length(unsigned char lead)
 // does for data texts: a name that does not come back to the same bytes would let the program
 // name another file ("¥" becomes "\", a separator) or a byte of a name it cannot hold would join
 // the next "\" into one character. Such a name fills in refusal and gives none.
+// The code points the data-text codec keeps for raw bytes (kRawByteBase + byte), in UTF-8:
+// EF 9C 80 to EF 9F BF. A host name holding one would become a lone byte in a link file, which
+// means another character, or none, on the shop's machines.
+bool isRawByteCodePoint(std::string_view character)
+{
+    static_assert(kRawByteBase == 0xF700);
+    return character.size() == 3 && static_cast<unsigned char>(character[0]) == 0xEF
+           && static_cast<unsigned char>(character[1]) >= 0x9C
+           && static_cast<unsigned char>(character[1]) <= 0x9F;
+}
+
 std::optional<std::string> strictProgramName(const std::string& hostName, HostPathRefusal& refusal)
 {
     const std::optional<std::string> converted = utf8ToCp932(hostName);
-    if (converted && cp932ToUtf8(*converted) == hostName)
+    bool rawByte = false;
+    for (std::size_t pos = 0; pos + 3 <= hostName.size(); ++pos)
+        rawByte = rawByte || isRawByteCodePoint(std::string_view(hostName).substr(pos, 3));
+    if (converted && !rawByte && cp932ToUtf8(*converted) == hostName)
         return converted;
     refusal.hostName = hostName;
     // Name the first character to blame, as the user sees it.
@@ -339,11 +353,17 @@ std::optional<std::string> strictProgramName(const std::string& hostName, HostPa
         const std::size_t length =
             std::min(utf8Length(static_cast<unsigned char>(hostName[pos])), hostName.size() - pos);
         const std::string character = hostName.substr(pos, length);
-        const std::optional<std::string> one = utf8ToCp932(character);
+        const std::optional<std::string> one =
+            isRawByteCodePoint(character) ? std::nullopt : utf8ToCp932(character);
         const std::optional<std::string> back = one ? cp932ToUtf8(*one) : std::nullopt;
         if (!back || *back != character) {
             refusal.character = character;
             refusal.becomes = back.value_or(std::string());
+            // libc's code page 932 writes these two as the path's own "\" and "~".
+            if (character == "¥")
+                refusal.becomes = "\\";
+            else if (character == "‾")
+                refusal.becomes = "~";
             break;
         }
         pos += length;

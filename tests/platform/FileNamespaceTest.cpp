@@ -307,6 +307,7 @@ protected:
         tree.write("NEW.LST", "other");
         tree.write("～.lst", "other");
         tree.write("〜.lst", "named");
+        tree.write("\uF78D.lst", "named");
     }
 };
 
@@ -332,7 +333,7 @@ TEST_P(HostPathRefusalTest, aHostPathTheProgramWouldNotNameAgainIsRefusedNamingT
         EXPECT_NE(text.find(c.hostName), std::string::npos) << text;
     }
     const auto names = test::namesIn(tree.root());
-    EXPECT_EQ(names.size(), 12u) << "nothing is created";
+    EXPECT_EQ(names.size(), 13u) << "nothing is created";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostPathRefusalTest, ::testing::ValuesIn(std::vector<RefusalCase>{
@@ -343,6 +344,8 @@ INSTANTIATE_TEST_SUITE_P(Table, HostPathRefusalTest, ::testing::ValuesIn(std::ve
     {"č/NEW/DEST", "č", "č", "", ""},           // also for a folder still to be made
     {"문서/A.LST", "문서", "문", "", ""},
     {"é.nc", "é.nc", "é", "", ""},
+    // The code point the codec keeps for a raw byte 0x8D, a lead byte in a link file.
+    {"\uF78D.lst", "\uF78D.lst", "\uF78D", "", ""},
     {"O9500.", "O9500.", "", "", "O9500"},      // the lookup drops a trailing dot
     {"new.lst", "new.lst", "", "", "NEW.LST"},  // would replace the file in other letter case
     {"a/b/x. ", "x. ", "", "", "x"},
