@@ -8,8 +8,12 @@ constexpr char kHeadline[] = "」はこのプログラムでは扱えないフ�
 std::string describe(const std::string& hostPath, const HostPathRefusal& refusal)
 {
     std::string text = "「" + hostPath + kHeadline;
-    if (!refusal.character.empty() && !refusal.becomes.empty()) {
-        // "¥" and "‾" exist in code page 932 only as "\" and "~".
+    if (refusal.becomes == "\\") {
+        // Japanese fonts draw "\" as a yen sign, so the separator is named by its role.
+        text += "\n名前「" + refusal.hostName + "」の「" + refusal.character +
+                "」はシフトJISではフォルダの区切り(0x5C)になるため使えません。";
+    } else if (!refusal.character.empty() && !refusal.becomes.empty()) {
+        // "‾" exists in code page 932 only as "~", "〜" only as "～".
         text += "\n名前「" + refusal.hostName + "」の「" + refusal.character +
                 "」はシフトJISでは「" + refusal.becomes + "」になるため使えません。";
     } else if (!refusal.character.empty()) {
