@@ -7,6 +7,7 @@
 #include "platform/FileIo.h"
 #include "platform/FileNamespace.h"
 #include "platform/FileSizeSignal.h"
+#include "platform/JoinOutput.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,26 @@ TEST(FileSizeLimit, replacingAFileBeyondTheLimit_failsWithEfbigAndKeepsTheOldFil
     expectCleanExit(status, 0);
     EXPECT_EQ(tree.read("vorpel.INI"), "[Main]\r\nLeft=5\r\n");
     EXPECT_EQ(test::namesIn(tree.root()), std::vector<std::string>{"vorpel.INI"});
+}
+
+TEST(FileSizeLimit, joiningBeyondTheLimit_endsWithEfbig)
+{
+    // The join writes in place: what fitted stays, and the failure is reported.
+    test::TempTree tree;
+    const std::string path = tree.write("OUT.NC", "").string();
+    const int status = runUnderFileSizeLimit([&] {
+        PosixSystemCalls sys;
+        try {
+            JoinOutput output(sys, path, "C:\\OUT.NC");
+            output.append(kBeyondTheLimit);
+            output.close();
+        } catch (const FileError& error) {
+            return error.cause() == EFBIG ? 0 : 1;
+        }
+        return 2;
+    });
+    expectCleanExit(status, 0);
+    EXPECT_EQ(tree.read("OUT.NC"), std::string(kLimit, 'x'));
 }
 
 class ErrorsOnlyCopyUi : public CopyUi {
