@@ -13,6 +13,7 @@
 #include "platform/FileSizeSignal.h"
 #include "platform/ProgramLocation.h"
 #include "platform/SystemCalls.h"
+#include "platform/UnusablePathError.h"
 
 #include <QDir>
 #include <clocale>
@@ -44,19 +45,20 @@ std::optional<DriveMap> readDrives(const BatchOptions& options, const BatchEnvir
 
 // A path from the command line as the program's path. A host path (it holds a "/" and starts
 // with no drive) becomes a path on the drive that holds it; any other text is taken as written
-// in the list's own terms ("D:\NC\JOB.LST", or a name in the current folder).
-std::optional<std::string> programPathOf(const FileNamespace& files, const std::string& argument)
+// in the list's own terms ("D:\NC\JOB.LST", or a name in the current folder). Either is checked
+// by converting back, as the windows check what comes in: UnusablePathError names a path the
+// program cannot use as it is ("¥" that would become "\", a name another file answers to).
+std::string programPathOf(const FileNamespace& files, const std::string& argument)
 {
     const bool drive = argument.size() >= 2 && argument[1] == ':' &&
                        ((argument[0] >= 'A' && argument[0] <= 'Z') ||
                         (argument[0] >= 'a' && argument[0] <= 'z'));
     if (!drive && argument.find('/') != std::string::npos)
-        return files.toProgramPath(argument);
-    // Checked by converting back, as a host path is: "¥" would become "\" and name another path.
+        return files.incomingProgramPath(argument);
     std::optional<std::string> programPath = utf8ToCp932(argument);
-    if (programPath && cp932ToUtf8(*programPath) != argument)
-        return std::nullopt;
-    return programPath;
+    if (!programPath || cp932ToUtf8(*programPath) != argument)
+        throw UnusablePathError(argument);
+    return std::move(*programPath);
 }
 
 const char* commandName(BatchCommand command)
@@ -110,16 +112,15 @@ int runParsed(const BatchOptions& options, const BatchEnvironment& env)
     context.report.command = commandName(options.command);
 
     int exitCode = kExitIncomplete;
-    const std::optional<std::string> list = programPathOf(files, options.list);
-    const std::optional<std::string> target =
-        options.target.empty() ? std::optional<std::string>("") : programPathOf(files, options.target);
-    if (!list || !target) {
-        context.stopWith("このパスはリストの文字コードで書けません: " +
-                         (list ? options.target : options.list));
+    try {
+        context.report.list = programPathOf(files, options.list);
+        if (!options.target.empty())
+            context.report.target = programPathOf(files, options.target);
+    } catch (const UnusablePathError& error) {
+        context.stopWith(error.what());
         exitCode = kExitUsage;
-    } else {
-        context.report.list = *list;
-        context.report.target = *target;
+    }
+    if (exitCode != kExitUsage) {
         try {
             const std::optional<std::vector<std::string>> lines = readList(context);
             exitCode = lines ? runCommand(context, *lines) : kExitUsage;

@@ -117,3 +117,25 @@ TEST_F(BatchCheckTest, stopSignal_endsTheScanWith128PlusTheSignal)
 
 } // namespace
 } // namespace vorpel::test
+
+namespace vorpel::test {
+namespace {
+
+TEST_F(BatchCheckTest, pathTheProgramCannotName_isRefusedBeforeAnythingIsRead)
+{
+    // "¥" has no code page 932 form of its own: it would come back as "\" and name another path.
+    write("c/a¥b/job.lst", "FILE=C:\\NC\\A.NC\r\n");
+    for (const std::string& list : {host("c/a¥b/job.lst"), std::string("C:\\A¥B\\JOB.LST")}) {
+        SCOPED_TRACE(list);
+        const BatchResult result = run({"check", list});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_THAT(result.err, ::testing::HasSubstr("¥"));
+        EXPECT_TRUE(result.out.empty());
+    }
+    const std::string list = writeList("job.lst", {"FILE=C:\\NC\\A.NC"});
+    EXPECT_EQ(run({"join", list, "C:\\OUT¥.NC"}).exitCode, 2);
+    EXPECT_FALSE(exists("c/OUT¥.NC"));
+}
+
+} // namespace
+} // namespace vorpel::test
