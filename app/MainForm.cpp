@@ -652,9 +652,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::CreateShortcut(int kind, const std::string& linkName, const std::string& workDir,
                             const std::string& targetPath)
 {
-    vorpel::CreateShortcut(ShortcutFolders::forCurrentUser(), static_cast<ShortcutKind>(kind),
-                           linkName, workDir, targetPath,
-                           shortcutIconPath(services_.files.system()));
+    vorpel::CreateShortcut(services_.files.system(), services_.userFolders,
+                           static_cast<ShortcutKind>(kind), linkName, workDir, targetPath,
+                           shortcutIconPath(services_.files.system(), services_.userFolders.icons));
 }
 
 void TForm1::DeskTop_setClick()

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
-#include <QStandardPaths>
 
 // The resources are compiled into a static library; nothing refers to them by name, so the
 // linker would leave them out of the program without this reference. Outside any namespace, as
@@ -30,17 +29,16 @@ void installProgramIcon()
     QApplication::setWindowIcon(QIcon(kIconResource));
 }
 
-std::string shortcutIconPath(SystemCalls& system)
+std::string shortcutIconPath(SystemCalls& system, const std::string& iconFolder)
 {
     initProgramResources();
     QFile builtIn(kIconResource);
     if (!builtIn.open(QIODevice::ReadOnly))
         return kIconThemeName;
     const QByteArray bytes = builtIn.readAll();
-    const std::string folder =
-        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-            .toStdString() +
-        "/icons/hicolor/48x48/apps";
+    if (iconFolder.empty())
+        return kIconThemeName;
+    const std::string& folder = iconFolder;
     const std::string path = folder + "/vorpel.png";
 
     QFile existing(QFile::decodeName(QByteArray::fromStdString(path)));

@@ -11,9 +11,9 @@ namespace vorpel {
 void installProgramIcon();
 
 // An icon file a desktop entry can name by its absolute path, whether or not the program was
-// installed: the built-in icon written once into the user's icon folder
-// ($XDG_DATA_HOME/icons/hicolor/48x48/apps/vorpel.png). When that cannot be written, the
-// theme name "vorpel", which an installed program provides.
-std::string shortcutIconPath(SystemCalls& system);
+// installed: the built-in icon written once into iconFolder, the user's icon folder
+// (ShortcutFolders::icons, $XDG_DATA_HOME/icons/hicolor/48x48/apps). When that cannot be
+// written, the theme name "vorpel", which an installed program provides.
+std::string shortcutIconPath(SystemCalls& system, const std::string& iconFolder);
 
 } // namespace vorpel

@@ -70,7 +70,8 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
         ProgramDialogs dialogs(system);
         DesktopShellOpen shell;
         DBusScreenSaver screenSaver;
-        Services services{dialogs, files, shell, screenSaver, location, Pacing{}};
+        Services services{dialogs,  files,    shell, screenSaver,
+                          location, Pacing{}, ShortcutFolders::forCurrentUser()};
 
         QStringList arguments = QApplication::arguments();
         if (!arguments.isEmpty())

@@ -3,6 +3,7 @@
 // test can build the whole program in one process with fakes in place of the real services.
 #include "core/Pacing.h"
 #include "platform/ProgramLocation.h"
+#include "platform/Shortcuts.h"
 
 namespace vorpel {
 
@@ -18,6 +19,10 @@ struct Services {
     ScreenSaver& screenSaver;
     ProgramLocation location;
     Pacing pacing;
+    // Where the File menu's shortcut commands write (the user's desktop and applications
+    // folders); a test points them into its own tree instead of changing HOME for the process.
+    // Empty folders: the commands write nothing.
+    ShortcutFolders userFolders{};
 };
 
 } // namespace vorpel

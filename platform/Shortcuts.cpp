@@ -47,7 +47,9 @@ std::string withoutLinkExtension(const std::string& linkName)
 ShortcutFolders ShortcutFolders::forCurrentUser()
 {
     return {hostPathOf(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)),
-            hostPathOf(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation))};
+            hostPathOf(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)),
+            hostPathOf(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                + "/icons/hicolor/48x48/apps"};
 }
 
 std::string shortcutFileName(const std::string& linkName)
@@ -86,14 +88,6 @@ bool CreateShortcut(SystemCalls& system, const ShortcutFolders& folders, Shortcu
         // The command reports nothing; a failure to allocate is one more silent failure.
         return false;
     }
-}
-
-bool CreateShortcut(const ShortcutFolders& folders, ShortcutKind kind, const std::string& linkName,
-                    const std::string& workDirHost, const std::string& targetPathHost,
-                    const std::string& iconPath)
-{
-    PosixSystemCalls system;
-    return CreateShortcut(system, folders, kind, linkName, workDirHost, targetPathHost, iconPath);
 }
 
 } // namespace vorpel

@@ -7,46 +7,25 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 
 namespace vorpel::test {
 namespace {
 
-// Points the user's folders (HOME, XDG_*) into the test's tree for the length of a test.
-class UserFoldersIn {
-public:
-    explicit UserFoldersIn(const std::string& home)
-    {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    }
-    ~UserFoldersIn()
-    {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+// The user's folders, in the test's tree.
+void userFoldersIn(AppHarness& harness, const std::string& home)
+{
+    harness.services->userFolders = {
+        harness.hostPath(home + "/Desktop"), harness.hostPath(home + "/.local/share/applications"),
+        harness.hostPath(home + "/.local/share/icons/hicolor/48x48/apps")};
+}
 
 TEST(ShellCommands, shortcutsGoToTheDesktopAndTheApplicationsFolder)
 {
     AppHarness harness;
     harness.tree.mkdir("home/Desktop");
-    const UserFoldersIn folders(harness.hostPath("home"));
+    userFoldersIn(harness, "home");
     TForm1& form = harness.start().Form1;
 
     form.DeskTop_setClick();
@@ -68,7 +47,7 @@ TEST(ShellCommands, shortcutsNameTheProgramsIconByAPathThatExistsWithoutAnInstal
 {
     AppHarness harness;
     harness.tree.mkdir("home/Desktop");
-    const UserFoldersIn folders(harness.hostPath("home"));
+    userFoldersIn(harness, "home");
     TForm1& form = harness.start().Form1;
     form.DeskTop_setClick();
     form.SendTo_setClick();
@@ -111,7 +90,7 @@ TEST(ShellCommands, aShortcutThatCannotBeWrittenEndsSilently)
 {
     AppHarness harness;
     harness.tree.write("home/Desktop", "a file where the desktop folder should be");
-    const UserFoldersIn folders(harness.hostPath("home"));
+    userFoldersIn(harness, "home");
     TForm1& form = harness.start().Form1;
     form.DeskTop_setClick();
     EXPECT_TRUE(harness.dialogs.messages.empty());

@@ -68,6 +68,7 @@ std::string commandLineOf(const std::string& exec, const std::string& chosenFile
 }
 
 struct Folders {
+    PosixSystemCalls system;
     TempTree tree;
     ShortcutFolders folders{tree.mkdir("Desktop").string(), (tree.root() / "share" / "applications").string()};
 };
@@ -83,7 +84,7 @@ TEST_P(ShortcutLaunch, entryRunsOnlyTheProgramWithTheChosenFileAsItsOneArgument)
                  "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$VORPEL_ARGS\"\n");
     fs::permissions(program, fs::perms::owner_all);
 
-    ASSERT_TRUE(CreateShortcut(f.folders, ShortcutKind::Desktop, "Vorpel.lnk", programFolder.string(),
+    ASSERT_TRUE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", programFolder.string(),
                                program.string(), "/usr/share/icons/vorpel.png"));
     const std::string entry = f.tree.read("Desktop/Vorpel.desktop");
     const fs::path chosen = f.tree.write("work/O9500.LST", "FILE=C:\\A.NC\r\n");
@@ -111,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(ProgramFolders, ShortcutLaunch,
 TEST(CreateShortcut, eachKindWritesItsOwnFolderWithTheLinkNameAsDesktopEntryName)
 {
     Folders f;
-    ASSERT_TRUE(CreateShortcut(f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/opt/v", "/opt/v/vorpel", "/i.png"));
-    ASSERT_TRUE(CreateShortcut(f.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/opt/v", "/opt/v/vorpel", "/i.png"));
+    ASSERT_TRUE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/opt/v", "/opt/v/vorpel", "/i.png"));
+    ASSERT_TRUE(CreateShortcut(f.system, f.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/opt/v", "/opt/v/vorpel", "/i.png"));
 
     EXPECT_EQ(namesIn(f.folders.desktop), std::vector<std::string>{"Vorpel.desktop"});
     EXPECT_EQ(namesIn(f.folders.applications), std::vector<std::string>{"Vorpel.desktop"});
@@ -129,8 +130,8 @@ TEST(CreateShortcut, eachKindWritesItsOwnFolderWithTheLinkNameAsDesktopEntryName
 TEST(CreateShortcut, secondWriteReplacesTheFirstAndLeavesNoTemporaryFile)
 {
     Folders f;
-    ASSERT_TRUE(CreateShortcut(f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/old", "/old/vorpel", "/old.png"));
-    ASSERT_TRUE(CreateShortcut(f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/new", "/new/vorpel", "/new.png"));
+    ASSERT_TRUE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/old", "/old/vorpel", "/old.png"));
+    ASSERT_TRUE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/new", "/new/vorpel", "/new.png"));
 
     EXPECT_EQ(namesIn(f.folders.desktop), std::vector<std::string>{"Vorpel.desktop"});
     const std::string entry = f.tree.read("Desktop/Vorpel.desktop");
@@ -141,21 +142,23 @@ TEST(CreateShortcut, secondWriteReplacesTheFirstAndLeavesNoTemporaryFile)
 TEST(CreateShortcut, missingApplicationsFolderIsCreatedButAMissingDesktopIsAFailure)
 {
     TempTree tree;
+    PosixSystemCalls system;
     const ShortcutFolders folders{(tree.root() / "NoDesktop").string(), (tree.root() / "a" / "b" / "apps").string()};
-    EXPECT_FALSE(CreateShortcut(folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    EXPECT_FALSE(CreateShortcut(system, folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
     EXPECT_FALSE(fs::exists(folders.desktop));
-    EXPECT_TRUE(CreateShortcut(folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    EXPECT_TRUE(CreateShortcut(system, folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
     EXPECT_TRUE(fs::is_regular_file(fs::path(folders.applications) / "Vorpel.desktop"));
 }
 
 TEST(CreateShortcut, folderBehindARegularFileFailsWithoutWritingAnything)
 {
     TempTree tree;
+    PosixSystemCalls system;
     tree.write("file", "not a folder");
     const ShortcutFolders folders{(tree.root() / "file" / "Desktop").string(),
                                   (tree.root() / "file" / "applications").string()};
-    EXPECT_FALSE(CreateShortcut(folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
-    EXPECT_FALSE(CreateShortcut(folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    EXPECT_FALSE(CreateShortcut(system, folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    EXPECT_FALSE(CreateShortcut(system, folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
     EXPECT_EQ(namesIn(tree.root()), std::vector<std::string>{"file"});
     EXPECT_EQ(tree.read("file"), "not a folder");
 }
@@ -164,8 +167,8 @@ TEST(CreateShortcut, badLinkNamesAndKindsWriteNothing)
 {
     Folders f;
     for (const char* name : {"", ".lnk", "../Vorpel.lnk", "sub/Vorpel.lnk"})
-        EXPECT_FALSE(CreateShortcut(f.folders, ShortcutKind::Desktop, name, "/w", "/w/v", "/i.png")) << name;
-    EXPECT_FALSE(CreateShortcut(f.folders, static_cast<ShortcutKind>(3), "Vorpel.lnk", "/w", "/w/v", "/i.png"));
+        EXPECT_FALSE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, name, "/w", "/w/v", "/i.png")) << name;
+    EXPECT_FALSE(CreateShortcut(f.system, f.folders, static_cast<ShortcutKind>(3), "Vorpel.lnk", "/w", "/w/v", "/i.png"));
     EXPECT_TRUE(namesIn(f.folders.desktop).empty());
     EXPECT_EQ(namesIn(f.tree.root()), std::vector<std::string>{"Desktop"});
 }
@@ -181,7 +184,7 @@ class ShortcutFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(ShortcutFailure, failedWriteKeepsTheOldEntryWholeAndRemovesTheTemporary)
 {
     Folders f;
-    ASSERT_TRUE(CreateShortcut(f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/old", "/old/vorpel", "/old.png"));
+    ASSERT_TRUE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/old", "/old/vorpel", "/old.png"));
     const std::string old = f.tree.read("Desktop/Vorpel.desktop");
 
     test::FaultySystemCalls system;
@@ -207,7 +210,7 @@ TEST(CreateShortcut, writesInShortPiecesWhenTheSystemTakesFewBytesAtATime)
     system.writeChunk = 7;
     ASSERT_TRUE(CreateShortcut(system, f.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
     Folders reference;
-    ASSERT_TRUE(CreateShortcut(reference.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    ASSERT_TRUE(CreateShortcut(reference.system, reference.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
     EXPECT_EQ(f.tree.read("share/applications/Vorpel.desktop"),
               reference.tree.read("share/applications/Vorpel.desktop"));
 }
@@ -216,7 +219,7 @@ TEST(CreateShortcut, anEntryInTheWayThatIsAFolderIsLeftAloneAndTheWriteFails)
 {
     Folders f;
     f.tree.write("Desktop/Vorpel.desktop/keep.txt", "mine");
-    EXPECT_FALSE(CreateShortcut(f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    EXPECT_FALSE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
     EXPECT_EQ(f.tree.read("Desktop/Vorpel.desktop/keep.txt"), "mine");
     EXPECT_EQ(namesIn(f.folders.desktop), std::vector<std::string>{"Vorpel.desktop"});
 }
