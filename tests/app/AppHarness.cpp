@@ -7,6 +7,7 @@ namespace vorpel::test {
 
 AppHarness::AppHarness(bool useRealDialogs)
 {
+    system.kernelCopy = true;
     if (useRealDialogs)
         realDialogs = std::make_unique<ProgramDialogs>(system);
     tree.mkdir("c");

@@ -5,42 +5,17 @@
 #include "platform/DriveMap.h"
 #include "platform/FileNamespace.h"
 #include "platform/Services.h"
-#include "platform/SystemCalls.h"
+#include "tests/support/FaultySystemCalls.h"
 #include "tests/support/FakeScreenSaver.h"
 #include "tests/support/RecordingShellOpen.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempTree.h"
 
 #include <QStringList>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace vorpel::test {
-
-// The real calls, except that opening any path in refusedOpens fails with EACCES: root reads
-// every file, so an unreadable file has to be made this way.
-class RefusingSystemCalls : public PosixSystemCalls {
-public:
-    int openFile(const std::string& path, unsigned flags, unsigned mode, int& fd) override
-    {
-        if (refusedOpens.count(path) != 0)
-            return 13; // EACCES
-        return PosixSystemCalls::openFile(path, flags, mode, fd);
-    }
-    // A size reported for a path in place of its real one: a file far larger than memory,
-    // without making one.
-    int statPath(const std::string& path, EntryStatus& out) override
-    {
-        const int rc = PosixSystemCalls::statPath(path, out);
-        if (const auto claimed = claimedSizes.find(path); rc == 0 && claimed != claimedSizes.end())
-            out.size = claimed->second;
-        return rc;
-    }
-    std::set<std::string> refusedOpens;
-    std::map<std::string, std::uint64_t> claimedSizes;
-};
 
 class AppHarness {
 public:
@@ -56,7 +31,7 @@ public:
     std::string settingsPath() const { return hostPath("bin/vorpel.INI"); }
 
     TempTree tree;
-    RefusingSystemCalls system;
+    FaultySystemCalls system;
     std::unique_ptr<FileNamespace> files;
     ScriptedDialogs dialogs;
     std::unique_ptr<Dialogs> realDialogs;

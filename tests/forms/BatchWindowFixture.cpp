@@ -40,7 +40,8 @@ BatchWindowTest::BatchWindowTest()
 {
     tree.mkdir("c/NC");
     tree.mkdir("prog");
-    sys.folder = (tree.root() / "c").string();
+    sys.currentFolderOverride = (tree.root() / "c").string();
+    sys.kernelCopy = true;
     DriveMap drives = DriveMap::defaults((tree.root() / "c").string());
     files = std::make_unique<FileNamespace>(drives, sys);
     services.reset(new Services{dialogs, *files, shell, screenSaver,

@@ -7,8 +7,8 @@
 #include "platform/DriveMap.h"
 #include "platform/FileNamespace.h"
 #include "platform/Services.h"
-#include "platform/SystemCalls.h"
-#include "tests/support/FakeMainWindow.h"
+#include "tests/support/FaultySystemCalls.h"
+#include "tests/forms/FakeMainWindow.h"
 #include "tests/support/FakeScreenSaver.h"
 #include "tests/support/RecordingShellOpen.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -22,18 +22,6 @@
 #include <string>
 
 namespace vorpel::test {
-
-// The real calls, but a relative path is taken from a folder of the test's tree, so that no
-// test changes the process's current folder.
-class PinnedFolderCalls : public PosixSystemCalls {
-public:
-    int currentFolder(std::string& out) override
-    {
-        out = folder;
-        return 0;
-    }
-    std::string folder;
-};
 
 class BatchWindowTest : public ::testing::Test {
 protected:
@@ -57,7 +45,7 @@ protected:
     static QPoint plus50(const QWidget& window);
 
     TempTree tree;
-    PinnedFolderCalls sys;
+    FaultySystemCalls sys;
     std::unique_ptr<FileNamespace> files;
     ScriptedDialogs dialogs;
     FakeScreenSaver screenSaver;

@@ -1,6 +1,6 @@
 #include "forms/COpenTextDialog.h"
 #include "forms/ProgramDialogs.h"
-#include "platform/SystemCalls.h"
+#include "tests/support/FaultySystemCalls.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempTree.h"
 
@@ -27,24 +27,6 @@ const QString notTextWarning =
     QStringLiteral("ファイルのプレビューが出来ません。\n(ファイルタイプが違います。)");
 const QString notTextNotice = QStringLiteral("ﾌﾟﾚﾋﾞｭｰ不可");
 
-// The real calls, with opening and reading made to fail on demand and opens counted.
-class PreviewCalls : public PosixSystemCalls {
-public:
-    int openError = 0;
-    int readError = 0;
-    int openCalls = 0;
-
-    int openFile(const std::string& path, unsigned flags, unsigned mode, int& fd) override
-    {
-        ++openCalls;
-        return openError ? openError : PosixSystemCalls::openFile(path, flags, mode, fd);
-    }
-    int readFile(int fd, char* buffer, std::size_t size, std::size_t& got) override
-    {
-        return readError ? readError : PosixSystemCalls::readFile(fd, buffer, size, got);
-    }
-};
-
 class COpenTextDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,7 +50,7 @@ protected:
 
     TempTree tree;
     ScriptedDialogs dialogs;
-    PreviewCalls sys;
+    test::FaultySystemCalls sys;
     COpenTextDialog dialog{dialogs, sys, nullptr};
 };
 
@@ -236,7 +218,7 @@ TEST(ProgramDialogs, openWithPreview_runsThePreviewDialogConfiguredFromTheReques
     TempTree tree;
     const QString chosen = QString::fromStdString(tree.write("nc/O1.NC", "O1").string());
     tree.write("nc/LIST.LST", "FILE=O1");
-    PreviewCalls sys;
+    test::FaultySystemCalls sys;
     ProgramDialogs dialogs(sys);
 
     FileDialogRequest request;

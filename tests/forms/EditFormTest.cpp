@@ -5,8 +5,8 @@
 #include "platform/ScreenSaver.h"
 #include "platform/Services.h"
 #include "platform/ShellOpen.h"
-#include "platform/SystemCalls.h"
-#include "tests/support/FakeMainWindow.h"
+#include "tests/support/FaultySystemCalls.h"
+#include "tests/forms/FakeMainWindow.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempTree.h"
 
@@ -40,16 +40,6 @@ const QString dropChangesQuestion =
 // The filter as the main window composes it, in UTF-8 here; the state holds code page 932.
 const std::string filterText = "ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|*.LST;*.LNK|テキスト(*.txt)|*.TXT|"
                                "NC(*.nc)|*.nc|ﾕｰｻﾞ2(*.*)|*.*|すべて表示(*.*)|*.*|拡張子無し    |";
-
-// The real calls, with writing made to fail on demand.
-class EditorCalls : public PosixSystemCalls {
-public:
-    int writeError = 0;
-    int writeFile(int fd, const char* data, std::size_t size, std::size_t& written) override
-    {
-        return writeError ? writeError : PosixSystemCalls::writeFile(fd, data, size, written);
-    }
-};
 
 class NoShell : public ShellOpen {
 public:
@@ -107,7 +97,7 @@ protected:
     bool modified() const { return editor.RichEdit1->document()->isModified(); }
 
     TempTree tree;
-    EditorCalls sys;
+    test::FaultySystemCalls sys;
     FileNamespace files{driveCOn(tree), sys};
     ScriptedDialogs dialogs;
     NoShell shell;

@@ -16,33 +16,6 @@
 namespace vorpel {
 namespace {
 
-// Real calls on a disk that holds at most `space` bytes of output (ENOSPC after that), and a
-// record of the parts of files handed to the disk early.
-class SmallDisk : public test::FaultySystemCalls {
-public:
-    std::optional<std::size_t> space;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> writebacks; // offset, size
-
-    int startWriteback(int fd, std::uint64_t offset, std::uint64_t size) override
-    {
-        writebacks.emplace_back(offset, size);
-        return FaultySystemCalls::startWriteback(fd, offset, size);
-    }
-
-    int writeFile(int fd, const char* data, std::size_t size, std::size_t& written) override
-    {
-        if (space) {
-            if (*space == 0)
-                return ENOSPC;
-            size = std::min(size, *space);
-        }
-        const int rc = FaultySystemCalls::writeFile(fd, data, size, written);
-        if (rc == 0 && space)
-            *space -= written;
-        return rc;
-    }
-};
-
 // Texts of different sizes, some larger than one write, each recognisable.
 std::vector<std::string> sampleTexts()
 {
@@ -61,7 +34,7 @@ protected:
     std::string outputPath() const { return (tree.root() / "JOINED.NC").string(); }
 
     test::TempTree tree;
-    SmallDisk disk;
+    test::FaultySystemCalls disk;
 };
 
 TEST_F(JoinOutputTest, writesEveryTextInOrder_replacingTheOldFile)
@@ -128,7 +101,7 @@ TEST_F(JoinOutputTest, fullDisk_isReportedAndNothingIsWrittenAfterIt)
     std::string all;
     for (const std::string& text : texts)
         all += text;
-    disk.space = 350'000; // full inside the second large text
+    disk.diskSpace = 350'000; // full inside the second large text
 
     std::optional<FileError> reported;
     try {

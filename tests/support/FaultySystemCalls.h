@@ -1,25 +1,38 @@
 #pragma once
-// The real system calls, with chosen ones made to fail or counted: failures that a test cannot
-// provoke on a real file system (tests run as root, which ignores permission bits).
+// The one test double of SystemCalls: the real calls, with chosen ones made to fail, cut short
+// or counted. It makes the failures a test cannot provoke on a real file system (tests run as
+// root, which ignores permission bits, and no disk fills up on request), and keeps every
+// relative path inside the test's tree. Every field left at its default lets the real call run.
 #include "platform/SystemCalls.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorpel::test {
 
 class FaultySystemCalls : public PosixSystemCalls {
 public:
     // errno to return from each call; 0 lets the real call run.
+    int openError = 0;
     int writeError = 0;
     int syncError = 0;
-    int closeError = 0;
+    int closeError = 0; // the descriptor is still released
     int renameError = 0;
     int changeModeError = 0;
     int readError = 0;
+    // Opening one of these host paths fails with EACCES: root reads every file, so an unreadable
+    // file has to be made this way.
+    std::set<std::string> refusedOpens;
+    // A size reported for a path in place of its real one: a file far larger than memory,
+    // without making one.
+    std::map<std::string, std::uint64_t> claimedSizes;
     // When set, writeFile writes at most this many bytes per call.
     std::size_t writeChunk = 0;
     // When set, the bytes the disk still takes, for all files together: a write beyond them is
@@ -27,13 +40,36 @@ public:
     std::optional<std::uint64_t> diskSpace;
     // writeFile reports success but writes nothing.
     bool writesStall = false;
-    // When set, the "current folder" every relative path starts from.
+    // When set, the "current folder" every relative path starts from, so that no test changes
+    // the process's own.
     std::optional<std::string> currentFolderOverride;
+    // false: copyRange declines (ENOSYS), so a copy's data goes through readFile and writeFile,
+    // where the failures above are injected. true: the kernel copies, as on the real system.
+    bool kernelCopy = false;
 
+    int openCalls = 0;
     int listFolderCalls = 0;
     int unlinkCalls = 0;
     int syncCalls = 0;
+    // Every part of a file handed to the disk early (offset, size).
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> writebacks;
 
+    int openFile(const std::string& path, unsigned flags, unsigned mode, int& fd) override
+    {
+        ++openCalls;
+        if (openError)
+            return openError;
+        if (refusedOpens.count(path) != 0)
+            return EACCES;
+        return PosixSystemCalls::openFile(path, flags, mode, fd);
+    }
+    int statPath(const std::string& path, EntryStatus& out) override
+    {
+        const int rc = PosixSystemCalls::statPath(path, out);
+        if (const auto claimed = claimedSizes.find(path); rc == 0 && claimed != claimedSizes.end())
+            out.size = claimed->second;
+        return rc;
+    }
     int listFolder(const std::string& path, std::vector<std::string>& names) override
     {
         ++listFolderCalls;
@@ -63,11 +99,17 @@ public:
             *diskSpace -= written;
         return error;
     }
-    // Data always goes through readFile and writeFile here, where failures are injected.
-    int copyRange(int, int, std::size_t, std::size_t& copied) override
+    int copyRange(int inFd, int outFd, std::size_t size, std::size_t& copied) override
     {
+        if (kernelCopy)
+            return PosixSystemCalls::copyRange(inFd, outFd, size, copied);
         copied = 0;
         return ENOSYS;
+    }
+    int startWriteback(int fd, std::uint64_t offset, std::uint64_t size) override
+    {
+        writebacks.emplace_back(offset, size);
+        return PosixSystemCalls::startWriteback(fd, offset, size);
     }
     int syncFile(int fd) override
     {
