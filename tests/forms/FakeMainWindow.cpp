@@ -1,4 +1,4 @@
-#include "tests/support/FakeMainWindow.h"
+#include "tests/forms/FakeMainWindow.h"
 
 namespace vorpel::test {
 

@@ -1,7 +1,7 @@
 #include "forms/FindCommand.h"
 #include "forms/FindDialog.h"
 #include "platform/Codec.h"
-#include "tests/support/FakeMainWindow.h"
+#include "tests/forms/FakeMainWindow.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "platform/FileNamespace.h"
 #include "platform/Services.h"
 #include "platform/SystemCalls.h"
-#include "tests/support/FakeMainWindow.h"
+#include "tests/forms/FakeMainWindow.h"
 #include "tests/support/FakeScreenSaver.h"
 #include "tests/support/RecordingShellOpen.h"
 #include "tests/support/ScriptedDialogs.h"
