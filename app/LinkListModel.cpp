@@ -22,7 +22,7 @@ QVariant LinkListModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return decodeCp932(lines_[static_cast<std::size_t>(index.row())]);
     case Qt::SizeHintRole:
-        return QSize(extent_, rowHeight_);
+        return QSize(extent_, kRowHeight);
     default:
         return {};
     }

@@ -23,12 +23,11 @@ public:
     // exactly as far as the extent says (0 = no horizontal scrolling).
     int horizontalExtent() const { return extent_; }
     void setHorizontalExtent(int pixels);
-    void setRowHeight(int pixels) { rowHeight_ = pixels; }
 
 private:
     std::vector<std::string> lines_;
     int extent_ = 0;
-    int rowHeight_ = 15;
+    static constexpr int kRowHeight = 15;
 };
 
 } // namespace vorpel

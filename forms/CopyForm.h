@@ -35,8 +35,6 @@ public:
     AnimationSpinner* Animate1 = nullptr;
     QTimer Timer1;
 
-    bool scanning() const { return scanning_; }
-
     // While the scan runs, closing (close box, Escape) is refused.
     void reject() override;
 

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace vorpel {
@@ -161,14 +160,6 @@ int PosixSystemCalls::makeFolder(const std::string& path, unsigned mode)
     return result(::mkdir(path.c_str(), static_cast<mode_t>(mode)));
 }
 
-int PosixSystemCalls::removeFolder(const std::string& path) { return result(::rmdir(path.c_str())); }
-
-int PosixSystemCalls::setPathTimes(const std::string& path, timespec accessed, timespec modified)
-{
-    const timespec times[2] = {accessed, modified};
-    return result(::utimensat(AT_FDCWD, path.c_str(), times, 0));
-}
-
 int PosixSystemCalls::checkWriteAccess(const std::string& path)
 {
     return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
@@ -189,15 +180,6 @@ int PosixSystemCalls::currentFolder(std::string& out)
     if (!folder)
         return errno;
     out = folder.get();
-    return 0;
-}
-
-int PosixSystemCalls::freeSpace(const std::string& path, std::uint64_t& bytes)
-{
-    struct statvfs info{};
-    if (::statvfs(path.c_str(), &info) != 0)
-        return errno;
-    bytes = static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
     return 0;
 }
 

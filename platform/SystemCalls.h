@@ -60,16 +60,12 @@ public:
     virtual int renamePath(const std::string& from, const std::string& to) = 0;
     virtual int unlinkPath(const std::string& path) = 0;
     virtual int makeFolder(const std::string& path, unsigned mode) = 0;
-    virtual int removeFolder(const std::string& path) = 0;
-    virtual int setPathTimes(const std::string& path, timespec accessed, timespec modified) = 0; // utimensat
     // realpath(3).
     virtual int realPath(const std::string& path, std::string& out) = 0;
     // access(2) with W_OK: whether this process may write the file (root may write any file).
     virtual int checkWriteAccess(const std::string& path) = 0;
     // getcwd(3).
     virtual int currentFolder(std::string& out) = 0;
-    // statvfs(3): bytes available to an unprivileged user on the file system holding path.
-    virtual int freeSpace(const std::string& path, std::uint64_t& bytes) = 0;
     // copy_file_range(2) from the current offsets: the copy stays inside the kernel. A system
     // (or test double) without it answers ENOSYS, and callers copy blocks through readFile and
     // writeFile instead, where a test can make them fail.
@@ -109,12 +105,9 @@ public:
     int renamePath(const std::string& from, const std::string& to) override;
     int unlinkPath(const std::string& path) override;
     int makeFolder(const std::string& path, unsigned mode) override;
-    int removeFolder(const std::string& path) override;
-    int setPathTimes(const std::string& path, timespec accessed, timespec modified) override;
     int realPath(const std::string& path, std::string& out) override;
     int checkWriteAccess(const std::string& path) override;
     int currentFolder(std::string& out) override;
-    int freeSpace(const std::string& path, std::uint64_t& bytes) override;
     int copyRange(int inFd, int outFd, std::size_t size, std::size_t& copied) override;
     int startWriteback(int fd, std::uint64_t offset, std::uint64_t size) override;
 };
