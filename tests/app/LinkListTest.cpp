@@ -24,6 +24,8 @@
 namespace vorpel::test {
 namespace {
 
+using namespace std::string_literals;
+
 // The user selects a line (as a click or the arrow keys do): the click event follows.
 void userSelects(TForm1& form, int row)
 {
@@ -111,7 +113,7 @@ TEST(LoadLinkFile, handlesBinaryBytesAndAHugeLine)
     AppHarness harness;
     std::string bytes = "\x81\x5C\xFF\xFE\x80\r\n";
     bytes += std::string(10 * 1024 * 1024, 'A');
-    bytes += "\r\nafter\0hidden";
+    bytes += "\r\nafter\0hidden"s; // the NUL and what follows it are part of the file
     bytes.push_back('\0');
     harness.tree.write("c/odd.lst", std::string_view(bytes.data(), bytes.size()));
     TForm1& form = harness.start().Form1;

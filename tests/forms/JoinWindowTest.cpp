@@ -18,6 +18,8 @@
 namespace vorpel::test {
 namespace {
 
+using namespace std::string_literals;
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -52,7 +54,7 @@ protected:
 
 TEST_F(JoinWindowTest, join_writesEachFilesTextOneAfterTheOther)
 {
-    const std::string nulFirst("\0lost\r\n\r\nkept\r\nlast\r\n", 22);
+    const std::string nulFirst = "\0lost\r\n\r\nkept\r\nlast\r\n"s;
     // Larger than the pieces the output is written in, and of sizes that are no multiple of them.
     std::string largeCrLf;
     std::string largeLf;
