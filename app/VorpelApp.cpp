@@ -22,21 +22,11 @@
 #include <QDir>
 #include <QMessageBox>
 #include <exception>
+#include <utility>
 
 namespace vorpel {
 
 namespace {
-
-// The drive map comes from the settings file's "Drives" section, read before any window.
-IniDocument readSettingsFile(SystemCalls& system, const ProgramLocation& location)
-{
-    try {
-        const std::string path = location.settingsPath();
-        return IniDocument::parse(readHostFile(system, path, path));
-    } catch (const FileError&) {
-        return IniDocument();
-    }
-}
 
 void showStartupError(const QString& text)
 {
@@ -65,13 +55,15 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
         installFontSubstitutions();
 
         PosixSystemCalls system;
-        const IniDocument settings = readSettingsFile(system, location);
+        // The drive map comes from the settings file's "Drives" section, read before any window.
+        IniDocument settings = readSettingsFile(system, location.settingsPath());
         FileNamespace files(DriveMap::fromSettings(settings, QDir::homePath().toStdString()), system);
         ProgramDialogs dialogs(system);
         DesktopShellOpen shell;
         DBusScreenSaver screenSaver;
-        Services services{dialogs,  files,    shell, screenSaver,
-                          location, Pacing{}, ShortcutFolders::forCurrentUser()};
+        Services services{dialogs, files, shell, screenSaver, location, Pacing{}};
+        services.userFolders = ShortcutFolders::forCurrentUser();
+        services.settings = std::move(settings);
 
         QStringList arguments = QApplication::arguments();
         if (!arguments.isEmpty())

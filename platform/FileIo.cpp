@@ -96,4 +96,13 @@ void readProgramFileInto(const FileNamespace& files, std::string_view programPat
     readHostFileInto(files.system(), *hostPath, programPath, bytes);
 }
 
+IniDocument readSettingsFile(SystemCalls& sys, const std::string& hostPath)
+{
+    try {
+        return IniDocument::parse(readHostFile(sys, hostPath, hostPath));
+    } catch (const FileError&) {
+        return IniDocument();
+    }
+}
+
 } // namespace vorpel

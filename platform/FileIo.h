@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads through the SystemCalls seam. Writes live in FileWriter.h, included here for
 // the callers that read a file and write it back.
+#include "core/IniDocument.h"
 #include "platform/FileNamespace.h"
 #include "platform/FileWriter.h"
 #include "platform/SystemCalls.h"
@@ -23,5 +24,10 @@ std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
 void readProgramFileInto(const FileNamespace& files, std::string_view programPath, std::string& bytes);
 void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
                       std::string_view programPathForMessage, std::string& bytes);
+
+// The settings file, read once at start: the drive map and the main window's settings both come
+// from this one read. A missing or unreadable file is an empty document (every setting at its
+// default), without a message.
+IniDocument readSettingsFile(SystemCalls& sys, const std::string& hostPath);
 
 } // namespace vorpel

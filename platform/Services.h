@@ -1,6 +1,7 @@
 #pragma once
 // What the windows need of the system, handed to them by reference when they are created, so a
 // test can build the whole program in one process with fakes in place of the real services.
+#include "core/IniDocument.h"
 #include "core/Pacing.h"
 #include "platform/ProgramLocation.h"
 #include "platform/Shortcuts.h"
@@ -23,6 +24,8 @@ struct Services {
     // folders); a test points them into its own tree instead of changing HOME for the process.
     // Empty folders: the commands write nothing.
     ShortcutFolders userFolders{};
+    // The settings file as read once at start (readSettingsFile); empty: every default.
+    IniDocument settings{};
 };
 
 } // namespace vorpel

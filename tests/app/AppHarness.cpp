@@ -2,6 +2,7 @@
 
 #include "core/Pacing.h"
 #include "forms/ProgramDialogs.h"
+#include "platform/FileIo.h"
 
 namespace vorpel::test {
 
@@ -23,6 +24,7 @@ AppHarness::AppHarness(bool useRealDialogs)
 ProgramWindows& AppHarness::start(const QStringList& arguments)
 {
     program_.reset();
+    services->settings = readSettingsFile(system, settingsPath()); // as start-up reads it
     program_ = std::make_unique<ProgramWindows>(*services, arguments);
     return *program_;
 }
