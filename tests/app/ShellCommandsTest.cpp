@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -95,6 +96,21 @@ TEST(ShellCommands, aShortcutThatCannotBeWrittenEndsSilently)
     form.DeskTop_setClick();
     EXPECT_TRUE(harness.dialogs.messages.empty());
     EXPECT_EQ(harness.tree.read("home/Desktop"), "a file where the desktop folder should be");
+}
+
+// The commands write through the program's own system calls: a full disk there leaves the old
+// entry whole, and still nothing is reported.
+TEST(ShellCommands, shortcutsWriteThroughTheProgramsSystemCalls)
+{
+    AppHarness harness;
+    harness.tree.write("home/Desktop/Vorpel.desktop", "an older entry");
+    userFoldersIn(harness, "home");
+    TForm1& form = harness.start().Form1;
+    harness.system.writeError = ENOSPC;
+    form.DeskTop_setClick();
+    EXPECT_TRUE(harness.dialogs.messages.empty());
+    EXPECT_EQ(harness.tree.read("home/Desktop/Vorpel.desktop"), "an older entry");
+    EXPECT_EQ(namesIn(harness.tree.root() / "home/Desktop"), std::vector<std::string>{"Vorpel.desktop"});
 }
 
 TEST(ShellCommands, helpMenuHandsTheAddressesToTheDesktopAndShowsTheVersion)
