@@ -118,4 +118,20 @@ std::string replaceText(std::string_view text, std::string_view oldText, std::st
     return result;
 }
 
+std::vector<std::string> split(std::string_view text, std::string_view separator)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t found = find(text, separator, start);
+        if (found == npos) {
+            pieces.emplace_back(text.substr(start));
+            break;
+        }
+        pieces.emplace_back(text.substr(start, found - start));
+        start = found + separator.size();
+    }
+    return pieces;
+}
+
 } // namespace vorpel::cp932

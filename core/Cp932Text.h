@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorpel::cp932 {
 
@@ -39,5 +40,9 @@ std::size_t findLastOf(std::string_view text, std::string_view chars);
 // Every occurrence of oldText replaced by newText, searching on character boundaries from the
 // left; the replacement is never searched again. An empty oldText leaves text as it is.
 std::string replaceText(std::string_view text, std::string_view oldText, std::string_view newText);
+
+// The pieces of text between occurrences of separator found on character boundaries. A
+// separator at the very end opens no further piece; an empty text has no pieces.
+std::vector<std::string> split(std::string_view text, std::string_view separator);
 
 } // namespace vorpel::cp932

@@ -1,6 +1,7 @@
 #include "core/IniDocument.h"
 
 #include "core/Cp932Text.h"
+#include "core/PlainText.h"
 
 #include <algorithm>
 
@@ -8,27 +9,15 @@ namespace vorpel {
 
 namespace {
 
-constexpr std::string_view blanks = " \t";
+constexpr std::string_view kBlanks = " \t";
 
 std::string_view trimBlanks(std::string_view text)
 {
-    const std::size_t first = text.find_first_not_of(blanks);
+    const std::size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos)
         return {};
-    const std::size_t last = text.find_last_not_of(blanks);
+    const std::size_t last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 // Name of the section a line opens, or none when the line is not a section header: first
@@ -83,18 +72,7 @@ std::string_view firstLineOf(std::string_view text)
 IniDocument IniDocument::parse(std::string_view bytes)
 {
     IniDocument document;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            document.lines_.emplace_back(bytes.substr(start));
-            break;
-        }
-        document.lines_.emplace_back(bytes.substr(start, end - start));
-        start = end + 1;
-        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
-            ++start;
-    }
+    document.lines_ = linesOf(bytes);
     return document;
 }
 
@@ -116,7 +94,7 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
         if (!inSection)
             continue;
         if (const auto entry = keyLineOf(line); entry && equalsIgnoringAsciiCase(entry->name, wantedKey))
-            return std::string(cutAtCharacter(entry->value, maxValueBytes));
+            return std::string(cutAtCharacter(entry->value, kMaxValueBytes));
     }
     return std::nullopt;
 }

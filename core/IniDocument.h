@@ -16,14 +16,14 @@ namespace vorpel {
 class IniDocument {
 public:
     // Longest value handed out: the reader of the settings file keeps at most this many bytes.
-    static constexpr std::size_t maxValueBytes = 2047;
+    static constexpr std::size_t kMaxValueBytes = 2047;
 
     // Any bytes: lines end at CR LF, LF or CR; nothing is rejected. Never throws.
     static IniDocument parse(std::string_view bytes);
 
     // The first key of that name in the first section of that name. Names are matched ignoring
     // ASCII letter case; blanks (space, tab) around names and values are ignored. The value is
-    // cut to at most maxValueBytes bytes, never inside a double-byte character.
+    // cut to at most kMaxValueBytes bytes, never inside a double-byte character.
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
 
     // Changes only that key's value (the line keeps the key's spelling from the file). A missing

@@ -1,6 +1,8 @@
 #include "core/JoinRules.h"
 
 #include "core/Cp932Text.h"
+#include "core/PathText.h"
+#include "core/PlainText.h"
 
 #include <algorithm>
 
@@ -13,13 +15,8 @@ bool IsAllowedChar(char c, std::string_view forbidden)
 
 std::string completeJoinName(std::string_view name)
 {
-    // "." and ":" are below the trail-byte range, so only "\" needs the character walk.
-    const std::size_t dot = cp932::findLastOf(name, ".");
-    const std::size_t separator = cp932::findLastOf(name, "\\:");
-    const bool hasExtension =
-        dot != cp932::npos && (separator == cp932::npos || dot > separator);
     std::string completed(name);
-    if (!hasExtension)
+    if (!hasExtension(name))
         completed += ".NC"; // the default pattern "*.NC" less its "*"
     return completed;
 }
@@ -61,7 +58,7 @@ std::vector<std::string> fallbackTextLines(std::string_view fileBytes)
         const std::size_t lf = rest.find('\n', pos);
         const std::size_t lineEnd = lf == std::string_view::npos ? rest.size() : lf + 1;
         const std::size_t pieceEnd = std::min(lineEnd, pos + pieceLimit);
-        std::string piece = textUpToFirstNul(rest.substr(pos, pieceEnd - pos));
+        std::string piece(beforeNul(rest.substr(pos, pieceEnd - pos)));
         pos = pieceEnd;
         if (!piece.empty() && piece.back() == '\n')
             piece.pop_back();
@@ -75,11 +72,6 @@ void endLastLine(std::string& fileText)
 {
     if (!fileText.empty() && fileText.back() != '\n')
         fileText += "\r\n";
-}
-
-std::string textUpToFirstNul(std::string_view bytes)
-{
-    return std::string(bytes.substr(0, bytes.find('\0')));
 }
 
 } // namespace vorpel

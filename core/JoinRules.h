@@ -31,7 +31,4 @@ std::vector<std::string> fallbackTextLines(std::string_view fileBytes);
 // never continues it ("M30" and "%" stay two lines, never "M30%"). Empty text stays empty.
 void endLastLine(std::string& fileText);
 
-// The bytes before the first NUL (all of them when there is none).
-std::string textUpToFirstNul(std::string_view bytes);
-
 } // namespace vorpel

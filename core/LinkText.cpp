@@ -1,26 +1,13 @@
 #include "core/LinkText.h"
 
 #include "core/Cp932Text.h"
+#include "core/PlainText.h"
 
 namespace vorpel {
 
 std::vector<std::string> splitLines(std::string_view fileBytes)
 {
-    const std::string_view text = fileBytes.substr(0, fileBytes.find('\0'));
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t lineBreak = text.find_first_of("\r\n", start);
-        if (lineBreak == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, lineBreak - start));
-        start = lineBreak + 1;
-        if (text[lineBreak] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
-    }
-    return lines;
+    return linesOf(beforeNul(fileBytes));
 }
 
 std::string ExpandTabs(std::string_view text, int tabWidth)

@@ -1,25 +1,14 @@
 #include "core/NameHistory.h"
 
+#include "core/PlainText.h"
+
 #include <algorithm>
 
 namespace vorpel {
 
 std::vector<std::string> parseNameList(std::string_view fileBytes)
 {
-    std::vector<std::string> names;
-    std::size_t pos = 0;
-    while (pos < fileBytes.size()) {
-        const std::size_t end = fileBytes.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            names.emplace_back(fileBytes.substr(pos));
-            break;
-        }
-        names.emplace_back(fileBytes.substr(pos, end - pos));
-        pos = end + 1;
-        if (fileBytes[end] == '\r' && pos < fileBytes.size() && fileBytes[pos] == '\n')
-            ++pos;
-    }
-    return names;
+    return linesOf(fileBytes);
 }
 
 std::string serializeNameList(const std::vector<std::string>& names)

@@ -28,18 +28,7 @@ std::string runScan(const std::vector<std::string>& shownLines, const ScanServic
 
 std::vector<std::string> splitFoundFiles(std::string_view foundFiles)
 {
-    std::vector<std::string> paths;
-    std::size_t start = 0;
-    while (start < foundFiles.size()) {
-        const std::size_t separator = cp932::find(foundFiles, ";", start);
-        if (separator == cp932::npos) {
-            paths.emplace_back(foundFiles.substr(start));
-            break;
-        }
-        paths.emplace_back(foundFiles.substr(start, separator - start));
-        start = separator + 1;
-    }
-    return paths;
+    return cp932::split(foundFiles, ";");
 }
 
 } // namespace vorpel

@@ -1,5 +1,7 @@
 #include "core/TextPreview.h"
 
+#include "core/PlainText.h"
+
 #include <algorithm>
 
 namespace vorpel {
@@ -14,28 +16,11 @@ bool IsTextFile(const char* buffer, int length)
 
 std::vector<std::string> previewLines(std::string_view bytes)
 {
-    // CR and LF are single bytes that never occur as the trail byte of a double-byte
-    // character (trail bytes start at 0x40), so a byte walk splits code page 932 text safely.
-    const std::size_t nul = bytes.find('\0');
-    if (nul != std::string_view::npos)
-        bytes = bytes.substr(0, nul);
-
-    std::vector<std::string> lines;
-    if (bytes.empty())
-        return lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        lines.emplace_back(bytes.substr(start, i - start));
-        i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
-        start = i;
-    }
-    lines.emplace_back(bytes.substr(start));
+    const std::string_view text = beforeNul(bytes);
+    std::vector<std::string> lines = linesOf(text);
+    // A text box shows an empty last line after a final line end.
+    if (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        lines.emplace_back();
     return lines;
 }
 

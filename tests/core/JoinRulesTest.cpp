@@ -104,12 +104,5 @@ TEST(JoinRules, endLastLine_endsAnUnterminatedLastLineWithCrLf)
     }
 }
 
-TEST(JoinRules, textUpToFirstNul_cutsAtTheFirstNul)
-{
-    EXPECT_EQ(textUpToFirstNul("a1\r\na2\0b\0c"s), "a1\r\na2");
-    EXPECT_EQ(textUpToFirstNul("\0abc"s), "");
-    EXPECT_EQ(textUpToFirstNul("abc"), "abc");
-}
-
 } // namespace
 } // namespace vorpel
