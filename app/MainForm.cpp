@@ -140,7 +140,7 @@ void TForm1::connectControls()
         connect(recentActions_[static_cast<std::size_t>(i)], &QAction::triggered, this,
                 [this, i] { MenuFileClick(i); });
     connect(findDialog_.get(), &FindDialog::findNext, this, [this] {
-        runCommand([this] { FindDialog1Find(*this, services_.dialogs, *findDialog_); });
+        runGuarded([this] { findInList(*this, services_.dialogs, *findDialog_); });
     });
 }
 
@@ -154,9 +154,9 @@ void TForm1::attachWindows(TForm2& form2, TUser& user, TForm3& form3, TForm4& fo
     plusForm_ = &plusForm;
 }
 
-void TForm1::runCommand(const std::function<void()>& command)
+void TForm1::runGuarded(const std::function<void()>& command)
 {
-    vorpel::runCommand(services_.dialogs, this, command);
+    runCommand(services_.dialogs, this, command);
 }
 
 std::string TForm1::hostToProgramPath(const QString& hostPath) const
@@ -178,7 +178,7 @@ void TForm1::FormCreate(const QStringList& arguments)
     // program path ("Z:\tmp\job.lst") before the rule "first argument with a backslash" applies.
     // An argument the program cannot name is refused at once: loading anything else for it
     // would open the wrong file.
-    runCommand([this, &arguments] {
+    runGuarded([this, &arguments] {
         for (const QString& argument : arguments) {
             std::string programPath;
             if (argument.contains(QLatin1Char('/'))) {
@@ -222,14 +222,8 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::ReadSettings()
 {
-    IniDocument ini;
-    try {
-        const std::string path = services_.location.settingsPath();
-        ini = IniDocument::parse(readHostFile(services_.files.system(), path, path));
-    } catch (const FileError&) {
-        // A missing or unreadable settings file means the defaults, without a message.
-    }
-    const Settings settings = readSettings(ini);
+    // Read once at start, with the drive map: a missing or unreadable file means the defaults.
+    const Settings settings = readSettings(services_.settings);
     move(settings.Left, settings.Top);
     requestedOuterSize_ = QSize(settings.Width, settings.Height);
     applyOuterGeometry();
@@ -276,8 +270,8 @@ void TForm1::WriteSettings()
 
 void TForm1::BuildFilterText()
 {
-    state_.FilterText = vorpel::BuildFilterText(state_.User1_Name, state_.User1_Mask,
-                                                state_.User2_Name, state_.User2_Mask);
+    state_.FilterText = composeFilterText(state_.User1_Name, state_.User1_Mask,
+                                            state_.User2_Name, state_.User2_Mask);
 }
 
 // ---- window geometry -----------------------------------------------------------------------
@@ -411,7 +405,7 @@ void TForm1::ListBox1Click()
     const int index = selectedLine();
     if (index < 0)
         return;
-    setLabel(vorpel::labelText(model_.lines()[static_cast<std::size_t>(index)]));
+    setLabel(labelText(model_.lines()[static_cast<std::size_t>(index)]));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -452,7 +446,7 @@ void TForm1::ListBox1DblClick()
 
 void TForm1::BitBtn1Click()
 {
-    runCommand([this] {
+    runGuarded([this] {
         FileDialogRequest request;
         request.kind = FileDialogKind::OpenWithPreview;
         request.owner = this;
@@ -484,7 +478,7 @@ void TForm1::BitBtn7Click()
 
 void TForm1::WMDropFiles(const QStringList& hostPaths)
 {
-    runCommand([this, &hostPaths] {
+    runGuarded([this, &hostPaths] {
         if (hostPaths.size() != 1) {
             showWarning(services_.dialogs, *this, QStringLiteral("複数は不可です。"));
             return;
@@ -538,7 +532,7 @@ void TForm1::dropEvent(QDropEvent* event)
 
 void TForm1::AddRecentFile(const std::string& path)
 {
-    vorpel::AddRecentFile(state_.RecentFiles, path);
+    pushRecentFile(state_.RecentFiles, path);
     RefreshRecentMenu();
 }
 
@@ -556,7 +550,7 @@ void TForm1::RefreshRecentMenu()
 
 void TForm1::MenuFileClick(int slotIndex)
 {
-    runCommand([this, slotIndex] {
+    runGuarded([this, slotIndex] {
         const std::string path = state_.RecentFiles[static_cast<std::size_t>(slotIndex)];
         LoadLinkFile(path);
         state_.LinkFile = path;
@@ -567,7 +561,7 @@ void TForm1::MenuFileClick(int slotIndex)
 
 void TForm1::BitBtn3Click()
 {
-    runCommand([this] {
+    runGuarded([this] {
         const int index = selectedLine();
         if (index < 0)
             return;
@@ -593,32 +587,32 @@ void TForm1::OpenDocument(const std::string& path)
 
 void TForm1::BitBtn2Click()
 {
-    runCommand([this] { runJoinCommand(*this, services_, *form2_, *plusForm_); });
+    runGuarded([this] { runJoinCommand(*this, services_, *form2_, *plusForm_); });
 }
 
 void TForm1::BitBtn4Click()
 {
-    runCommand([this] { runCopyCommand(*this, services_, *form4_); });
+    runGuarded([this] { runCopyCommand(*this, services_, *form4_); });
 }
 
 void TForm1::BitBtn6Click()
 {
-    runCommand([this] { vorpel::BitBtn6Click(*this, services_, *form3_); });
+    runGuarded([this] { runEditCommand(*this, services_, *form3_); });
 }
 
 void TForm1::BitBtn8Click()
 {
-    vorpel::BitBtn8Click(*findDialog_);
+    openFindDialog(*findDialog_);
 }
 
 void TForm1::User_opClick()
 {
-    runCommand([this] { vorpel::User_opClick(*this, *user_); });
+    runGuarded([this] { runUserTypesCommand(*this, *user_); });
 }
 
 void TForm1::LoadTextFile(const std::string& path)
 {
-    vorpel::LoadTextFile(RichEdit1, path, services_, *this, state_.LastAnswer);
+    loadTextFileInto(RichEdit1, path, services_, *this, state_.LastAnswer);
 }
 
 // ---- exit ----------------------------------------------------------------------------------
@@ -635,7 +629,7 @@ void TForm1::FileExit1Click()
 
 bool TForm1::FormCloseQuery()
 {
-    runCommand([this] { WriteSettings(); });
+    runGuarded([this] { WriteSettings(); });
     return true;
 }
 
@@ -652,9 +646,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::CreateShortcut(int kind, const std::string& linkName, const std::string& workDir,
                             const std::string& targetPath)
 {
-    vorpel::CreateShortcut(services_.files.system(), services_.userFolders,
-                           static_cast<ShortcutKind>(kind), linkName, workDir, targetPath,
-                           shortcutIconPath(services_.files.system(), services_.userFolders.icons));
+    writeShortcut(services_.files.system(), services_.userFolders, static_cast<ShortcutKind>(kind),
+                  linkName, workDir, targetPath,
+                  shortcutIconPath(services_.files.system(), services_.userFolders.icons));
 }
 
 void TForm1::DeskTop_setClick()

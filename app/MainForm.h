@@ -95,7 +95,6 @@ public:
     const std::vector<std::string>& ListBox2() const { return ListBox2_; }
     int horizontalExtent() const { return model_.horizontalExtent(); }
     QAction* recentAction(int slotIndex) const { return recentActions_[static_cast<std::size_t>(slotIndex)]; }
-    FindDialog& FindDialog1() { return *findDialog_; }
     Services& services() { return services_; }
 
 protected:
@@ -111,7 +110,7 @@ private:
     void connectControls();
     void setLabel(const std::string& text);
     void applyOuterGeometry();
-    void runCommand(const std::function<void()>& command);
+    void runGuarded(const std::function<void()>& command);
     std::string hostToProgramPath(const QString& hostPath) const;
 
     Services& services_;

@@ -86,7 +86,7 @@ public:
     TextBuffer& richEdit() override { return buffer_; }
     void LoadTextFile(const std::string& path) override
     {
-        vorpel::LoadTextFile(buffer_, path, services_, widget_, state_.LastAnswer);
+        vorpel::loadTextFileInto(buffer_, path, services_, widget_, state_.LastAnswer);
     }
 
 private:

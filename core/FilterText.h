@@ -10,8 +10,8 @@ namespace vorpel {
 // Link files, text, the two user types, everything, and files without an extension (whose
 // pattern is empty, so the text ends with the sixth description and "|"). The user texts are
 // inserted as they stand.
-std::string BuildFilterText(std::string_view user1Name, std::string_view user1Mask,
-                            std::string_view user2Name, std::string_view user2Mask);
+std::string composeFilterText(std::string_view user1Name, std::string_view user1Mask,
+                              std::string_view user2Name, std::string_view user2Mask);
 
 struct FilterEntry {
     std::string description;

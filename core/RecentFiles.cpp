@@ -4,7 +4,7 @@
 
 namespace vorpel {
 
-void AddRecentFile(std::array<std::string, 5>& slots, const std::string& path)
+void pushRecentFile(std::array<std::string, 5>& slots, const std::string& path)
 {
     auto stop = std::find(slots.begin(), slots.end(), path);
     if (stop == slots.end())

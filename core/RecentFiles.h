@@ -10,7 +10,7 @@ namespace vorpel {
 // path, when one does) move down by one; the slots below it stay where they are, so empty slots
 // between filled ones, as a settings file may hold them, are kept. With no empty slot and path
 // not listed, slot 5 is dropped.
-void AddRecentFile(std::array<std::string, 5>& slots, const std::string& path);
+void pushRecentFile(std::array<std::string, 5>& slots, const std::string& path);
 
 // The menu caption of a slot (0-based): "&1 " followed by the path, up to "&5 ".
 std::string recentMenuCaption(int slotIndex0, const std::string& path);

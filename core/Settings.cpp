@@ -8,10 +8,10 @@ namespace vorpel {
 
 namespace {
 
-constexpr std::string_view mainSection = "Main";
-constexpr std::string_view recentSection = "Recent File List";
-constexpr std::string_view settingSection = "Setting";
-constexpr std::array<std::string_view, 5> recentKeys = {"File1", "File2", "File3", "File4", "File5"};
+constexpr std::string_view kMainSection = "Main";
+constexpr std::string_view kRecentSection = "Recent File List";
+constexpr std::string_view kSettingSection = "Setting";
+constexpr std::array<std::string_view, 5> kRecentKeys = {"File1", "File2", "File3", "File4", "File5"};
 
 // Digits only, in base; none when a character is no digit or the number does not fit 32 bits.
 std::optional<std::int64_t> parseDigits(std::string_view digits, int base)
@@ -78,37 +78,37 @@ Settings readSettings(const IniDocument& ini)
 {
     const Settings defaults;
     Settings s;
-    s.Left = readInteger(ini, mainSection, "Left", defaults.Left);
-    s.Top = readInteger(ini, mainSection, "Top", defaults.Top);
-    s.Width = readInteger(ini, mainSection, "Width", defaults.Width);
-    s.Height = readInteger(ini, mainSection, "Height", defaults.Height);
-    s.DirPath = readString(ini, mainSection, "DirPath", defaults.DirPath);
-    s.CopyPath = readString(ini, mainSection, "CopyPath", defaults.CopyPath);
-    for (std::size_t i = 0; i < recentKeys.size(); ++i)
-        s.Files[i] = readString(ini, recentSection, recentKeys[i], defaults.Files[i]);
-    s.Mask_No = readInteger(ini, settingSection, "Mask_No", defaults.Mask_No);
-    s.User1_Name = readString(ini, settingSection, "User1_Name", defaults.User1_Name);
-    s.User1_Mask = readString(ini, settingSection, "User1_Mask", defaults.User1_Mask);
-    s.User2_Name = readString(ini, settingSection, "User2_Name", defaults.User2_Name);
-    s.User2_Mask = readString(ini, settingSection, "User2_Mask", defaults.User2_Mask);
+    s.Left = readInteger(ini, kMainSection, "Left", defaults.Left);
+    s.Top = readInteger(ini, kMainSection, "Top", defaults.Top);
+    s.Width = readInteger(ini, kMainSection, "Width", defaults.Width);
+    s.Height = readInteger(ini, kMainSection, "Height", defaults.Height);
+    s.DirPath = readString(ini, kMainSection, "DirPath", defaults.DirPath);
+    s.CopyPath = readString(ini, kMainSection, "CopyPath", defaults.CopyPath);
+    for (std::size_t i = 0; i < kRecentKeys.size(); ++i)
+        s.Files[i] = readString(ini, kRecentSection, kRecentKeys[i], defaults.Files[i]);
+    s.Mask_No = readInteger(ini, kSettingSection, "Mask_No", defaults.Mask_No);
+    s.User1_Name = readString(ini, kSettingSection, "User1_Name", defaults.User1_Name);
+    s.User1_Mask = readString(ini, kSettingSection, "User1_Mask", defaults.User1_Mask);
+    s.User2_Name = readString(ini, kSettingSection, "User2_Name", defaults.User2_Name);
+    s.User2_Mask = readString(ini, kSettingSection, "User2_Mask", defaults.User2_Mask);
     return s;
 }
 
 void writeSettings(IniDocument& ini, const Settings& s)
 {
-    writeInteger(ini, mainSection, "Top", s.Top);
-    writeInteger(ini, mainSection, "Left", s.Left);
-    writeInteger(ini, mainSection, "Width", s.Width);
-    writeInteger(ini, mainSection, "Height", s.Height);
-    ini.setValue(mainSection, "DirPath", s.DirPath);
-    ini.setValue(mainSection, "CopyPath", s.CopyPath);
-    for (std::size_t i = 0; i < recentKeys.size(); ++i)
-        ini.setValue(recentSection, recentKeys[i], s.Files[i]);
-    writeInteger(ini, settingSection, "Mask_No", s.Mask_No);
-    ini.setValue(settingSection, "User1_Name", s.User1_Name);
-    ini.setValue(settingSection, "User1_Mask", s.User1_Mask);
-    ini.setValue(settingSection, "User2_Name", s.User2_Name);
-    ini.setValue(settingSection, "User2_Mask", s.User2_Mask);
+    writeInteger(ini, kMainSection, "Top", s.Top);
+    writeInteger(ini, kMainSection, "Left", s.Left);
+    writeInteger(ini, kMainSection, "Width", s.Width);
+    writeInteger(ini, kMainSection, "Height", s.Height);
+    ini.setValue(kMainSection, "DirPath", s.DirPath);
+    ini.setValue(kMainSection, "CopyPath", s.CopyPath);
+    for (std::size_t i = 0; i < kRecentKeys.size(); ++i)
+        ini.setValue(kRecentSection, kRecentKeys[i], s.Files[i]);
+    writeInteger(ini, kSettingSection, "Mask_No", s.Mask_No);
+    ini.setValue(kSettingSection, "User1_Name", s.User1_Name);
+    ini.setValue(kSettingSection, "User1_Mask", s.User1_Mask);
+    ini.setValue(kSettingSection, "User2_Name", s.User2_Name);
+    ini.setValue(kSettingSection, "User2_Mask", s.User2_Mask);
 }
 
 } // namespace vorpel

@@ -25,10 +25,10 @@ namespace vorpel {
 
 namespace {
 
-const QString previewCaption = QStringLiteral("内容をﾌﾟﾚﾋﾞｭｰする。");
-const QString notTextWarning =
+const QString kPreviewCaption = QStringLiteral("内容をﾌﾟﾚﾋﾞｭｰする。");
+const QString kNotTextWarning =
     QStringLiteral("ファイルのプレビューが出来ません。\n(ファイルタイプが違います。)");
-const QString notTextNotice = QStringLiteral("ﾌﾟﾚﾋﾞｭｰ不可");
+const QString kNotTextNotice = QStringLiteral("ﾌﾟﾚﾋﾞｭｰ不可");
 
 // The first bytes of a file, or the errno of the call that failed.
 struct PreviewRead {
@@ -115,7 +115,7 @@ void COpenTextDialog::DoShow()
     PreviewMemo->setGeometry(6, client.height() + 25, client.width() - 12, 100);
     PreviewMemo->show();
 
-    PreviewCheckBox = new QCheckBox(previewCaption, this);
+    PreviewCheckBox = new QCheckBox(kPreviewCaption, this);
     PreviewCheckBox->setObjectName(QStringLiteral("PreviewCheckBox"));
     PreviewCheckBox->setChecked(true);
     PreviewCheckBox->setGeometry(6, client.height(), 200, 25);
@@ -171,9 +171,9 @@ void COpenTextDialog::DoSelectionChange(const QString& hostPath)
         return;
     }
 
-    showWarning(dialogs_, *this, notTextWarning);
+    showWarning(dialogs_, *this, kNotTextWarning);
     PreviewMemo->clear();
-    PreviewMemo->setPlainText(notTextNotice);
+    PreviewMemo->setPlainText(kNotTextNotice);
 }
 
 } // namespace vorpel

@@ -35,12 +35,12 @@ namespace vorpel {
 
 namespace {
 
-const QString pickerTitle = QStringLiteral("ﾌｧｲﾙ選択");
-const QString pickerFilter =
+const QString kPickerTitle = QStringLiteral("ﾌｧｲﾙ選択");
+const QString kPickerFilter =
     QStringLiteral("すべて表示(*.*)|*.*|ＮＣ文章(*.nc;*.nc1;*.nc0)|*.NC;*.NC1;*.NC0|");
-const QString dropChangesQuestion =
+const QString kDropChangesQuestion =
     QStringLiteral("リストが変更されています。\n保存せずに終了しますか？");
-const QString editorCaption = QStringLiteral("リスト編集");
+const QString kEditorCaption = QStringLiteral("リスト編集");
 
 } // namespace
 
@@ -138,8 +138,8 @@ void TForm3::BitBtn1Click()
     FileDialogRequest request;
     request.kind = FileDialogKind::OpenWithPreview;
     request.owner = this;
-    request.title = pickerTitle;
-    request.filter = pickerFilter;
+    request.title = kPickerTitle;
+    request.filter = kPickerFilter;
     request.filterIndex = 1;
     const std::optional<FileDialogResult> chosen = services_.dialogs.fileDialog(request);
     if (!chosen)
@@ -177,7 +177,7 @@ void TForm3::BitBtn4Click()
 {
     if (RichEdit1->document()->isModified()) {
         const DialogButton answer =
-            showMessageBox(services_.dialogs, this, dropChangesQuestion, editorCaption,
+            showMessageBox(services_.dialogs, this, kDropChangesQuestion, kEditorCaption,
                            MessageIcon::Information, {DialogButton::Yes, DialogButton::No});
         if (answer != DialogButton::Yes) {
             BitBtn3Click();
@@ -289,7 +289,7 @@ bool prepareListEditor(MainWindowPort& main, Services& services, TForm3& editor)
     return true;
 }
 
-void BitBtn6Click(MainWindowPort& main, Services& services, TForm3& editor)
+void runEditCommand(MainWindowPort& main, Services& services, TForm3& editor)
 {
     if (prepareListEditor(main, services, editor))
         editor.exec();

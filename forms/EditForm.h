@@ -59,13 +59,9 @@ public:
     QMenu* PopupMenu1 = nullptr;   // RichEdit1's context menu
     QAction* N2 = nullptr;         // PopupMenu1's item, bound to EditPaste
 
-    // What SaveDialog1 keeps from one use to the next: the default extension (carried over when
-    // Mask_No names no filter entry) and the file chosen last (offered again).
-    const QString& saveDialogExtension() const { return saveDialogExtension_; }
     // Shows a link file's text (its bytes as editorTextFromFile gives them), and keeps them:
     // a line the user does not change is written back with the bytes it was read with.
     void showLoadedText(std::string editorText);
-    const QString& saveDialogFileName() const { return saveDialogFileName_; }
 
 protected:
     // Becoming visible runs FormShow; a window restored by the desktop is not a new opening
@@ -85,17 +81,19 @@ private:
     MainWindowPort& main_;
     Services& services_;
     std::unique_ptr<Ui::TForm3> ui_;
+    // What SaveDialog1 keeps from one use to the next: the default extension (carried over when
+    // Mask_No names no filter entry) and the file chosen last (offered again).
     QString saveDialogExtension_;
     QString saveDialogFileName_;
     std::string loadedText_; // the text shown at opening, as bytes (empty in new mode)
 };
 
 // Prepares the editor for new mode (the main window's link-file field is empty) or edit mode
-// (the field's file loaded), as BitBtn6Click does before showing it. False when the file of
+// (the field's file loaded), as runEditCommand does before showing it. False when the file of
 // edit mode could not be read: the error box has been shown and the editor must not open.
 bool prepareListEditor(MainWindowPort& main, Services& services, TForm3& editor);
 
 // The main window's "ﾘｽﾄ編集/新規": prepares the editor and shows it modally.
-void BitBtn6Click(MainWindowPort& main, Services& services, TForm3& editor);
+void runEditCommand(MainWindowPort& main, Services& services, TForm3& editor);
 
 } // namespace vorpel

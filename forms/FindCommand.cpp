@@ -8,14 +8,14 @@
 
 namespace vorpel {
 
-void BitBtn8Click(FindDialog& dialog)
+void openFindDialog(FindDialog& dialog)
 {
     dialog.show();
     dialog.raise();
     dialog.activateWindow();
 }
 
-void FindDialog1Find(MainWindowPort& main, Dialogs& dialogs, FindDialog& dialog)
+void findInList(MainWindowPort& main, Dialogs& dialogs, FindDialog& dialog)
 {
     // The lines are code page 932; a text holding a character that code page cannot hold can
     // occur in none of them, so it simply finds nothing.

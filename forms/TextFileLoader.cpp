@@ -15,8 +15,8 @@ const QString kFormatWarning = QStringLiteral(
 
 } // namespace
 
-void LoadTextFile(TextBuffer& richEdit, const std::string& programPath, Services& services,
-                  QWidget& mainWindow, int& lastAnswer)
+void loadTextFileInto(TextBuffer& richEdit, const std::string& programPath, Services& services,
+                      QWidget& mainWindow, int& lastAnswer)
 {
     loadJoinText(richEdit, services.files, programPath, [&] {
         const DialogButton answer = showWarning(services.dialogs, mainWindow, kFormatWarning,

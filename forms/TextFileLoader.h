@@ -14,7 +14,7 @@ struct Services;
 // Throws FileError::cannotOpen when the file cannot be read: the join must not go on with the
 // text of the file before it still in the buffer. lastAnswer receives the format warning's
 // answer (answerCode) when it is asked.
-void LoadTextFile(TextBuffer& richEdit, const std::string& programPath, Services& services,
-                  QWidget& mainWindow, int& lastAnswer);
+void loadTextFileInto(TextBuffer& richEdit, const std::string& programPath, Services& services,
+                      QWidget& mainWindow, int& lastAnswer);
 
 } // namespace vorpel

@@ -209,12 +209,12 @@ void TUser::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void User_opClick(MainWindowPort& main, TUser& userWindow)
+void runUserTypesCommand(MainWindowPort& main, TUser& userWindow)
 {
     userWindow.exec();
     AppState& state = main.state();
     state.FilterText =
-        BuildFilterText(state.User1_Name, state.User1_Mask, state.User2_Name, state.User2_Mask);
+        composeFilterText(state.User1_Name, state.User1_Mask, state.User2_Name, state.User2_Mask);
 }
 
 } // namespace vorpel

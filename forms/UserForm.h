@@ -67,6 +67,6 @@ private:
 
 // The menu command "ユーザ定義": shows the window modally, then composes FilterText anew from the
 // four user-type fields, whichever button closed it. Mask_No is left as it is.
-void User_opClick(MainWindowPort& main, TUser& userWindow);
+void runUserTypesCommand(MainWindowPort& main, TUser& userWindow);
 
 } // namespace vorpel

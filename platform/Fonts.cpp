@@ -6,8 +6,8 @@ namespace vorpel {
 
 namespace {
 
-const QString proportionalGothic = QStringLiteral("ＭＳ Ｐゴシック");
-const QString fixedGothic = QStringLiteral("ＭＳ ゴシック");
+const QString kProportionalGothic = QStringLiteral("ＭＳ Ｐゴシック");
+const QString kFixedGothic = QStringLiteral("ＭＳ ゴシック");
 
 void substituteOnce(const QString& family, const QString& substitute)
 {
@@ -19,20 +19,20 @@ void substituteOnce(const QString& family, const QString& substitute)
 
 void installFontSubstitutions()
 {
-    substituteOnce(proportionalGothic, QStringLiteral("IPAPGothic"));
-    substituteOnce(fixedGothic, QStringLiteral("IPAGothic"));
+    substituteOnce(kProportionalGothic, QStringLiteral("IPAPGothic"));
+    substituteOnce(kFixedGothic, QStringLiteral("IPAGothic"));
 }
 
 QFont windowFont()
 {
-    QFont font(proportionalGothic);
+    QFont font(kProportionalGothic);
     font.setPixelSize(12);
     return font;
 }
 
 QFont listFont()
 {
-    QFont font(fixedGothic);
+    QFont font(kFixedGothic);
     font.setPixelSize(15);
     font.setFixedPitch(true);
     font.setStyleHint(QFont::Monospace);

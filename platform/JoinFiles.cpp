@@ -1,6 +1,7 @@
 #include "platform/JoinFiles.h"
 
 #include "core/JoinRules.h"
+#include "core/PlainText.h"
 #include "core/TextBuffer.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileIo.h"
@@ -16,11 +17,10 @@ void loadJoinText(TextBuffer& buffer, const FileNamespace& files, std::string_vi
     // The previous file's storage is reused: a join reads file after file of megabytes.
     std::string bytes = buffer.releaseText();
     readProgramFileInto(files, programPath, bytes);
-    const std::size_t nul = bytes.find('\0');
-    if (nul != 0 && !bytes.empty()) {
+    const std::size_t textSize = beforeNul(bytes).size();
+    if (textSize > 0) {
         // The usual case: the text up to the first NUL, taken over without another copy.
-        if (nul != std::string::npos)
-            bytes.resize(nul);
+        bytes.resize(textSize);
         buffer.takeText(std::move(bytes));
         return;
     }

@@ -18,7 +18,7 @@ namespace vorpel {
 
 namespace {
 
-const QString applicationTitle = QStringLiteral("Vorpel");
+const QString kApplicationTitle = QStringLiteral("Vorpel");
 
 QString buttonText(DialogButton button)
 {
@@ -142,7 +142,7 @@ DialogButton QtDialogs::message(const MessageRequest& request)
     case MessageKind::SystemBox:
         break;
     case MessageKind::ErrorBox:
-        caption = applicationTitle;
+        caption = kApplicationTitle;
         icon = QMessageBox::Critical;
         break;
     }

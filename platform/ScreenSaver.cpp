@@ -9,12 +9,12 @@ namespace vorpel {
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString objectPath = QStringLiteral("/org/freedesktop/ScreenSaver");
-const QString interfaceName = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kObjectPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+const QString kInterfaceName = QStringLiteral("org.freedesktop.ScreenSaver");
 
 // A desktop that answers at all answers at once; a hung service must not hang the join.
-constexpr int callTimeoutMs = 1000;
+constexpr int kCallTimeoutMs = 1000;
 
 QDBusConnection busNamed(const QString& connectionName)
 {
@@ -28,11 +28,11 @@ std::optional<QDBusMessage> callScreenSaver(const QString& connectionName, const
     QDBusConnection bus = busNamed(connectionName);
     if (!bus.isConnected())
         return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(service, objectPath, interfaceName, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kObjectPath, kInterfaceName, method);
     call.setArguments(arguments);
     // Where no screen saver service runs, nothing is started for us: the answer is "unknown".
     call.setAutoStartService(false);
-    QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
+    QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
         return std::nullopt;
     return reply;

@@ -1,6 +1,7 @@
 #include "platform/Shortcuts.h"
 
 #include "core/DesktopEntry.h"
+#include "core/PlainText.h"
 #include "platform/FileWriter.h"
 
 #include <QFile>
@@ -12,26 +13,13 @@ namespace vorpel {
 
 namespace {
 
-constexpr unsigned desktopFolderEntryMode = 0755; // launchers refuse to start untrusted entries
-constexpr unsigned applicationsEntryMode = 0644;
-constexpr unsigned newFolderMode = 0700;          // what the base-directory rules ask for
+constexpr unsigned kDesktopFolderEntryMode = 0755; // launchers refuse to start untrusted entries
+constexpr unsigned kApplicationsEntryMode = 0644;
+constexpr unsigned kNewFolderMode = 0700;          // what the base-directory rules ask for
 
 std::string hostPathOf(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-bool endsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix)
-{
-    if (text.size() < suffix.size())
-        return false;
-    const std::string_view tail = text.substr(text.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; };
-        if (lower(tail[i]) != lower(suffix[i]))
-            return false;
-    }
-    return true;
 }
 
 std::string withoutLinkExtension(const std::string& linkName)
@@ -57,9 +45,9 @@ std::string shortcutFileName(const std::string& linkName)
     return withoutLinkExtension(linkName) + ".desktop";
 }
 
-bool CreateShortcut(SystemCalls& system, const ShortcutFolders& folders, ShortcutKind kind,
-                    const std::string& linkName, const std::string& workDirHost,
-                    const std::string& targetPathHost, const std::string& iconPath)
+bool writeShortcut(SystemCalls& system, const ShortcutFolders& folders, ShortcutKind kind,
+                   const std::string& linkName, const std::string& workDirHost,
+                   const std::string& targetPathHost, const std::string& iconPath)
 {
     try {
         const std::string name = withoutLinkExtension(linkName);
@@ -75,14 +63,14 @@ bool CreateShortcut(SystemCalls& system, const ShortcutFolders& folders, Shortcu
             EntryStatus status;
             if (system.statPath(folder, status) != 0 || status.kind != EntryKind::Folder)
                 return false;
-        } else if (makeFolderAndParents(system, folder, newFolderMode) != 0) {
+        } else if (makeFolderAndParents(system, folder, kNewFolderMode) != 0) {
             return false;
         }
         const std::string text = desktopEntryText({name, targetPathHost, iconPath, workDirHost, !onDesktop});
         // The mode is set on the open file, not at creation, so the user's umask cannot take
         // away the execute bit launchers look for.
         return replaceFile(system, folder + "/" + shortcutFileName(linkName), text, Durability::Ordered,
-                           onDesktop ? desktopFolderEntryMode : applicationsEntryMode)
+                           onDesktop ? kDesktopFolderEntryMode : kApplicationsEntryMode)
                == 0;
     } catch (...) {
         // The command reports nothing; a failure to allocate is one more silent failure.

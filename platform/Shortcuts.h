@@ -33,8 +33,8 @@ std::string shortcutFileName(const std::string& linkName);
 // it is executable (0755), as launchers require before they trust it. A missing applications folder is created; a missing desktop
 // folder is a failure. Any failure returns false, leaving the old file or none, and no
 // temporary file. Never throws.
-bool CreateShortcut(SystemCalls& system, const ShortcutFolders& folders, ShortcutKind kind,
-                    const std::string& linkName, const std::string& workDirHost,
-                    const std::string& targetPathHost, const std::string& iconPath);
+bool writeShortcut(SystemCalls& system, const ShortcutFolders& folders, ShortcutKind kind,
+                   const std::string& linkName, const std::string& workDirHost,
+                   const std::string& targetPathHost, const std::string& iconPath);
 
 } // namespace vorpel

@@ -22,7 +22,7 @@ class AddRecent : public ::testing::TestWithParam<RecentCase> {};
 TEST_P(AddRecent, shiftsTheSlotsAboveTheFirstEmptyOrMatchingSlot)
 {
     Slots slots = GetParam().before;
-    AddRecentFile(slots, GetParam().loaded);
+    pushRecentFile(slots, GetParam().loaded);
     EXPECT_EQ(slots, GetParam().after) << GetParam().what;
 }
 
@@ -53,7 +53,7 @@ TEST(AddRecent, repeatedLoadsNeverDuplicateAPath)
 {
     Slots slots;
     for (const char* path : {"A", "B", "A", "C", "B", "D", "E", "F", "A"})
-        AddRecentFile(slots, path);
+        pushRecentFile(slots, path);
     EXPECT_EQ(slots, (Slots{"A", "F", "E", "D", "B"}));
 }
 

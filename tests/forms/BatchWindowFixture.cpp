@@ -48,7 +48,7 @@ BatchWindowTest::BatchWindowTest()
                                 ProgramLocation{(tree.root() / "prog" / "vorpel").string()},
                                 Pacing::none()});
     main.onLoadTextFile = [this](const std::string& path, TextBuffer& buffer) {
-        LoadTextFile(buffer, path, *services, main.widget, main.appState.LastAnswer);
+        loadTextFileInto(buffer, path, *services, main.widget, main.appState.LastAnswer);
     };
 }
 

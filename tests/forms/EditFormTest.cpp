@@ -78,7 +78,7 @@ protected:
         EXPECT_TRUE(dialogs.allAnswersUsed()) << dialogs.unusedAnswers().toStdString();
     }
 
-    // Opens the editor as BitBtn6Click does, then shows it without a modal loop.
+    // Opens the editor as runEditCommand does, then shows it without a modal loop.
     void open(const std::string& linkFileField)
     {
         main.linkEdit = linkFileField;
@@ -162,7 +162,7 @@ TEST_F(EditFormTest, bitBtn6Click_showsTheEditorModallyWithTheTextUnchanged)
         EXPECT_FALSE(modified());
         editor.BitBtn4Click(); // unchanged: closes without asking
     });
-    BitBtn6Click(main, services, editor);
+    runEditCommand(main, services, editor);
     EXPECT_TRUE(ranInside);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_TRUE(dialogs.messages.empty());

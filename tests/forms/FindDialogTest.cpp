@@ -44,7 +44,7 @@ TEST(FindDialog, opensWithDefaultOptions)
 TEST(FindDialog, findNextButtonAndEnterAskForAStep)
 {
     FindDialog dialog;
-    BitBtn8Click(dialog);
+    openFindDialog(dialog);
     int steps = 0;
     QObject::connect(&dialog, &FindDialog::findNext, [&] { ++steps; });
 
@@ -60,7 +60,7 @@ TEST(FindDialog, findNextButtonAndEnterAskForAStep)
 TEST(FindDialog, cancelHidesAndShowingAgainKeepsTextAndOptions)
 {
     FindDialog dialog;
-    BitBtn8Click(dialog);
+    openFindDialog(dialog);
     EXPECT_TRUE(dialog.isVisible()); // shown modelessly: the call has returned
     dialog.findTextEdit->setText(QStringLiteral("rough"));
     dialog.upButton->setChecked(true);
@@ -69,13 +69,13 @@ TEST(FindDialog, cancelHidesAndShowingAgainKeepsTextAndOptions)
     dialog.cancelButton->click();
     EXPECT_FALSE(dialog.isVisible());
 
-    BitBtn8Click(dialog);
+    openFindDialog(dialog);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.findText(), QStringLiteral("rough"));
     EXPECT_EQ(dialog.direction(), FindDirection::Up);
     EXPECT_TRUE(dialog.matchCase());
 
-    BitBtn8Click(dialog); // already open: stays open, nothing reset
+    openFindDialog(dialog); // already open: stays open, nothing reset
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.findText(), QStringLiteral("rough"));
 }
@@ -92,8 +92,8 @@ protected:
         };
         // The main window would connect the dialog this way.
         QObject::connect(&dialog, &FindDialog::findNext,
-                         [this] { FindDialog1Find(main, dialogs, dialog); });
-        BitBtn8Click(dialog);
+                         [this] { findInList(main, dialogs, dialog); });
+        openFindDialog(dialog);
     }
 
     void TearDown() override
@@ -142,12 +142,12 @@ TEST_F(FindCommandTest, upDirectionOfTheDialogSearchesAboveTheSelection)
     dialog.upButton->setChecked(true);
     dialog.findTextEdit->setText(QStringLiteral("file="));
 
-    FindDialog1Find(main, dialogs, dialog);
+    findInList(main, dialogs, dialog);
     EXPECT_EQ(main.selected, 1);
 
     dialogs.expectMessage(DialogButton::Ok);
     main.selected = 0;
-    FindDialog1Find(main, dialogs, dialog);
+    findInList(main, dialogs, dialog);
     expectNotFoundMessage();
     EXPECT_EQ(main.selected, 0);
 }
@@ -156,7 +156,7 @@ TEST_F(FindCommandTest, doubleByteTextIsSearchedAsCodePage932)
 {
     main.selected = -1;
     dialog.findTextEdit->setText(QStringLiteral("表 finish"));
-    FindDialog1Find(main, dialogs, dialog);
+    findInList(main, dialogs, dialog);
     EXPECT_EQ(main.selected, 2);
 }
 
@@ -165,7 +165,7 @@ TEST_F(FindCommandTest, textWithCharacterOutsideCodePage932FindsNothing)
     main.selected = 1;
     dialog.findTextEdit->setText(QStringLiteral("O3000\u00E9")); // é has no code page 932 form
     dialogs.expectMessage(DialogButton::Ok);
-    FindDialog1Find(main, dialogs, dialog);
+    findInList(main, dialogs, dialog);
     expectNotFoundMessage();
     EXPECT_EQ(main.selected, 1);
 }
@@ -194,7 +194,7 @@ TEST_F(FindCommandTest, searchTextGoesThroughTheListsCodec)
         if (c.hit < 0)
             dialogs.expectMessage(DialogButton::Ok);
         dialog.findTextEdit->setText(c.text);
-        FindDialog1Find(main, dialogs, dialog);
+        findInList(main, dialogs, dialog);
         EXPECT_EQ(main.selected, c.hit);
         EXPECT_EQ(dialogs.messages.size(), c.hit < 0 ? 1u : 0u);
     }
@@ -206,7 +206,7 @@ TEST_F(FindCommandTest, emptyListReportsNotFound)
     main.selected = -1;
     dialog.findTextEdit->setText(QStringLiteral("NC"));
     dialogs.expectMessage(DialogButton::Ok);
-    FindDialog1Find(main, dialogs, dialog);
+    findInList(main, dialogs, dialog);
     expectNotFoundMessage();
     EXPECT_EQ(main.selected, -1);
 }

@@ -17,7 +17,7 @@ class TextFileLoaderTest : public BatchWindowTest {
 protected:
     void load(const std::string& path)
     {
-        LoadTextFile(buffer, path, *services, main.widget, main.appState.LastAnswer);
+        loadTextFileInto(buffer, path, *services, main.widget, main.appState.LastAnswer);
     }
     TextBuffer buffer;
 };

@@ -72,7 +72,7 @@ protected:
                 user.reject();
             }
         });
-        User_opClick(main, user);
+        runUserTypesCommand(main, user);
     }
 
     void setFields(const QString& name1, const QString& mask1, const QString& name2,

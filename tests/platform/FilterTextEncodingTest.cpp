@@ -16,7 +16,7 @@ TEST(FilterTextEncoding, fixedEntriesAreTheShownTextsInCodePage932)
     const auto user1 = utf8ToCp932("ﾕｰｻﾞ1");
     const auto user2 = utf8ToCp932("ﾕｰｻﾞ2");
     ASSERT_TRUE(user1 && user2);
-    const auto filter = cp932ToUtf8(BuildFilterText(*user1, "*.*", *user2, "*.*"));
+    const auto filter = cp932ToUtf8(composeFilterText(*user1, "*.*", *user2, "*.*"));
     ASSERT_TRUE(filter);
     EXPECT_EQ(*filter, "ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|*.LST;*.LNK|"
                        "テキスト(*.txt)|*.TXT|"

@@ -84,7 +84,7 @@ TEST_P(ShortcutLaunch, entryRunsOnlyTheProgramWithTheChosenFileAsItsOneArgument)
                  "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$VORPEL_ARGS\"\n");
     fs::permissions(program, fs::perms::owner_all);
 
-    ASSERT_TRUE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", programFolder.string(),
+    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", programFolder.string(),
                                program.string(), "/usr/share/icons/vorpel.png"));
     const std::string entry = f.tree.read("Desktop/Vorpel.desktop");
     const fs::path chosen = f.tree.write("work/O9500.LST", "FILE=C:\\A.NC\r\n");
@@ -109,11 +109,11 @@ INSTANTIATE_TEST_SUITE_P(ProgramFolders, ShortcutLaunch,
                                            "it's; touch INJECTED", "back\\slash", "100%f %u",
                                            "\xE5\xB7\xA5\xE5\x85\xB7" /* UTF-8 "工具" */));
 
-TEST(CreateShortcut, eachKindWritesItsOwnFolderWithTheLinkNameAsDesktopEntryName)
+TEST(WriteShortcut, eachKindWritesItsOwnFolderWithTheLinkNameAsDesktopEntryName)
 {
     Folders f;
-    ASSERT_TRUE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/opt/v", "/opt/v/vorpel", "/i.png"));
-    ASSERT_TRUE(CreateShortcut(f.system, f.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/opt/v", "/opt/v/vorpel", "/i.png"));
+    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/opt/v", "/opt/v/vorpel", "/i.png"));
+    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/opt/v", "/opt/v/vorpel", "/i.png"));
 
     EXPECT_EQ(namesIn(f.folders.desktop), std::vector<std::string>{"Vorpel.desktop"});
     EXPECT_EQ(namesIn(f.folders.applications), std::vector<std::string>{"Vorpel.desktop"});
@@ -127,11 +127,11 @@ TEST(CreateShortcut, eachKindWritesItsOwnFolderWithTheLinkNameAsDesktopEntryName
     EXPECT_NE(valueOf(entry, "MimeType"), "");
 }
 
-TEST(CreateShortcut, secondWriteReplacesTheFirstAndLeavesNoTemporaryFile)
+TEST(WriteShortcut, secondWriteReplacesTheFirstAndLeavesNoTemporaryFile)
 {
     Folders f;
-    ASSERT_TRUE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/old", "/old/vorpel", "/old.png"));
-    ASSERT_TRUE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/new", "/new/vorpel", "/new.png"));
+    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/old", "/old/vorpel", "/old.png"));
+    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/new", "/new/vorpel", "/new.png"));
 
     EXPECT_EQ(namesIn(f.folders.desktop), std::vector<std::string>{"Vorpel.desktop"});
     const std::string entry = f.tree.read("Desktop/Vorpel.desktop");
@@ -139,36 +139,36 @@ TEST(CreateShortcut, secondWriteReplacesTheFirstAndLeavesNoTemporaryFile)
     EXPECT_EQ(valueOf(entry, "Path"), "/new");
 }
 
-TEST(CreateShortcut, missingApplicationsFolderIsCreatedButAMissingDesktopIsAFailure)
+TEST(WriteShortcut, missingApplicationsFolderIsCreatedButAMissingDesktopIsAFailure)
 {
     TempTree tree;
     PosixSystemCalls system;
     const ShortcutFolders folders{(tree.root() / "NoDesktop").string(), (tree.root() / "a" / "b" / "apps").string()};
-    EXPECT_FALSE(CreateShortcut(system, folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    EXPECT_FALSE(writeShortcut(system, folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
     EXPECT_FALSE(fs::exists(folders.desktop));
-    EXPECT_TRUE(CreateShortcut(system, folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    EXPECT_TRUE(writeShortcut(system, folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
     EXPECT_TRUE(fs::is_regular_file(fs::path(folders.applications) / "Vorpel.desktop"));
 }
 
-TEST(CreateShortcut, folderBehindARegularFileFailsWithoutWritingAnything)
+TEST(WriteShortcut, folderBehindARegularFileFailsWithoutWritingAnything)
 {
     TempTree tree;
     PosixSystemCalls system;
     tree.write("file", "not a folder");
     const ShortcutFolders folders{(tree.root() / "file" / "Desktop").string(),
                                   (tree.root() / "file" / "applications").string()};
-    EXPECT_FALSE(CreateShortcut(system, folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
-    EXPECT_FALSE(CreateShortcut(system, folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    EXPECT_FALSE(writeShortcut(system, folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    EXPECT_FALSE(writeShortcut(system, folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
     EXPECT_EQ(namesIn(tree.root()), std::vector<std::string>{"file"});
     EXPECT_EQ(tree.read("file"), "not a folder");
 }
 
-TEST(CreateShortcut, badLinkNamesAndKindsWriteNothing)
+TEST(WriteShortcut, badLinkNamesAndKindsWriteNothing)
 {
     Folders f;
     for (const char* name : {"", ".lnk", "../Vorpel.lnk", "sub/Vorpel.lnk"})
-        EXPECT_FALSE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, name, "/w", "/w/v", "/i.png")) << name;
-    EXPECT_FALSE(CreateShortcut(f.system, f.folders, static_cast<ShortcutKind>(3), "Vorpel.lnk", "/w", "/w/v", "/i.png"));
+        EXPECT_FALSE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, name, "/w", "/w/v", "/i.png")) << name;
+    EXPECT_FALSE(writeShortcut(f.system, f.folders, static_cast<ShortcutKind>(3), "Vorpel.lnk", "/w", "/w/v", "/i.png"));
     EXPECT_TRUE(namesIn(f.folders.desktop).empty());
     EXPECT_EQ(namesIn(f.tree.root()), std::vector<std::string>{"Desktop"});
 }
@@ -184,12 +184,12 @@ class ShortcutFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(ShortcutFailure, failedWriteKeepsTheOldEntryWholeAndRemovesTheTemporary)
 {
     Folders f;
-    ASSERT_TRUE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/old", "/old/vorpel", "/old.png"));
+    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/old", "/old/vorpel", "/old.png"));
     const std::string old = f.tree.read("Desktop/Vorpel.desktop");
 
     test::FaultySystemCalls system;
     system.*(GetParam().call) = EIO;
-    EXPECT_FALSE(CreateShortcut(system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/new", "/new/vorpel",
+    EXPECT_FALSE(writeShortcut(system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/new", "/new/vorpel",
                                 "/new.png"));
     EXPECT_EQ(f.tree.read("Desktop/Vorpel.desktop"), old);
     EXPECT_EQ(namesIn(f.folders.desktop), std::vector<std::string>{"Vorpel.desktop"});
@@ -203,23 +203,23 @@ INSTANTIATE_TEST_SUITE_P(Calls, ShortcutFailure,
                                            FailureCase{"rename", &test::FaultySystemCalls::renameError}),
                          [](const auto& testCase) { return std::string(testCase.param.what); });
 
-TEST(CreateShortcut, writesInShortPiecesWhenTheSystemTakesFewBytesAtATime)
+TEST(WriteShortcut, writesInShortPiecesWhenTheSystemTakesFewBytesAtATime)
 {
     Folders f;
     test::FaultySystemCalls system;
     system.writeChunk = 7;
-    ASSERT_TRUE(CreateShortcut(system, f.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    ASSERT_TRUE(writeShortcut(system, f.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
     Folders reference;
-    ASSERT_TRUE(CreateShortcut(reference.system, reference.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    ASSERT_TRUE(writeShortcut(reference.system, reference.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
     EXPECT_EQ(f.tree.read("share/applications/Vorpel.desktop"),
               reference.tree.read("share/applications/Vorpel.desktop"));
 }
 
-TEST(CreateShortcut, anEntryInTheWayThatIsAFolderIsLeftAloneAndTheWriteFails)
+TEST(WriteShortcut, anEntryInTheWayThatIsAFolderIsLeftAloneAndTheWriteFails)
 {
     Folders f;
     f.tree.write("Desktop/Vorpel.desktop/keep.txt", "mine");
-    EXPECT_FALSE(CreateShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    EXPECT_FALSE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
     EXPECT_EQ(f.tree.read("Desktop/Vorpel.desktop/keep.txt"), "mine");
     EXPECT_EQ(namesIn(f.folders.desktop), std::vector<std::string>{"Vorpel.desktop"});
 }
