@@ -13,22 +13,29 @@ namespace {
 constexpr int kSlackPixels = 2;
 // Exact measures that must agree with the estimates before the estimates are trusted.
 constexpr int kConfirmations = 64;
+// Lines longer than this are summed from kept advances (wider than any screen by far).
+constexpr std::size_t kLongLineBytes = 4096;
 
 } // namespace
 
-LineWidthMeter::LineWidthMeter(const QFont& font) : metrics_(font), fractional_(font)
+LineWidthMeter::LineWidthMeter(const QFont& font) : font_(font), metrics_(font), fractional_(font)
 {
     for (int c = 32; c < 128; ++c)
         asciiAdvance_[static_cast<std::size_t>(c)] =
             fractional_.horizontalAdvance(QChar(static_cast<char16_t>(c)));
 }
 
-int LineWidthMeter::width(const std::string& line) const
+int LineWidthMeter::width(std::string_view line) const
 {
+    if (line.size() > kLongLineBytes) {
+        if (!longLines_)
+            longLines_ = std::make_unique<CharAdvances>(font_);
+        return qRound(longLines_->lineWidth(line));
+    }
     return metrics_.horizontalAdvance(decodeCp932(line));
 }
 
-int LineWidthMeter::widest(const std::vector<std::string>& lines) const
+int LineWidthMeter::widest(const LinkLines& lines) const
 {
     // First pass: ASCII lines are estimated from the table of advances, others measured
     // exactly. The estimate is the font's own measure unless the font kerns; the slack covers
@@ -38,7 +45,7 @@ int LineWidthMeter::widest(const std::vector<std::string>& lines) const
     int lowerBound = 0;
     int best = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
+        const std::string_view line = lines[i];
         qreal sum = 0;
         bool ascii = true;
         for (const char ch : line) {

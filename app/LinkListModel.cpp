@@ -28,7 +28,7 @@ QVariant LinkListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-void LinkListModel::setLines(std::vector<std::string> lines)
+void LinkListModel::setLines(LinkLines lines)
 {
     beginResetModel();
     lines_ = std::move(lines);

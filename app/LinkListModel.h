@@ -1,6 +1,8 @@
 #pragma once
 // ListBox1's lines: a model over the code page 932 bytes, decoded only when a row is drawn, so
 // a list of a hundred thousand lines loads without building a widget item or a string per line.
+#include "core/LinkLines.h"
+
 #include <QAbstractListModel>
 #include <string>
 #include <vector>
@@ -15,8 +17,8 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    const std::vector<std::string>& lines() const { return lines_; }
-    void setLines(std::vector<std::string> lines);
+    const LinkLines& lines() const { return lines_; }
+    void setLines(LinkLines lines);
     void clear();
 
     // The horizontal scroll extent in pixels: every row is this wide, so the view scrolls
@@ -25,7 +27,7 @@ public:
     void setHorizontalExtent(int pixels);
 
 private:
-    std::vector<std::string> lines_;
+    LinkLines lines_;
     int extent_ = 0;
     static constexpr int kRowHeight = 15;
 };

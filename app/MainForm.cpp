@@ -3,6 +3,7 @@
 #include "ui_MainForm.h"
 
 #include "app/LineWidthMeter.h"
+#include "app/LinkRowDelegate.h"
 #include "app/MakerInfo.h"
 #include "app/ProgramIcon.h"
 #include "core/Cp932Text.h"
@@ -34,6 +35,7 @@
 #include "platform/Shortcuts.h"
 #include "platform/UnusablePathError.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -54,7 +56,7 @@ namespace {
 constexpr int kMinimumOuterWidth = 640;
 constexpr int kMinimumOuterHeight = 540;
 
-QString shown(const std::string& bytes)
+QString shown(std::string_view bytes)
 {
     return decodeCp932(bytes);
 }
@@ -64,6 +66,21 @@ std::string cp932FromHost(const std::string& hostPath)
 {
     return utf8ToCp932(hostPath).value_or(hostPath);
 }
+
+
+// Label1 is 590 pixels wide: this many bytes of a line (at least two thousand characters of
+// some pixels each) fill it on any font, and decoding a label of megabytes would hold up every
+// click on a long line.
+constexpr std::size_t kLabelShownBytes = 4096;
+
+// The wait cursor while a list is read and measured, back to normal however the load ends.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 } // namespace
 
@@ -80,7 +97,7 @@ TForm1::TForm1(Services& services, QWidget* parent)
     ui_->Label1->setFont(labelFont);
     ui_->ListBox1->setFont(listFont());
     ui_->ListBox1->setModel(&model_);
-    ui_->ListBox1->setItemDelegate(new ByteMarkDelegate(ui_->ListBox1));
+    ui_->ListBox1->setItemDelegate(new LinkRowDelegate(model_, ui_->ListBox1->font(), ui_->ListBox1));
     ui_->StatusBar1->setFixedHeight(24);
 
     QStyle* style = this->style();
@@ -104,7 +121,6 @@ TForm1::TForm1(Services& services, QWidget* parent)
     recentActions_ = {ui_->MenuFile0, ui_->MenuFile1, ui_->MenuFile2, ui_->MenuFile3,
                       ui_->MenuFile4};
     setMinimumSize(kMinimumOuterWidth, kMinimumOuterHeight);
-    findDialog_ = std::make_unique<FindDialog>(this);
     connectControls();
 }
 
@@ -139,9 +155,6 @@ void TForm1::connectControls()
     for (int i = 0; i < 5; ++i)
         connect(recentActions_[static_cast<std::size_t>(i)], &QAction::triggered, this,
                 [this, i] { MenuFileClick(i); });
-    connect(findDialog_.get(), &FindDialog::findNext, this, [this] {
-        runGuarded([this] { findInList(*this, services_.dialogs, *findDialog_); });
-    });
 }
 
 void TForm1::attachWindows(TForm2& form2, TUser& user, TForm3& form3, TForm4& form4,
@@ -152,6 +165,24 @@ void TForm1::attachWindows(TForm2& form2, TUser& user, TForm3& form3, TForm4& fo
     form3_ = &form3;
     form4_ = &form4;
     plusForm_ = &plusForm;
+}
+
+FindDialog& TForm1::findDialog()
+{
+    // Made when first shown: the main window appears without it.
+    if (!findDialog_) {
+        findDialog_ = std::make_unique<FindDialog>(this);
+        connect(findDialog_.get(), &FindDialog::findNext, this, [this] {
+            runGuarded([this] { findInList(*this, services_.dialogs, *findDialog_); });
+        });
+    }
+    return *findDialog_;
+}
+
+void TForm1::needWindows()
+{
+    if (!form2_ && windowMaker_)
+        windowMaker_();
 }
 
 void TForm1::runGuarded(const std::function<void()>& command)
@@ -245,7 +276,7 @@ void TForm1::WriteSettings()
     // the file is read first; one that exists but cannot be read is not replaced blindly.
     IniDocument ini;
     try {
-        ini = IniDocument::parse(readHostFile(services_.files.system(), path, path));
+        ini = IniDocument::parse(readHostFile(services_.files.system(), path, path, kSmallFileLimit));
     } catch (const FileError& error) {
         if (error.cause() != ENOENT)
             throw FileError::cannotWrite(pathForMessage, error.cause());
@@ -352,14 +383,26 @@ void TForm1::setLinkFileEditText(const std::string& text)
     ui_->LabeledEdit1->setText(linkEditShown_);
 }
 
-void TForm1::setLabel(const std::string& text)
+void TForm1::setLabel(std::string_view text, const LinkLines& owner)
 {
-    ui_->Label1->setText(shown(text));
+    // The whole text stays where it is, in the list's bytes, which the label keeps alive: a
+    // line of megabytes is neither copied nor decoded for a click.
+    label1Owner_ = owner;
+    label1Text_ = text;
+    if (text.size() <= kLabelShownBytes) {
+        ui_->Label1->setText(shown(text));
+        return;
+    }
+    // Only what the label can show: whole characters up to the bound.
+    std::size_t end = 0;
+    while (end < kLabelShownBytes)
+        end += cp932::charLength(text, end);
+    ui_->Label1->setText(shown(std::string_view(text).substr(0, end)));
 }
 
 QString TForm1::label1Text() const
 {
-    return ui_->Label1->text();
+    return shown(label1Text_);
 }
 
 void TForm1::LoadLinkFile(const std::string& path)
@@ -372,15 +415,16 @@ void TForm1::LoadLinkFile(const std::string& path)
         state_.DirPath = folderOfPath(linkFileEditText());
     };
     // The new lines are made before anything shown changes: a file too large for memory ends
-    // the load with its message and the window as it was. A file that cannot be read ends it
-    // where the load would have read it: the path shown and the list empty.
-    std::vector<std::string> raw;
-    std::vector<std::string> lines;
+    // the load with its message and the window as it was. A file that cannot be read (or is
+    // larger than any list) ends it where the load would have read it: the path shown and the
+    // list empty. The file's bytes are kept once: ListBox2's raw lines are offsets into them,
+    // and ListBox1 shows the same bytes, with text of its own only for the lines with a TAB.
+    const BusyCursor busy;
+    LinkLines raw;
+    LinkLines lines;
     try {
-        raw = splitLines(readProgramFile(services_.files, path));
-        lines.reserve(raw.size());
-        for (const std::string& line : raw)
-            lines.push_back(shownLine(line));
+        raw = LinkLines::fromFileBytes(readLinkFile(services_.files, path));
+        lines = raw.withTabsExpanded();
     } catch (const FileError& error) {
         if (!error.isOutOfMemory()) {
             beginLoad();
@@ -405,7 +449,7 @@ void TForm1::ListBox1Click()
     const int index = selectedLine();
     if (index < 0)
         return;
-    setLabel(labelText(model_.lines()[static_cast<std::size_t>(index)]));
+    setLabel(labelText(model_.lines()[static_cast<std::size_t>(index)]), model_.lines());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -488,9 +532,10 @@ void TForm1::WMDropFiles(const QStringList& hostPaths)
         const std::string path = hostToProgramPath(hostPaths.front());
         // As for a load: a file too large for memory changes nothing; one that cannot be read
         // leaves its path and folder shown.
-        std::vector<std::string> lines;
+        const BusyCursor busy;
+        LinkLines lines;
         try {
-            lines = splitLines(readProgramFile(services_.files, path));
+            lines = LinkLines::fromFileBytes(readLinkFile(services_.files, path));
         } catch (const FileError& error) {
             if (!error.isOutOfMemory()) {
                 setLinkFileEditText(path);
@@ -565,7 +610,7 @@ void TForm1::BitBtn3Click()
         const int index = selectedLine();
         if (index < 0)
             return;
-        const std::string& line = model_.lines()[static_cast<std::size_t>(index)];
+        const std::string_view line = model_.lines()[static_cast<std::size_t>(index)];
         if (!cp932::contains(cp932::upperCase(line), "FILE="))
             return;
         const std::string path = EntryPath(line, EntryVariant::Open);
@@ -587,32 +632,41 @@ void TForm1::OpenDocument(const std::string& path)
 
 void TForm1::BitBtn2Click()
 {
+    needWindows();
     runGuarded([this] { runJoinCommand(*this, services_, *form2_, *plusForm_); });
 }
 
 void TForm1::BitBtn4Click()
 {
+    needWindows();
     runGuarded([this] { runCopyCommand(*this, services_, *form4_); });
 }
 
 void TForm1::BitBtn6Click()
 {
+    needWindows();
     runGuarded([this] { runEditCommand(*this, services_, *form3_); });
 }
 
 void TForm1::BitBtn8Click()
 {
-    openFindDialog(*findDialog_);
+    openFindDialog(findDialog());
 }
 
 void TForm1::User_opClick()
 {
+    needWindows();
     runGuarded([this] { runUserTypesCommand(*this, *user_); });
 }
 
 void TForm1::LoadTextFile(const std::string& path)
 {
     loadTextFileInto(RichEdit1, path, services_, *this, state_.LastAnswer);
+}
+
+void TForm1::appendTextFile(const std::string& path, JoinSink& output)
+{
+    vorpel::appendTextFile(output, path, services_, *this, state_.LastAnswer);
 }
 
 // ---- exit ----------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,11 +42,14 @@ public:
     void FormCreate(const QStringList& arguments);
     // The secondary windows, created after this one.
     void attachWindows(TForm2& form2, TUser& user, TForm3& form3, TForm4& form4, TPlusForm& plusForm);
+    // What makes the secondary windows when a command first needs one (when they were not made
+    // at start).
+    void setWindowMaker(std::function<void()> maker) { windowMaker_ = std::move(maker); }
 
     // MainWindowPort
     QWidget& window() override { return *this; }
     AppState& state() override { return state_; }
-    const std::vector<std::string>& shownLines() const override { return model_.lines(); }
+    const LinkLines& shownLines() const override { return model_.lines(); }
     int selectedLine() const override;
     void selectLineQuietly(int index) override;
     void RememberWindowRect() override;
@@ -54,6 +58,7 @@ public:
     void setLinkFileEditText(const std::string& text) override;
     TextBuffer& richEdit() override { return RichEdit1; }
     void LoadTextFile(const std::string& path) override;
+    void appendTextFile(const std::string& path, JoinSink& output) override;
 
     // Commands and events, named as the controls they belong to.
     void FormShow();
@@ -92,7 +97,7 @@ public:
     // Controls, for the commands' tests.
     Ui::TForm1& ui() { return *ui_; }
     QString label1Text() const;
-    const std::vector<std::string>& ListBox2() const { return ListBox2_; }
+    const LinkLines& ListBox2() const { return ListBox2_; }
     int horizontalExtent() const { return model_.horizontalExtent(); }
     QAction* recentAction(int slotIndex) const { return recentActions_[static_cast<std::size_t>(slotIndex)]; }
     Services& services() { return services_; }
@@ -108,7 +113,8 @@ protected:
 
 private:
     void connectControls();
-    void setLabel(const std::string& text);
+    // text lies in owner's bytes, or is a literal.
+    void setLabel(std::string_view text, const LinkLines& owner = LinkLines());
     void applyOuterGeometry();
     void runGuarded(const std::function<void()>& command);
     std::string hostToProgramPath(const QString& hostPath) const;
@@ -117,7 +123,7 @@ private:
     std::unique_ptr<Ui::TForm1> ui_;
     AppState state_;
     LinkListModel model_;
-    std::vector<std::string> ListBox2_; // raw lines of the last LoadLinkFile, seen by nobody
+    LinkLines ListBox2_; // raw lines of the last LoadLinkFile, seen by nobody; shares its bytes with ListBox1
     TextBuffer RichEdit1;               // the join's text buffer
     std::array<QAction*, 5> recentActions_{};
     std::unique_ptr<FindDialog> findDialog_;
@@ -126,6 +132,10 @@ private:
     // decode cleanly comes back unchanged while the user has not edited it.
     std::string linkEditBytes_;
     QString linkEditShown_;
+    // Label1's whole text, a view into the lines it was taken from (kept alive here); the label
+    // itself shows what fits on a screen.
+    LinkLines label1Owner_;
+    std::string_view label1Text_;
 
     // The outer size the settings asked for; applied again once the window system has
     // reported the frame, so a restored window keeps its size from run to run.
@@ -134,6 +144,10 @@ private:
     bool shownOnce_ = false;
     bool quietSelection_ = false; // the program is moving the selection: no click event
 
+    void needWindows();
+    FindDialog& findDialog();
+
+    std::function<void()> windowMaker_;
     TForm2* form2_ = nullptr;
     TUser* user_ = nullptr;
     TForm3* form3_ = nullptr;

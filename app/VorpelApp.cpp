@@ -68,7 +68,7 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
         QStringList arguments = QApplication::arguments();
         if (!arguments.isEmpty())
             arguments.removeFirst();
-        ProgramWindows windows(services, arguments);
+        ProgramWindows windows(services, arguments, SecondaryWindows::OnFirstUse);
         sessionEnd.closeOnRequest(windows.Form1);
         windows.Form1.show();
         if (afterShow)

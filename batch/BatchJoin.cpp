@@ -3,7 +3,6 @@
 
 #include "core/FileError.h"
 #include "core/Scan.h"
-#include "core/TextBuffer.h"
 #include "platform/FileNamespace.h"
 #include "platform/FileWriter.h"
 #include "platform/JoinFiles.h"
@@ -69,7 +68,6 @@ int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
     FileReplacement replacement(sys);
     if (const int error = replacement.begin(*outHost))
         throw FileError::cannotWrite(out, error);
-    TextBuffer buffer;
     {
         JoinOutput output(replacement.file(), out);
         CountingSink counted(output);
@@ -80,8 +78,8 @@ int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
             context.progress.show(index, found.size(), 0, 0, terminalText(found[index]));
             return true;
         };
-        steps.loadFile = [&](const std::string& path) {
-            loadJoinText(buffer, files, path, [&] {
+        steps.appendFile = [&](const std::string& path, JoinSink& sink) {
+            appendJoinText(sink, files, path, [&] {
                 context.report.emptyText.push_back(path);
                 const bool read = context.options.emptyText == EmptyTextAnswer::Read;
                 context.say(terminalText(path) + ": ファイル形式が違います。" +
@@ -89,7 +87,7 @@ int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
                 return read;
             });
         };
-        context.report.joined = appendJoinedFiles(counted, buffer, found, steps);
+        context.report.joined = appendJoinedFiles(counted, found, steps);
         output.close();
         context.report.bytes = counted.bytes;
     }

@@ -1,5 +1,8 @@
 #include "core/Cp932Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace vorpel::cp932 {
 
 std::size_t charLength(std::string_view text, std::size_t pos)
@@ -55,24 +58,36 @@ std::string upperCase(std::string_view text)
     return result;
 }
 
-namespace {
-
-// Search from i, which must be a character boundary.
 std::size_t findFromBoundary(std::string_view text, std::string_view needle, std::size_t i)
 {
     if (needle.empty() || needle.size() > text.size())
         return npos;
     const std::size_t last = text.size() - needle.size();
-    const char first = needle.front();
+    const auto first = static_cast<unsigned char>(needle.front());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    // Eight bytes at a time past runs that hold neither a lead byte (all of them are 0x81 or
+    // above) nor the needle's first byte: every byte there is a character of its own. A line
+    // of megabytes is searched at memory speed.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const std::uint64_t firstPattern = kOnes * first;
     while (i <= last) {
-        if (text[i] == first && text.compare(i, needle.size(), needle) == 0)
+        while (i + 8 <= last + 1) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            const std::uint64_t matchesFirst = word ^ firstPattern;
+            if ((word & kHighs) != 0 || ((matchesFirst - kOnes) & ~matchesFirst & kHighs) != 0)
+                break;
+            i += 8;
+        }
+        if (i > last)
+            break;
+        if (bytes[i] == first && text.compare(i, needle.size(), needle) == 0)
             return i;
-        i += charLength(text, i);
+        i += i + 1 < text.size() && isLeadByte(bytes[i]) ? 2 : 1;
     }
     return npos;
 }
-
-} // namespace
 
 std::size_t find(std::string_view text, std::string_view needle, std::size_t from)
 {
@@ -123,7 +138,9 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
     std::vector<std::string> pieces;
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t found = find(text, separator, start);
+        // Each piece starts just after a separator, on a character boundary: the walk goes on
+        // from there rather than from the start, which made a long list quadratic.
+        const std::size_t found = findFromBoundary(text, separator, start);
         if (found == npos) {
             pieces.emplace_back(text.substr(start));
             break;

@@ -29,6 +29,11 @@ std::string upperCase(std::string_view text);
 // An empty needle is never found.
 std::size_t find(std::string_view text, std::string_view needle, std::size_t from = 0);
 
+// The same search for a from that is known to be a character boundary (0, or just after a
+// character found before): nothing before it is walked again, so a caller that splits a text
+// piece by piece walks it once, however many pieces it has.
+std::size_t findFromBoundary(std::string_view text, std::string_view needle, std::size_t from);
+
 inline bool contains(std::string_view text, std::string_view needle)
 {
     return find(text, needle) != npos;

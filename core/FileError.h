@@ -35,6 +35,12 @@ public:
         return FileError("メモリが足りないため %s を読み込めません。", std::move(path), ENOMEM);
     }
     bool isOutOfMemory() const { return cause_ == ENOMEM; }
+    // A file larger than the program reads of its kind, refused before a byte is read.
+    static FileError tooLarge(std::string path, const std::string& limitText)
+    {
+        return FileError("ファイル %s は大きすぎて開けません（" + limitText + " まで）", std::move(path),
+                         EFBIG);
+    }
 
 private:
     std::string messageTemplate_;

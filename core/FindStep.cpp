@@ -182,7 +182,7 @@ private:
 
 } // namespace
 
-int findStep(const std::vector<std::string>& lines, int selected, std::string_view findText,
+int findStep(const LinkLines& lines, int selected, std::string_view findText,
              FindDirection direction)
 {
     const LineMatcher matcher(findText);

@@ -1,5 +1,7 @@
 #pragma once
 // One step of the text search over the lines the main window's list shows.
+#include "core/LinkLines.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +20,7 @@ enum class FindDirection { Down, Up };
 // Down examines selected + 1 (0 with nothing selected) up to the last line. Up examines the
 // last line first when it is the selected one, otherwise starts at selected - 1 (and finds
 // nothing at once when that is below 0), down to line 0. There is no wrap-around.
-int findStep(const std::vector<std::string>& lines, int selected, std::string_view findText,
+int findStep(const LinkLines& lines, int selected, std::string_view findText,
              FindDirection direction);
 
 } // namespace vorpel

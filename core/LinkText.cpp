@@ -35,14 +35,14 @@ std::string shownLine(std::string_view rawLine)
     return ExpandTabs(rawLine, 8);
 }
 
-std::string labelText(std::string_view shownLine)
+std::string_view labelText(std::string_view shownLine)
 {
     if (!cp932::contains(shownLine, "FILE="))
         return {};
     std::size_t end = cp932::find(shownLine, "/*");
     if (end == cp932::npos)
         end = cp932::find(shownLine, ";");
-    return std::string(shownLine.substr(0, end));
+    return shownLine.substr(0, end);
 }
 
 } // namespace vorpel

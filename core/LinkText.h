@@ -22,7 +22,8 @@ std::string ExpandTabs(std::string_view text, int tabWidth);
 std::string shownLine(std::string_view rawLine);
 
 // What the label shows for a selected line: "" unless the line holds "FILE=" in exactly these
-// capitals; otherwise the line cut before its first "/*", or else before its first ";".
-std::string labelText(std::string_view shownLine);
+// capitals; otherwise the line cut before its first "/*", or else before its first ";". A view
+// into shownLine: a line may be megabytes long.
+std::string_view labelText(std::string_view shownLine);
 
 } // namespace vorpel

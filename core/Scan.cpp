@@ -5,10 +5,10 @@
 
 namespace vorpel {
 
-std::string runScan(const std::vector<std::string>& shownLines, const ScanServices& services)
+std::string runScan(const LinkLines& shownLines, const ScanServices& services)
 {
     std::string foundFiles; // every scan starts from nothing
-    for (const std::string& line : shownLines) {
+    for (const std::string_view line : shownLines) {
         const std::string path = EntryPath(line, EntryVariant::Scan);
         if (services.showProgress)
             services.showProgress(path);

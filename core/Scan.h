@@ -2,6 +2,8 @@
 // The file presence scan without its window: every shown line of the link list is turned into a
 // program path, each path is tested, found paths are collected, missing ones are reported.
 // The window supplies the services (progress label, pauses, warning box, file test).
+#include "core/LinkLines.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,7 +25,7 @@ struct ScanServices {
 // Turns every line through EntryPath (scan variant), in order, and returns FoundFiles: each
 // found path followed by ";" (empty when nothing was found). A service left empty is not called,
 // except fileExists, without which nothing is found.
-std::string runScan(const std::vector<std::string>& shownLines, const ScanServices& services);
+std::string runScan(const LinkLines& shownLines, const ScanServices& services);
 
 // The paths of FoundFiles, one per entry. The final ";" gives no empty entry; a path that held a
 // ";" of its own falls apart into its pieces, as everywhere FoundFiles is split.

@@ -1,5 +1,6 @@
 #include "core/TextBuffer.h"
 
+#include "core/JoinText.h"
 #include "core/LineEnds.h"
 
 namespace vorpel {
@@ -19,22 +20,11 @@ void TextBuffer::appendLine(std::string_view line)
 
 std::string TextBuffer::plainText() const
 {
-    // Whole runs between line ends are copied at once: joined files are megabytes long.
     std::string out;
     out.reserve(text_.size() + text_.size() / 16);
-    const char* const begin = text_.data();
-    const char* const end = begin + text_.size();
-    const char* run = begin;
-    for (const char* p = begin; p != end; ++p) {
-        if (*p != '\r' && *p != '\n')
-            continue;
-        out.append(run, p);
-        out.append("\r\n");
-        if (*p == '\r' && p + 1 != end && p[1] == '\n')
-            ++p;
-        run = p + 1;
-    }
-    out.append(run, end);
+    CrLfText converter;
+    converter.feed(text_, out);
+    converter.finish(out);
     return out;
 }
 

@@ -280,7 +280,7 @@ bool prepareListEditor(MainWindowPort& main, Services& services, TForm3& editor)
     editor.setWindowTitle(QStringLiteral("ﾘｽﾄ編集 ") + decodeCp932(path));
     editor.showLoadedText({});
     const bool loaded = runCommand(services.dialogs, &main.window(), [&] {
-        const std::string bytes = readProgramFile(services.files, path);
+        const std::string bytes = readLinkFile(services.files, path);
         editor.showLoadedText(editorTextFromFile(bytes));
     });
     if (!loaded)

@@ -2,6 +2,7 @@
 // What the secondary windows see of the main window TForm1. The main window implements it;
 // window tests implement it with a small fake.
 #include "core/AppState.h"
+#include "core/LinkLines.h"
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ class QWidget;
 namespace vorpel {
 
 class TextBuffer;
+class JoinSink;
 
 class MainWindowPort {
 public:
@@ -20,7 +22,7 @@ public:
     virtual AppState& state() = 0;
 
     // ListBox1: the shown lines and the selected index (-1 for none).
-    virtual const std::vector<std::string>& shownLines() const = 0;
+    virtual const LinkLines& shownLines() const = 0;
     virtual int selectedLine() const = 0;
     // Select a line without raising the click event (Label1 does not change).
     virtual void selectLineQuietly(int index) = 0;
@@ -35,6 +37,9 @@ public:
     // RichEdit1 and LoadTextFile (the join reads every file through them).
     virtual TextBuffer& richEdit() = 0;
     virtual void LoadTextFile(const std::string& path) = 0;
+    // The join's reading of one file: what LoadTextFile would put in the buffer, written to
+    // output as the buffer writes it, piece by piece, so that no file is ever held whole.
+    virtual void appendTextFile(const std::string& path, JoinSink& output) = 0;
 };
 
 } // namespace vorpel

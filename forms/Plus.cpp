@@ -9,6 +9,7 @@
 #include "forms/CopyForm.h"
 #include "forms/FormPlacement.h"
 #include "forms/MainWindowPort.h"
+#include "forms/TextFileLoader.h"
 #include "forms/TypedText.h"
 #include "forms/WindowLook.h"
 #include "platform/ByteMarks.h"
@@ -110,7 +111,7 @@ void TPlusForm::loadNameList()
     if (sys.statPath(hostPath, status) != 0 || status.kind != EntryKind::File)
         return; // no history file: the list and the name stay as they were
     const std::string programPath = services_.files.toProgramPath(hostPath).value_or(hostPath);
-    history_ = parseNameList(readHostFile(sys, hostPath, programPath));
+    history_ = parseNameList(readHostFile(sys, hostPath, programPath, kSmallFileLimit));
     showHistory(history_.empty() ? QString() : decodeCp932(history_.front()));
     if (!history_.empty())
         Button1->setEnabled(true);
@@ -252,8 +253,10 @@ void TPlusForm::join()
             ListBox1->scrollTo(item);
             return true;
         };
-        steps.loadFile = [this](const std::string& path) { main_.LoadTextFile(path); };
-        appendJoinedFiles(output, richEdit, joinList_, steps);
+        steps.appendFile = [this](const std::string& path, JoinSink& sink) {
+            main_.appendTextFile(path, sink);
+        };
+        appendJoinedFiles(output, joinList_, steps);
         output.close();
     }
 

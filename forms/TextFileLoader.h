@@ -8,6 +8,7 @@ class QWidget;
 
 namespace vorpel {
 
+class JoinSink;
 class TextBuffer;
 struct Services;
 
@@ -16,5 +17,11 @@ struct Services;
 // answer (answerCode) when it is asked.
 void loadTextFileInto(TextBuffer& richEdit, const std::string& programPath, Services& services,
                       QWidget& mainWindow, int& lastAnswer);
+
+// What LoadTextFile puts in the buffer, written to output as the buffer writes it, but read
+// and handed on in pieces (appendJoinText): the join's way of reading a file of any size. The
+// format warning, its answer and the errors are as for LoadTextFile.
+void appendTextFile(JoinSink& output, const std::string& programPath, Services& services,
+                    QWidget& mainWindow, int& lastAnswer);
 
 } // namespace vorpel

@@ -12,18 +12,48 @@ namespace {
 
 constexpr std::size_t kReadChunk = 1 << 16;
 
+// "256 MB" for the message that names a bound.
+std::string sizeText(std::uint64_t bytes)
+{
+    return std::to_string(bytes >> 20) + " MB";
+}
+
 } // namespace
 
 std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
-                         std::string_view programPathForMessage)
+                         std::string_view programPathForMessage, std::uint64_t maxBytes)
 {
     std::string bytes;
-    readHostFileInto(sys, hostPath, programPathForMessage, bytes);
+    readHostFileInto(sys, hostPath, programPathForMessage, bytes, maxBytes);
     return bytes;
 }
 
+PieceReader::PieceReader(SystemCalls& sys, const std::string& hostPath, std::string programPathForMessage)
+    : file_(sys), programPath_(std::move(programPathForMessage))
+{
+    EntryStatus status;
+    int error = sys.statPath(hostPath, status);
+    if (error == 0 && status.kind == EntryKind::Folder)
+        error = EISDIR;
+    else if (error == 0 && status.kind != EntryKind::File)
+        error = EINVAL; // a pipe or a device could block the program for ever
+    if (error == 0)
+        error = file_.open(hostPath, OpenRead);
+    if (error != 0)
+        throw FileError::cannotOpen(programPath_, error);
+}
+
+std::size_t PieceReader::read(std::string& buffer)
+{
+    std::size_t got = 0;
+    if (const int error = file_.readFully(buffer.data(), buffer.size(), got))
+        throw FileError::cannotOpen(programPath_, error);
+    return got;
+}
+
 void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
-                      std::string_view programPathForMessage, std::string& bytes)
+                      std::string_view programPathForMessage, std::string& bytes,
+                      std::uint64_t maxBytes)
 {
     const auto fail = [&](int error) {
         return FileError::cannotOpen(std::string(programPathForMessage), error);
@@ -36,6 +66,8 @@ void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
     // A pipe or a device could block the program for ever: only regular files are read.
     if (status.kind != EntryKind::File)
         throw fail(EINVAL);
+    if (status.size > maxBytes)
+        throw FileError::tooLarge(std::string(programPathForMessage), sizeText(maxBytes));
 
     // Should a pipe take the name after the check, the open returns at once and the kind of
     // what was opened is checked again.
@@ -65,6 +97,9 @@ void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
     }
     for (;;) {
         if (filled == bytes.size()) {
+            // A file that grows while it is read is still held to the bound.
+            if (filled > maxBytes)
+                throw FileError::tooLarge(std::string(programPathForMessage), sizeText(maxBytes));
             try {
                 bytes.resize(filled + kReadChunk);
             } catch (const std::exception&) { // bad_alloc, or length_error past max_size()
@@ -81,11 +116,18 @@ void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
     bytes.resize(filled);
 }
 
-std::string readProgramFile(const FileNamespace& files, std::string_view programPath)
+std::string readProgramFile(const FileNamespace& files, std::string_view programPath,
+                            std::uint64_t maxBytes)
 {
-    std::string bytes;
-    readProgramFileInto(files, programPath, bytes);
-    return bytes;
+    const std::optional<std::string> hostPath = files.resolve(programPath);
+    if (!hostPath)
+        throw FileError::cannotOpen(std::string(programPath), ENOENT);
+    return readHostFile(files.system(), *hostPath, programPath, maxBytes);
+}
+
+std::string readLinkFile(const FileNamespace& files, std::string_view programPath)
+{
+    return readProgramFile(files, programPath, kLinkFileLimit);
 }
 
 void readProgramFileInto(const FileNamespace& files, std::string_view programPath, std::string& bytes)
@@ -99,7 +141,7 @@ void readProgramFileInto(const FileNamespace& files, std::string_view programPat
 IniDocument readSettingsFile(SystemCalls& sys, const std::string& hostPath)
 {
     try {
-        return IniDocument::parse(readHostFile(sys, hostPath, hostPath));
+        return IniDocument::parse(readHostFile(sys, hostPath, hostPath, kSmallFileLimit));
     } catch (const FileError&) {
         return IniDocument();
     }

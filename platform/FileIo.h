@@ -2,28 +2,58 @@
 // Whole-file reads through the SystemCalls seam. Writes live in FileWriter.h, included here for
 // the callers that read a file and write it back.
 #include "core/IniDocument.h"
+#include "platform/File.h"
 #include "platform/FileNamespace.h"
 #include "platform/FileWriter.h"
 #include "platform/SystemCalls.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace vorpel {
 
+// Bounds on the files the program reads whole: a list or a settings file of gigabytes would
+// fill the memory before anything could be shown. No real file comes near them.
+inline constexpr std::uint64_t kNoSizeLimit = ~std::uint64_t{0};
+inline constexpr std::uint64_t kLinkFileLimit = 256ull << 20;  // link files
+inline constexpr std::uint64_t kSmallFileLimit = 16ull << 20;  // the settings file, NAME.lst
+
 // Reads the whole file the program path names (through the namespace). Throws
 // FileError::cannotOpen(programPath, errno) when it is missing or cannot be read (a folder, no
-// permission).
-std::string readProgramFile(const FileNamespace& files, std::string_view programPath);
+// permission), and FileError::tooLarge, before reading anything, when it holds more than
+// maxBytes.
+std::string readProgramFile(const FileNamespace& files, std::string_view programPath,
+                            std::uint64_t maxBytes = kNoSizeLimit);
+
+// A link file: read whole, up to kLinkFileLimit.
+std::string readLinkFile(const FileNamespace& files, std::string_view programPath);
 
 // The same for a host path; the message names programPathForMessage.
 std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
-                         std::string_view programPathForMessage);
+                         std::string_view programPathForMessage, std::uint64_t maxBytes = kNoSizeLimit);
 
 // The same, into a string whose storage is reused: the join reads file after file of megabytes.
 void readProgramFileInto(const FileNamespace& files, std::string_view programPath, std::string& bytes);
 void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
-                      std::string_view programPathForMessage, std::string& bytes);
+                      std::string_view programPathForMessage, std::string& bytes,
+                      std::uint64_t maxBytes = kNoSizeLimit);
+
+// A regular file opened for reading piece by piece (the join streams files of any size), with
+// the same checks and errors as the whole-file reads above; closed when it goes.
+class PieceReader {
+public:
+    // Throws FileError::cannotOpen(programPathForMessage, errno).
+    PieceReader(SystemCalls& sys, const std::string& hostPath, std::string programPathForMessage);
+
+    // Fills buffer from its start with up to its size in bytes, fewer only at the end of the
+    // file; returns the count (0 at the end). Throws FileError::cannotOpen on a read error.
+    std::size_t read(std::string& buffer);
+
+private:
+    File file_;
+    std::string programPath_;
+};
 
 // The settings file, read once at start: the drive map and the main window's settings both come
 // from this one read. A missing or unreadable file is an empty document (every setting at its

@@ -24,18 +24,23 @@ std::string joinHost(const std::string& folder, std::string_view name)
     return path;
 }
 
-// One step of a path after folding: either a host name taken over as it is (the parts of the
-// current folder) or a program name (code page 932) still to be looked up.
-struct Step {
-    std::string name;
-    bool isHostName = false;
-};
+} // namespace
 
 struct ParsedPath {
+    // One step of a path after folding: either a host name taken over as it is (the parts of
+    // the current folder) or a program name (code page 932) still to be looked up.
+    struct Step {
+        std::string name;
+        bool isHostName = false;
+    };
     std::string base;        // host folder the path starts from; ".." never climbs above it
     std::vector<Step> steps;
     bool mustBeFolder = false; // written with a separator at the end ("C:\NC\")
 };
+
+namespace {
+
+using Step = ParsedPath::Step;
 
 // Splits a program path at "\" and "/", walking characters so that the trail byte of a
 // double-byte character (0x5C in "表") is never taken for a separator. Empty names (runs of
@@ -197,11 +202,59 @@ std::optional<std::string> FileNamespace::findName(const std::string& hostFolder
     return findInListing(DirectoryCache::read(system_, hostFolder), programName, utf8Name);
 }
 
+namespace {
+
+// The host path that spells every program name exactly (converted to UTF-8), or none when a
+// name does not convert.
+std::optional<std::string> exactSpelling(const ParsedPath& parsed)
+{
+    std::string path = parsed.base;
+    for (const Step& step : parsed.steps) {
+        if (step.isHostName) {
+            path = joinHost(path, step.name);
+            continue;
+        }
+        const std::optional<std::string> utf8Name = cp932ToUtf8(step.name);
+        if (!utf8Name)
+            return std::nullopt;
+        path = joinHost(path, *utf8Name);
+    }
+    return path;
+}
+
+} // namespace
+
+std::optional<std::string> FileNamespace::exactMatch(const ParsedPath& parsed, EntryStatus& status) const
+{
+    // Inside a cache scope the folder listings answer: they are read once for the command.
+    if (cache_)
+        return std::nullopt;
+    // An exact name wins over every other spelling at each level, so when the path spelled
+    // exactly exists, it is what the walk name by name would find: one stat instead of one
+    // lookup per name. On a miss the walk runs and finds the names in another case.
+    std::optional<std::string> path = exactSpelling(parsed);
+    if (!path || system_.statPath(*path, status) != 0)
+        return std::nullopt;
+    return path;
+}
+
 std::optional<std::string> FileNamespace::resolve(std::string_view programPath) const
 {
     const std::optional<ParsedPath> parsed = parseProgramPath(programPath, drives_, system_);
     if (!parsed)
         return std::nullopt;
+    return resolveParsed(*parsed);
+}
+
+std::optional<std::string> FileNamespace::resolveParsed(const ParsedPath& parsedPath) const
+{
+    const ParsedPath* const parsed = &parsedPath;
+    EntryStatus exactStatus;
+    if (std::optional<std::string> exact = exactMatch(*parsed, exactStatus)) {
+        if (parsed->mustBeFolder && exactStatus.kind != EntryKind::Folder)
+            return std::nullopt;
+        return exact;
+    }
     std::string current = parsed->base;
     bool lastLookedUp = false;
     for (const Step& step : parsed->steps) {
@@ -231,18 +284,31 @@ std::optional<std::string> FileNamespace::resolve(std::string_view programPath) 
     return current;
 }
 
+std::optional<EntryKind> FileNamespace::kindOf(std::string_view programPath) const
+{
+    const std::optional<ParsedPath> parsed = parseProgramPath(programPath, drives_, system_);
+    if (!parsed)
+        return std::nullopt;
+    EntryStatus status;
+    if (exactMatch(*parsed, status)) {
+        if (parsed->mustBeFolder && status.kind != EntryKind::Folder)
+            return std::nullopt;
+        return status.kind;
+    }
+    const std::optional<std::string> hostPath = resolveParsed(*parsed);
+    if (!hostPath || system_.statPath(*hostPath, status) != 0)
+        return std::nullopt;
+    return status.kind;
+}
+
 bool FileNamespace::isFile(std::string_view programPath) const
 {
-    const std::optional<std::string> hostPath = resolve(programPath);
-    EntryStatus status;
-    return hostPath && system_.statPath(*hostPath, status) == 0 && status.kind == EntryKind::File;
+    return kindOf(programPath) == EntryKind::File;
 }
 
 bool FileNamespace::isFolder(std::string_view programPath) const
 {
-    const std::optional<std::string> hostPath = resolve(programPath);
-    EntryStatus status;
-    return hostPath && system_.statPath(*hostPath, status) == 0 && status.kind == EntryKind::Folder;
+    return kindOf(programPath) == EntryKind::Folder;
 }
 
 std::optional<std::string> FileNamespace::hostPathForCreate(std::string_view programPath) const

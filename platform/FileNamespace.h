@@ -14,6 +14,7 @@
 namespace vorpel {
 
 class DirectoryCache;
+struct ParsedPath;
 
 // Why a host path coming in has no program path of its own.
 struct HostPathRefusal {
@@ -75,6 +76,12 @@ public:
 
 private:
     friend class CacheScope;
+    std::optional<std::string> resolveParsed(const ParsedPath& parsed) const;
+    // The host path spelled exactly as the program path, when it exists (one stat), outside
+    // any cache scope; status receives what stat reported.
+    std::optional<std::string> exactMatch(const ParsedPath& parsed, EntryStatus& status) const;
+    // What the path names after symbolic links (stat), or none.
+    std::optional<EntryKind> kindOf(std::string_view programPath) const;
     // The host name in hostFolder that a program name stands for, or none.
     std::optional<std::string> findName(const std::string& hostFolder,
                                         const std::string& programName) const;

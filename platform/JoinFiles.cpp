@@ -1,12 +1,15 @@
 #include "platform/JoinFiles.h"
 
+#include "core/FileError.h"
 #include "core/JoinRules.h"
 #include "core/PlainText.h"
+#include "core/JoinText.h"
 #include "core/TextBuffer.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileIo.h"
 #include "platform/FileNamespace.h"
 
+#include <cerrno>
 #include <optional>
 
 namespace vorpel {
@@ -31,20 +34,94 @@ void loadJoinText(TextBuffer& buffer, const FileNamespace& files, std::string_vi
     }
 }
 
-std::size_t appendJoinedFiles(JoinSink& output, TextBuffer& buffer,
-                              const std::vector<std::string>& programPaths, const JoinSteps& steps)
+namespace {
+
+// Pieces of this size are read and handed on: a few of them are all a join holds at once.
+constexpr std::size_t kPiece = 1 << 20;
+
+// Converted text collected and handed to the output in pieces of about kPiece, in storage the
+// output has already written.
+class PieceWriter {
+public:
+    explicit PieceWriter(JoinSink& output) : output_(output), out_(output.recycledBuffer()) {}
+
+    std::string& out() { return out_; }
+    void flushIfFull()
+    {
+        if (out_.size() >= kPiece)
+            flush();
+    }
+    void flush()
+    {
+        if (out_.empty())
+            return;
+        output_.append(std::move(out_));
+        out_ = output_.recycledBuffer();
+        out_.clear();
+    }
+
+private:
+    JoinSink& output_;
+    std::string out_;
+};
+
+} // namespace
+
+void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_view programPath,
+                    const std::function<bool()>& readAnyway)
+{
+    const std::optional<std::string> hostPath = files.resolve(programPath);
+    if (!hostPath)
+        throw FileError::cannotOpen(std::string(programPath), ENOENT);
+    std::string piece(kPiece, '\0');
+    PieceWriter writer(output);
+    CrLfText text;
+    {
+        PieceReader reader(files.system(), *hostPath, std::string(programPath));
+        std::size_t got = reader.read(piece);
+        // The usual case: the text up to the first NUL, piece by piece.
+        if (got != 0 && piece.front() != '\0') {
+            while (got != 0) {
+                const std::string_view bytes(piece.data(), got);
+                const std::size_t nul = bytes.find('\0');
+                text.feed(bytes.substr(0, nul), writer.out());
+                writer.flushIfFull();
+                if (nul != std::string_view::npos)
+                    break; // nothing after a NUL is taken
+                got = reader.read(piece);
+            }
+            text.finish(writer.out());
+            text.endLastLine(writer.out());
+            writer.flush();
+            return;
+        }
+    }
+    // Empty, or NUL from the first byte.
+    if (!readAnyway || !readAnyway())
+        return;
+    FallbackLines lines([&](std::string_view line) {
+        // Each kept line, then CR LF, as the buffer writes a line appended to it.
+        text.feed(line, writer.out());
+        text.feed("\r\n", writer.out());
+        writer.flushIfFull();
+    });
+    PieceReader reader(files.system(), *hostPath, std::string(programPath));
+    for (std::size_t got = reader.read(piece); got != 0; got = reader.read(piece))
+        lines.feed(std::string_view(piece.data(), got));
+    lines.finish();
+    text.finish(writer.out());
+    text.endLastLine(writer.out());
+    writer.flush();
+}
+
+std::size_t appendJoinedFiles(JoinSink& output, const std::vector<std::string>& programPaths,
+                              const JoinSteps& steps)
 {
     std::size_t appended = 0;
     for (std::size_t i = 0; i < programPaths.size(); ++i) {
         if (steps.beforeFile && !steps.beforeFile(i))
             break;
-        // The buffer's text goes to the output whole while the next file is read into storage
-        // that an earlier text has left.
-        buffer.takeText(output.recycledBuffer());
-        steps.loadFile(programPaths[i]);
-        std::string text = buffer.takePlainText();
-        endLastLine(text);
-        output.append(std::move(text));
+        steps.appendFile(programPaths[i], output);
         ++appended;
     }
     return appended;
@@ -55,15 +132,9 @@ bool joinOutputIsInput(const FileNamespace& files, const std::string& outputProg
 {
     if (joinNameClashesByText(outputProgramPath, joinList))
         return true;
+    // The output is looked at once, whatever the number of inputs.
     const std::optional<std::string> outputHost = files.hostPathForCreate(outputProgramPath);
-    if (!outputHost)
-        return false;
-    for (const std::string& path : joinList) {
-        const std::optional<std::string> inputHost = files.resolve(path);
-        if (inputHost && sameFile(files.system(), *outputHost, *inputHost))
-            return true;
-    }
-    return false;
+    return outputHost && sameFileAsAny(files, *outputHost, joinList);
 }
 
 } // namespace vorpel

@@ -31,18 +31,24 @@ public:
 void loadJoinText(TextBuffer& buffer, const FileNamespace& files, std::string_view programPath,
                   const std::function<bool()>& readAnyway);
 
+// What loadJoinText puts in the buffer, appended to output as the buffer writes it (CR LF line
+// ends), but read and handed on in pieces of a megabyte: a file of any size is joined in
+// bounded memory, with the very same bytes. readAnyway and the errors as for loadJoinText.
+void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_view programPath,
+                    const std::function<bool()>& readAnyway);
+
 struct JoinSteps {
     // Called before file index is read; false stops the join there (nothing more appended).
     std::function<bool(std::size_t index)> beforeFile;
-    // Puts the file's text into the buffer (loadJoinText, or the main window's LoadTextFile).
-    std::function<void(const std::string& programPath)> loadFile;
+    // Appends the file's text to output (appendJoinText, or the main window's appendTextFile).
+    std::function<void(const std::string& programPath, JoinSink& output)> appendFile;
 };
 
 // Appends the text of every path to output, in order, each as the buffer writes it (CR LF line
 // ends) with its last line ended like the others (endLastLine); nothing else between files.
 // Returns how many files were appended.
-std::size_t appendJoinedFiles(JoinSink& output, TextBuffer& buffer,
-                              const std::vector<std::string>& programPaths, const JoinSteps& steps);
+std::size_t appendJoinedFiles(JoinSink& output, const std::vector<std::string>& programPaths,
+                              const JoinSteps& steps);
 
 // The output would be one of the files to join: the same name in other letter case, or the
 // same file reached by another spelling (relative path, symbolic or hard link). Writing it

@@ -128,6 +128,35 @@ QWidget* dialogParent(QWidget* owner)
 
 } // namespace
 
+namespace {
+
+// No screen shows more of one line of a box than this many characters (a wide screen holds
+// some five hundred of the box's characters).
+constexpr qsizetype kLongestShownLine = 512;
+
+// A message names paths, and a link line may make a path of megabytes: a box holding it whole
+// would be laid out for minutes and grow past any screen. Such a line keeps its start and its
+// end (where the message's own words stand) around an ellipsis; the caller keeps the whole text.
+QString elidedForScreen(const QString& text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool cut = false;
+    QStringList shown;
+    shown.reserve(lines.size());
+    for (const QString& line : lines) {
+        if (line.size() <= kLongestShownLine) {
+            shown << line;
+            continue;
+        }
+        cut = true;
+        const qsizetype half = kLongestShownLine / 2;
+        shown << line.left(half) + QStringLiteral("…") + line.right(half - 1);
+    }
+    return cut ? shown.join(QLatin1Char('\n')) : text;
+}
+
+} // namespace
+
 DialogButton QtDialogs::message(const MessageRequest& request)
 {
     std::optional<QPoint> topLeft;
@@ -155,7 +184,7 @@ DialogButton QtDialogs::message(const MessageRequest& request)
     box.setWindowTitle(caption);
     box.setIcon(icon);
     box.setTextFormat(Qt::PlainText); // paths may hold "<" or "&"; they are shown as they are
-    box.setText(request.text);
+    box.setText(elidedForScreen(request.text));
 
     // One role for all buttons: a role-sorted layout (Yes and No swapped on some desktops) would
     // lose the order the program gives; Escape and the default button are set explicitly.

@@ -17,6 +17,8 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "ui_MainForm.h"
@@ -169,6 +171,52 @@ TEST(ListBox1Click, showsTheEntryWithoutItsComment)
         userSelects(form, row);
         EXPECT_EQ(form.label1Text().toStdString(), cases[row].label) << cases[row].line;
     }
+}
+
+// A line of megabytes: the label's text is the whole entry for whoever reads it, but the label
+// shows only what a screen can hold, and the list draws it without decoding it whole.
+TEST(ListBox1Click, aHugeEntry_isKeptWholeButShownOnlyAsFarAsTheLabelReaches)
+{
+    AppHarness harness;
+    const std::string path = "C:\\NC\\" + std::string(3'000'000, 'P') + ".NC";
+    harness.tree.write("c/huge.lst", "FILE=C:\\A.NC\r\nFILE=" + path + " ;comment\r\n");
+    TForm1& form = harness.start().Form1;
+    form.show();
+    form.LoadLinkFile("C:\\HUGE.LST");
+    userSelects(form, 1);
+
+    EXPECT_EQ(form.label1Text().toStdString(), "FILE=" + path + " ");
+    const QString shown = form.ui().Label1->text();
+    EXPECT_LE(shown.size(), 4096);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("FILE=C:\\NC\\PPPP")));
+    // Wider than the label: the pixels the label has are all covered by what it shows.
+    EXPECT_GT(QFontMetrics(form.ui().Label1->font()).horizontalAdvance(shown),
+              form.ui().Label1->width());
+    // The list is painted (scrolled into the long line) without trouble.
+    form.ui().ListBox1->horizontalScrollBar()->setValue(form.ui().ListBox1->horizontalScrollBar()->maximum() / 2);
+    form.ui().ListBox1->viewport()->repaint();
+
+    userSelects(form, 0);
+    EXPECT_EQ(form.label1Text().toStdString(), "FILE=C:\\A.NC");
+    EXPECT_EQ(form.ui().Label1->text(), QStringLiteral("FILE=C:\\A.NC"));
+}
+
+// A link file larger than any real one is refused by its size with a message naming it and the
+// bound; the list stays as it was.
+TEST(LoadLinkFile, aFileOverTheBound_isRefusedBeforeItIsRead)
+{
+    AppHarness harness;
+    harness.tree.write("c/big.lst", "");
+    std::filesystem::resize_file(harness.tree.root() / "c/big.lst", (256ull << 20) + 1);
+    TForm1& form = harness.start().Form1;
+    form.state().RecentFiles[0] = "C:\\BIG.LST";
+    harness.dialogs.expectMessage(DialogButton::Ok);
+    form.MenuFileClick(0);
+
+    ASSERT_EQ(harness.dialogs.messages.size(), 1u);
+    EXPECT_EQ(harness.dialogs.messages[0].text,
+              QStringLiteral("ファイル C:\\BIG.LST は大きすぎて開けません（256 MB まで）"));
+    EXPECT_TRUE(form.shownLines().empty()); // emptied before the read, as for an unreadable file
 }
 
 TEST(BitBtn1Click, loadsTheChosenFileAndKeepsTheChosenFilter)

@@ -1,6 +1,11 @@
 // Start-up, the settings file and the command line, through the whole program.
 #include "tests/app/AppHarness.h"
 
+#include "forms/AllCopy.h"
+#include "forms/CopyForm.h"
+#include "forms/EditForm.h"
+#include "forms/Plus.h"
+#include "forms/UserForm.h"
 #include "platform/Codec.h"
 #include "platform/InstanceGuard.h"
 
@@ -14,6 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
 
 #include "ui_MainForm.h"
 
@@ -51,6 +60,48 @@ TEST(Startup, withoutSettingsFile_usesDefaults)
         EXPECT_FALSE(form.recentAction(slot)->isVisible()) << slot;
     EXPECT_TRUE(form.acceptDrops());
     EXPECT_TRUE(harness.dialogs.messages.empty());
+}
+
+// A settings file far larger than any real one is not read: the program starts with the
+// defaults, as for a settings file it cannot read.
+TEST(Startup, settingsFileOverTheBound_isNotReadAndTheDefaultsApply)
+{
+    AppHarness harness;
+    harness.tree.write("bin/vorpel.INI", "[Main]\r\nDirPath=D:\\NC\r\n");
+    std::filesystem::resize_file(harness.tree.root() / "bin/vorpel.INI", (16ull << 20) + 1);
+    TForm1& form = harness.start().Form1;
+
+    EXPECT_EQ(form.state().DirPath, "C:\\");
+    EXPECT_TRUE(harness.dialogs.messages.empty());
+}
+
+// The program makes its five secondary windows when a command first needs one, in their order,
+// once; the main window does not wait for them.
+TEST(Startup, secondaryWindowsMadeOnFirstUse_comeInTheirOrderOnce)
+{
+    AppHarness harness;
+    ProgramWindows program(*harness.services, {}, SecondaryWindows::OnFirstUse);
+    EXPECT_EQ(program.Form2, nullptr);
+    EXPECT_EQ(program.PlusForm, nullptr);
+
+    harness.dialogs.expectMessage(DialogButton::Ok); // empty list: nothing to copy
+    program.Form1.BitBtn4Click();
+    ASSERT_NE(program.Form2, nullptr);
+    const QList<QObject*> children = program.Form1.children();
+    const std::vector<QObject*> made = {program.Form2, program.User, program.Form3, program.Form4,
+                                        program.PlusForm};
+    std::vector<qsizetype> places;
+    for (QObject* window : made)
+        places.push_back(children.indexOf(window));
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end()));
+    EXPECT_GE(places.front(), 0);
+
+    TForm2* const first = program.Form2;
+    harness.dialogs.expectMessage(DialogButton::Ok);
+    program.Form1.BitBtn2Click();
+    EXPECT_EQ(program.Form2, first);
+    EXPECT_EQ(harness.dialogs.messageTexts(),
+              (QStringList{QStringLiteral("ファイルをコピー出来ません。"), QStringLiteral("ファイルを結合出来ません。")}));
 }
 
 TEST(Startup, filterText_isBuiltFromTheUserTypes)

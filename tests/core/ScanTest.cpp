@@ -114,6 +114,9 @@ TEST(Scan, splitFoundFiles_givesOnePathPerEntry)
         {"C:\\A;B.NC ;", {"C:\\A", "B.NC "}},
         // "表" is 0x95 0x5C: a double-byte name stays whole.
         {"C:\\\x95\x5C.NC;", {"C:\\\x95\x5C.NC"}},
+        // The walk goes on from each ";" by characters: a lead byte in a later path takes the
+        // byte after it, ";" included, as it would in a walk from the start.
+        {"C:\\A.NC;C:\\\x81;D.NC;", {"C:\\A.NC", "C:\\\x81;D.NC"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(splitFoundFiles(c.foundFiles), c.paths) << c.foundFiles;

@@ -1,5 +1,8 @@
 #include "tests/forms/FakeMainWindow.h"
 
+#include "core/JoinRules.h"
+#include "platform/JoinFiles.h"
+
 namespace vorpel::test {
 
 FakeMainWindow::FakeMainWindow()
@@ -19,6 +22,15 @@ void FakeMainWindow::RememberWindowRect()
 void FakeMainWindow::LoadLinkFile(const std::string& path)
 {
     loadedLinkFiles.push_back(path);
+}
+
+void FakeMainWindow::appendTextFile(const std::string& path, JoinSink& output)
+{
+    buffer.takeText(output.recycledBuffer());
+    LoadTextFile(path);
+    std::string text = buffer.takePlainText();
+    endLastLine(text);
+    output.append(std::move(text));
 }
 
 void FakeMainWindow::LoadTextFile(const std::string& path)

@@ -19,7 +19,7 @@ public:
 
     QWidget& window() override { return widget; }
     AppState& state() override { return appState; }
-    const std::vector<std::string>& shownLines() const override { return lines; }
+    const LinkLines& shownLines() const override { return lines; }
     int selectedLine() const override { return selected; }
     void selectLineQuietly(int index) override { selected = index; }
     void RememberWindowRect() override;
@@ -28,10 +28,12 @@ public:
     void setLinkFileEditText(const std::string& text) override { linkEdit = text; }
     TextBuffer& richEdit() override { return buffer; }
     void LoadTextFile(const std::string& path) override;
+    // Through LoadTextFile and the buffer, so that onLoadTextFile stands for both.
+    void appendTextFile(const std::string& path, JoinSink& output) override;
 
     QWidget widget;
     AppState appState;
-    std::vector<std::string> lines;
+    LinkLines lines;
     int selected = -1;
     std::string linkEdit;
     TextBuffer buffer;

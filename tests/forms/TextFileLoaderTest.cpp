@@ -1,8 +1,13 @@
+#include "core/JoinRules.h"
 #include "core/TextBuffer.h"
 #include "forms/TextFileLoader.h"
+#include "platform/JoinFiles.h"
 #include "tests/forms/BatchWindowFixture.h"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace vorpel::test {
 namespace {
@@ -99,6 +104,82 @@ TEST_F(TextFileLoaderTest, unreadableFile_throwsCannotOpenWithItsPath)
         }
     }
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Every piece appended, and the largest of them.
+class CollectingSink : public JoinSink {
+public:
+    void append(std::string piece) override
+    {
+        largestPiece = std::max(largestPiece, piece.size());
+        text += piece;
+    }
+    std::string recycledBuffer() override { return {}; }
+
+    std::string text;
+    std::size_t largestPiece = 0;
+};
+
+// The join streams each file in pieces of a megabyte: for every kind of file, and line ends
+// falling on the boundary of two pieces, it writes exactly what the whole-file read into the
+// buffer would have written (an unterminated last line ended, as for every joined file), asks the same question, and holds no piece larger than a megabyte
+// or so.
+TEST_F(TextFileLoaderTest, appendTextFile_writesWhatTheBufferWouldInPiecesOfBoundedSize)
+{
+    constexpr std::size_t kMiB = 1 << 20;
+    std::string crOnBoundary(kMiB - 1, 'a');
+    crOnBoundary += "\r\nnext\rlone\nlf";
+    std::string nulInSecondPiece(kMiB + 10, 'b');
+    nulInSecondPiece[kMiB + 5] = '\0';
+    std::string binaryLarge(3 * kMiB, 'c');
+    binaryLarge[0] = '\0';
+    for (std::size_t i = 1000; i < binaryLarge.size(); i += 1000)
+        binaryLarge[i] = (i / 1000) % 3 == 0 ? '\n' : (i / 1000) % 3 == 1 ? '\r' : '\0';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<DialogButton> answer; // the format warning's, when it is asked
+    };
+    const std::vector<Case> cases = {
+        {"plain", "G00 X1\r\nM30\r\n", std::nullopt},
+        {"lone LF and CR", "a\nb\rc", std::nullopt},
+        {"NUL after text", std::string("ab\r\ncd\0ef\r\n", 11), std::nullopt},
+        {"CR LF across two pieces", crOnBoundary, std::nullopt},
+        {"NUL in the second piece", nulInSecondPiece, std::nullopt},
+        {"several pieces", std::string(2 * kMiB + 3, 'd') + "\n", std::nullopt},
+        {"NUL first, Yes", std::string("\0lost\r\n\r\nkept\r\n", 17), DialogButton::Yes},
+        {"NUL first, No", std::string("\0lost\r\nkept\r\n", 15), DialogButton::No},
+        {"empty, Yes", "", DialogButton::Yes},
+        {"binary of several pieces, Yes", binaryLarge, DialogButton::Yes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeC("NC/T.NC", c.bytes);
+
+        dialogs.messages.clear();
+        if (c.answer)
+            dialogs.expectMessage(*c.answer);
+        load("C:\\NC\\T.NC");
+        // What the join writes for the file read whole: the buffer's text, its last line ended.
+        std::string whole = buffer.plainText();
+        endLastLine(whole);
+        const int wholeAnswer = main.appState.LastAnswer;
+        const std::size_t wholeQuestions = dialogs.messages.size();
+
+        dialogs.messages.clear();
+        main.appState.LastAnswer = 0;
+        if (c.answer)
+            dialogs.expectMessage(*c.answer);
+        CollectingSink sink;
+        appendTextFile(sink, "C:\\NC\\T.NC", *services, main.widget, main.appState.LastAnswer);
+
+        EXPECT_EQ(sink.text, whole);
+        EXPECT_EQ(dialogs.messages.size(), wholeQuestions);
+        if (c.answer) {
+            EXPECT_EQ(main.appState.LastAnswer, wholeAnswer);
+        }
+        EXPECT_LE(sink.largestPiece, 2 * kMiB + 2);
+    }
 }
 
 } // namespace

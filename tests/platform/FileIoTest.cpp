@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace vorpel {
@@ -107,6 +108,40 @@ TEST_F(FileIoTest, readProgramFile_failures_throwCannotOpenWithProgramPathAndCau
             EXPECT_EQ(error.path(), c.programPath);
             EXPECT_EQ(error.cause(), c.cause);
         }
+    }
+}
+
+// A list or settings file far beyond any real one is refused by its size, before anything is
+// read: a sparse file of 300 MB costs no disk and no memory here, and none in the program.
+TEST_F(FileIoTest, filesOverTheirBound_areRefusedBeforeTheyAreRead)
+{
+    tree.write("BIG.LST", "");
+    fs::resize_file(tree.root() / "BIG.LST", kLinkFileLimit + 1);
+    tree.write("LIMIT.LST", "");
+    fs::resize_file(tree.root() / "LIMIT.LST", kSmallFileLimit);
+    system.readError = EIO; // a read would fail the other way
+
+    for (const auto& read : {std::function<void()>([&] { readLinkFile(files, "C:\\BIG.LST"); }),
+                             std::function<void()>([&] {
+                                 readHostFile(system, (tree.root() / "BIG.LST").string(), "C:\\BIG.LST",
+                                              kSmallFileLimit);
+                             })}) {
+        try {
+            read();
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.cause(), EFBIG);
+            EXPECT_EQ(error.path(), "C:\\BIG.LST");
+            EXPECT_NE(error.messageTemplate().find("%s"), std::string::npos);
+            EXPECT_NE(error.messageTemplate().find("MB"), std::string::npos) << error.messageTemplate();
+        }
+    }
+    // Exactly at the bound is still read (and fails here only by the injected read error).
+    try {
+        readHostFile(system, (tree.root() / "LIMIT.LST").string(), "C:\\LIMIT.LST", kSmallFileLimit);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.cause(), EIO);
     }
 }
 

@@ -235,6 +235,32 @@ TEST_F(FileNamespaceTest, cacheScope_readsEachFolderOnceForManyLookups)
     EXPECT_TRUE(files.isFile("c:\\nc\\d.nc"));
 }
 
+// Outside a command's cache, a path spelled as on the disk costs one stat, whatever its depth;
+// only a name in another case has its folders read.
+TEST_F(FileNamespaceTest, uncachedLookup_ofTheExactSpelling_costsOneStat)
+{
+    tree.write("NC/SUB/A.NC", "a");
+    tree.write("NC/SUB/b.nc", "b");
+    const auto calls = [this] { return system.statCalls + system.lstatCalls + system.listFolderCalls; };
+
+    int before = calls();
+    EXPECT_TRUE(files.isFile("C:\\NC\\SUB\\A.NC"));
+    EXPECT_EQ(calls() - before, 1);
+    before = calls();
+    EXPECT_TRUE(files.isFolder("C:\\NC\\SUB\\"));
+    EXPECT_EQ(calls() - before, 1);
+    before = calls();
+    EXPECT_EQ(files.resolve("C:\\NC\\SUB\\A.NC"), host("NC/SUB/A.NC"));
+    EXPECT_EQ(calls() - before, 1);
+
+    // Another case: found by reading the folder, as before.
+    EXPECT_TRUE(files.isFile("C:\\NC\\SUB\\B.NC"));
+    EXPECT_GE(system.listFolderCalls, 1);
+    // The exact spelling of a file is not a folder, with or without the separator.
+    EXPECT_FALSE(files.isFolder("C:\\NC\\SUB\\A.NC\\"));
+    EXPECT_FALSE(files.resolve("C:\\NC\\SUB\\A.NC\\").has_value());
+}
+
 struct ProgramPathCase {
     const char* hostPath;
     const char* expected; // UTF-8, converted to code page 932

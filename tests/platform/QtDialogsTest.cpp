@@ -145,6 +145,33 @@ TEST(QtDialogsTest, errorBox_carriesTheApplicationTitleAndTheErrorIcon)
     EXPECT_EQ(dialogs.message(request), DialogButton::Ok);
 }
 
+TEST(QtDialogsTest, aPathOfMegabytes_isShownByItsStartAndEndAroundAnEllipsis)
+{
+    QtDialogs dialogs;
+    QWidget owner;
+    owner.setGeometry(120, 80, 640, 540);
+    owner.show();
+    const QString path = QStringLiteral("C:\\NC\\") + QString(4'000'000, QLatin1Char('A')) +
+                         QStringLiteral("Z.NC");
+    const QString text = path + QStringLiteral("のﾌｧｲﾙが有りません。");
+
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+        EXPECT_LE(box.text().size(), 512);
+        EXPECT_TRUE(box.text().startsWith(QStringLiteral("C:\\NC\\AAA"))) << box.text().left(20).toStdString();
+        EXPECT_TRUE(box.text().endsWith(QStringLiteral("AZ.NCのﾌｧｲﾙが有りません。")));
+        EXPECT_TRUE(box.text().contains(QStringLiteral("…")));
+        clickButton(box, QStringLiteral("OK"));
+    });
+    EXPECT_EQ(showWarning(dialogs, owner, text, {DialogButton::Ok}), DialogButton::Ok);
+
+    // Lines of an ordinary length are shown as given.
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+        EXPECT_EQ(box.text(), QStringLiteral("C:\\NC\\A.NCのﾌｧｲﾙが有りません。\n2"));
+        clickButton(box, QStringLiteral("OK"));
+    });
+    showWarning(dialogs, owner, QStringLiteral("C:\\NC\\A.NCのﾌｧｲﾙが有りません。\n2"), {DialogButton::Ok});
+}
+
 TEST(QtDialogsTest, message_answersTheButtonClickedInTheOrderGiven)
 {
     const std::vector<std::pair<DialogButton, QString>> buttons = {

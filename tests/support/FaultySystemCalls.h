@@ -53,6 +53,14 @@ public:
     int syncCalls = 0;
     // Every part of a file handed to the disk early (offset, size).
     std::vector<std::pair<std::uint64_t, std::uint64_t>> writebacks;
+    int statCalls = 0;
+    int lstatCalls = 0;
+
+    int lstatPath(const std::string& path, EntryStatus& out) override
+    {
+        ++lstatCalls;
+        return PosixSystemCalls::lstatPath(path, out);
+    }
 
     int openFile(const std::string& path, unsigned flags, unsigned mode, int& fd) override
     {
@@ -65,6 +73,7 @@ public:
     }
     int statPath(const std::string& path, EntryStatus& out) override
     {
+        ++statCalls;
         const int rc = PosixSystemCalls::statPath(path, out);
         if (const auto claimed = claimedSizes.find(path); rc == 0 && claimed != claimedSizes.end())
             out.size = claimed->second;

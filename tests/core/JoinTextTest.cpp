@@ -1,0 +1,94 @@
+#include "core/JoinText.h"
+
+#include "core/JoinRules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorpel {
+namespace {
+
+using namespace std::string_view_literals;
+
+std::string crLfWhole(std::string_view text)
+{
+    std::string out;
+    CrLfText converter;
+    converter.feed(text, out);
+    converter.finish(out);
+    return out;
+}
+
+// Fed in pieces of the given size.
+std::string crLfInPieces(std::string_view text, std::size_t size)
+{
+    std::string out;
+    CrLfText converter;
+    for (std::size_t pos = 0; pos < text.size(); pos += size)
+        converter.feed(text.substr(pos, size), out);
+    converter.finish(out);
+    return out;
+}
+
+TEST(JoinText, crLf_writesEveryLineEndAsCrLfAndAddsNothing)
+{
+    const struct {
+        std::string_view text;
+        std::string_view out;
+    } cases[] = {
+        {""sv, ""sv},
+        {"a"sv, "a"sv},
+        {"a\r\nb\r\n"sv, "a\r\nb\r\n"sv},
+        {"a\nb"sv, "a\r\nb"sv},
+        {"a\rb\r"sv, "a\r\nb\r\n"sv},
+        {"\r\r\n\n\r"sv, "\r\n\r\n\r\n\r\n"sv},
+        {"a\n\rb"sv, "a\r\n\r\nb"sv},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(crLfWhole(c.text), c.out) << std::string(c.text);
+        // However the text is cut into pieces, CR LF split between two stays one line end.
+        for (std::size_t size = 1; size <= c.text.size(); ++size)
+            EXPECT_EQ(crLfInPieces(c.text, size), c.out) << std::string(c.text) << " in pieces of " << size;
+    }
+}
+
+std::vector<std::string> fallbackInPieces(std::string_view bytes, std::size_t size)
+{
+    std::vector<std::string> lines;
+    FallbackLines reader([&lines](std::string_view line) { lines.emplace_back(line); });
+    for (std::size_t pos = 0; pos < bytes.size(); pos += size)
+        reader.feed(bytes.substr(pos, size));
+    reader.finish();
+    return lines;
+}
+
+TEST(JoinText, fallbackLines_areTheSameWhateverPiecesTheFileIsReadIn)
+{
+    const std::string longLine(1200, 'x');
+    const std::string cases[] = {
+        std::string("\0first\r\nsecond\r\n\r\nthird\r\n", 27),
+        "a\rb\r\nc\n\nd",
+        longLine + "\r\nend",
+        std::string(498, 'y') + "\r\n" + std::string(499, 'z') + "\r\n",
+        std::string("ab\0cd\nef", 8),
+        "trailing CR\r",
+    };
+    for (const std::string& bytes : cases) {
+        const std::vector<std::string> whole = fallbackTextLines(bytes);
+        for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{498},
+                                       std::size_t{499}, std::size_t{500}, bytes.size()})
+            EXPECT_EQ(fallbackInPieces(bytes, size), whole) << bytes.substr(0, 20) << " / " << size;
+    }
+    // A long line becomes pieces of 499 bytes; the CR LF split from it is one line end.
+    const std::vector<std::string> lines = fallbackTextLines(longLine + "\r\nend");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].size(), 499u);
+    EXPECT_EQ(lines[2].size(), 1200u - 2 * 499u);
+    EXPECT_EQ(lines[3], "end");
+}
+
+} // namespace
+} // namespace vorpel
