@@ -5,6 +5,7 @@
 //                                   that reads the same paths from a file (target at most 2 x)
 // Each command starts with nothing left to store on the disk from the one before (sync), and
 // the medians of the rounds are compared.
+#include "BenchTable.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -123,6 +124,11 @@ void print(const char* what, const char* anchorName, const Figures& f, double ta
 {
     std::printf("  %-6s vorpel-batch %8.3f s   %-10s %8.3f s   ratio %5.2f x (target <= %.1f)\n",
                 what, f.batch, anchorName, f.anchor, f.batch / f.anchor, target);
+    char goal[32];
+    std::snprintf(goal, sizeof goal, "<= %.1f x", target);
+    vorpel::bench::printTableRow(std::string("vorpel-batch ") + what + " (anchor: " + anchorName + ")",
+                                 vorpel::bench::figure(f.batch * 1000, "ms"),
+                                 vorpel::bench::figure(f.anchor * 1000, "ms"), f.batch / f.anchor, goal);
 }
 
 Figures benchJoin(const fs::path& root, const std::string& batch)

@@ -1,6 +1,7 @@
 // The copy engine against cp: 1,000 files of 1 MiB each (1 GiB in all) copied into an empty
 // folder, each way timed several times from a clean page cache state; the best runs are
 // compared. Target: at most 1.25 x cp.
+#include "BenchTable.h"
 #include "platform/CopyEngine.h"
 #include "platform/DriveMap.h"
 #include "platform/FileNamespace.h"
@@ -126,5 +127,7 @@ int main()
     std::printf("  cp -t        %8.3f s\n", bestCp);
     std::printf("  copyFiles    %8.3f s\n", bestEngine);
     std::printf("  ratio        %8.2f x (target <= 1.25)\n", bestEngine / bestCp);
+    vorpel::bench::printTableRow("copy all files (anchor: cp -t)", vorpel::bench::figure(bestEngine * 1000, "ms"),
+                                 vorpel::bench::figure(bestCp * 1000, "ms"), bestEngine / bestCp, "<= 1.25 x cp");
     return 0;
 }

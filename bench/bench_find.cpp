@@ -1,5 +1,6 @@
 // One search step over a million-line list without a hit, the worst case of Find Next, against
 // grep -c -F -i over the same text in the same run.
+#include "BenchTable.h"
 #include "core/FindStep.h"
 
 #include <benchmark/benchmark.h>
@@ -172,5 +173,7 @@ int main(int argc, char** argv)
     }
     std::printf("grep -c -F -i over the same text: %.2f ms CPU\n", grep);
     std::printf("ratio findStep / grep: %.2f (target at most 2)\n", ours / grep);
+    vorpel::bench::printTableRow("find in the list, no hit (anchor: grep -c -F -i)", vorpel::bench::figure(ours, "ms"),
+                                 vorpel::bench::figure(grep, "ms"), ours / grep, "<= 2 x grep");
     return 0;
 }

@@ -1,11 +1,13 @@
 // The join against the system's cat: 200 files of 2 MB joined into one, with the scan's pauses
 // off. Reports both times and their ratio (join / cat); the join should stay within 1.25x.
+#include "BenchTable.h"
 #include "core/AppState.h"
 #include "core/Pacing.h"
 #include "core/TextBuffer.h"
 #include "forms/MainWindowPort.h"
 #include "forms/Plus.h"
 #include "forms/TextFileLoader.h"
+#include "platform/JoinFiles.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
@@ -76,7 +78,7 @@ public:
     explicit BenchMainWindow(Services& services) : services_(services) {}
     QWidget& window() override { return widget_; }
     AppState& state() override { return state_; }
-    const std::vector<std::string>& shownLines() const override { return lines_; }
+    const vorpel::LinkLines& shownLines() const override { return lines_; }
     int selectedLine() const override { return -1; }
     void selectLineQuietly(int) override {}
     void RememberWindowRect() override {}
@@ -88,12 +90,16 @@ public:
     {
         vorpel::loadTextFileInto(buffer_, path, services_, widget_, state_.LastAnswer);
     }
+    void appendTextFile(const std::string& path, JoinSink& output) override
+    {
+        vorpel::appendTextFile(output, path, services_, widget_, state_.LastAnswer);
+    }
 
 private:
     Services& services_;
     QWidget widget_;
     AppState state_;
-    std::vector<std::string> lines_;
+    vorpel::LinkLines lines_;
     TextBuffer buffer_;
 };
 
@@ -241,6 +247,11 @@ void BM_JoinAgainstCat(benchmark::State& state)
     state.counters["join_s"] = joinMedian;
     state.counters["cat_s"] = catMedian;
     state.counters["ratio"] = joinMedian / catMedian;
+    vorpel::bench::printTableRow(state.range(0) != 0 ? "join 200 x 2 MB into a new file (anchor: cat)"
+                                                     : "join 200 x 2 MB over an old file (anchor: cat)",
+                                 vorpel::bench::figure(joinMedian * 1000, "ms"),
+                                 vorpel::bench::figure(catMedian * 1000, "ms"), joinMedian / catMedian,
+                                 "<= 1.25 x cat");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles *
                             static_cast<std::int64_t>(kFileBytes));
 }

@@ -1,15 +1,14 @@
 // Loading and showing a 100,000-line link list (a TAB in every tenth line) in the main window,
 // against a plain QStringListModel + QListView showing the same lines, in the same run.
+#include "BenchServices.h"
+#include "BenchTable.h"
 #include "app/ProgramWindows.h"
 #include "core/LinkText.h"
-#include "forms/ProgramDialogs.h"
 #include "platform/Codec.h"
 #include "platform/DriveMap.h"
 #include "platform/FileIo.h"
 #include "platform/FileNamespace.h"
 #include "platform/Fonts.h"
-#include "platform/ScreenSaver.h"
-#include "platform/ShellOpen.h"
 #include "platform/SystemCalls.h"
 
 #include <QApplication>
@@ -64,11 +63,8 @@ int main(int argc, char** argv)
 
     vorpel::PosixSystemCalls system;
     vorpel::FileNamespace files(vorpel::DriveMap::defaults(folder.string()), system);
-    vorpel::ProgramDialogs dialogs(system);
-    vorpel::DesktopShellOpen shell;
-    vorpel::DBusScreenSaver screenSaver;
-    vorpel::ProgramLocation location{(folder / "vorpel").string()};
-    vorpel::Services services{dialogs, files, shell, screenSaver, location, vorpel::Pacing::none()};
+    vorpel::bench::BenchServices bench(system, files, folder);
+    vorpel::Services& services = bench.services;
     vorpel::ProgramWindows program(services, {});
     program.Form1.show();
 
@@ -102,6 +98,9 @@ int main(int argc, char** argv)
     std::printf("load and show 100,000 lines (median of %d): vorpel %.1f ms, QStringListModel %.1f ms, "
                 "ratio %.2f\n",
                 kRuns, oursMs, plainMs, oursMs / plainMs);
+    vorpel::bench::printTableRow("load and show 100,000 lines (anchor: QStringListModel)",
+                                 vorpel::bench::figure(oursMs, "ms"), vorpel::bench::figure(plainMs, "ms"),
+                                 oursMs / plainMs, "<= 1 x");
     std::filesystem::remove_all(folder);
     return 0;
 }

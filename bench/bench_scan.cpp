@@ -1,6 +1,7 @@
 // The presence scan over 10,000 real files, with the file test through the file namespace inside
 // one cache scope, against a bare stat() of the same host paths. Once with the names on disk in
 // the case the lines give (target at most 2 x stat) and once in the other case (at most 3 x).
+#include "BenchTable.h"
 #include "core/Scan.h"
 #include "platform/DriveMap.h"
 #include "platform/FileNamespace.h"
@@ -111,6 +112,12 @@ int main()
     std::printf("bench_scan: %d entries (best of %d)\n", kFolders * kFilesPerFolder, kRounds);
     std::printf("  names in the right case: stat %.4f s, scan %.4f s, ratio %.2f x (target <= 2)\n",
                 right.stat, right.scan, right.scan / right.stat);
+    vorpel::bench::printTableRow("scan of 10,000 lines, names in their case (anchor: stat loop)",
+                                 vorpel::bench::figure(right.scan * 1000, "ms"),
+                                 vorpel::bench::figure(right.stat * 1000, "ms"), right.scan / right.stat, "<= 2 x stat");
+    vorpel::bench::printTableRow("scan of 10,000 lines, names in another case (anchor: stat loop)",
+                                 vorpel::bench::figure(wrong.scan * 1000, "ms"),
+                                 vorpel::bench::figure(wrong.stat * 1000, "ms"), wrong.scan / wrong.stat, "<= 3 x stat");
     std::printf("  names in the wrong case: stat %.4f s, scan %.4f s, ratio %.2f x (target <= 3)\n",
                 wrong.stat, wrong.scan, wrong.scan / wrong.stat);
     return 0;

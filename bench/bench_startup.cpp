@@ -3,6 +3,7 @@
 //   bench_startup            runs the comparison and prints both medians and the ratio
 //   bench_startup vorpel     one start of the program, ended once its main window is shown
 //   bench_startup minimal    one start of a bare QMainWindow, ended once shown
+#include "BenchTable.h"
 #include "app/VorpelApp.h"
 
 #include <QApplication>
@@ -79,5 +80,8 @@ int main(int argc, char** argv)
     std::printf("start to main window shown (median of %d): vorpel %.1f ms, minimal Qt window %.1f ms, "
                 "ratio %.2f\n",
                 kRuns, programMs, minimalMs, programMs / minimalMs);
+    vorpel::bench::printTableRow("start to main window shown (anchor: bare QMainWindow)",
+                                 vorpel::bench::figure(programMs, "ms"), vorpel::bench::figure(minimalMs, "ms"),
+                                 programMs / minimalMs, "<= 1.2 x");
     return 0;
 }
