@@ -414,9 +414,9 @@ void TForm1::LoadLinkFile(const std::string& path)
         setLinkFileEditText(path);
         state_.DirPath = folderOfPath(linkFileEditText());
     };
-    // The new lines are made before anything shown changes: a file too large for memory ends
-    // the load with its message and the window as it was. A file that cannot be read (or is
-    // larger than any list) ends it where the load would have read it: the path shown and the
+    // The new lines are made before anything shown changes: a file too large for memory, or
+    // larger than any list, ends the load with its message and the window as it was. A file
+    // that cannot be read ends it where the load would have read it: the path shown and the
     // list empty. The file's bytes are kept once: ListBox2's raw lines are offsets into them,
     // and ListBox1 shows the same bytes, with text of its own only for the lines with a TAB.
     const BusyCursor busy;
@@ -426,7 +426,7 @@ void TForm1::LoadLinkFile(const std::string& path)
         raw = LinkLines::fromFileBytes(readLinkFile(services_.files, path));
         lines = raw.withTabsExpanded();
     } catch (const FileError& error) {
-        if (!error.isOutOfMemory()) {
+        if (!error.isOutOfMemory() && !error.isTooLarge()) {
             beginLoad();
             model_.clear();
         }
@@ -537,7 +537,7 @@ void TForm1::WMDropFiles(const QStringList& hostPaths)
         try {
             lines = LinkLines::fromFileBytes(readLinkFile(services_.files, path));
         } catch (const FileError& error) {
-            if (!error.isOutOfMemory()) {
+            if (!error.isOutOfMemory() && !error.isTooLarge()) {
                 setLinkFileEditText(path);
                 state_.DirPath = folderOfPath(linkFileEditText());
             }

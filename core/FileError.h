@@ -41,6 +41,7 @@ public:
         return FileError("ファイル %s は大きすぎて開けません（" + limitText + " まで）", std::move(path),
                          EFBIG);
     }
+    bool isTooLarge() const { return cause_ == EFBIG; }
 
 private:
     std::string messageTemplate_;

@@ -66,7 +66,9 @@ void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
     // A pipe or a device could block the program for ever: only regular files are read.
     if (status.kind != EntryKind::File)
         throw fail(EINVAL);
-    if (status.size > maxBytes)
+    // A size that no memory could hold is reported as such (below); any other size past the
+    // bound for the kind of file is refused here, before the file is opened.
+    if (status.size > maxBytes && status.size <= bytes.max_size() - kReadChunk)
         throw FileError::tooLarge(std::string(programPathForMessage), sizeText(maxBytes));
 
     // Should a pipe take the name after the check, the open returns at once and the kind of

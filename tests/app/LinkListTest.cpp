@@ -202,13 +202,15 @@ TEST(ListBox1Click, aHugeEntry_isKeptWholeButShownOnlyAsFarAsTheLabelReaches)
 }
 
 // A link file larger than any real one is refused by its size with a message naming it and the
-// bound; the list stays as it was.
+// bound; nothing was read, so the window stays as it was.
 TEST(LoadLinkFile, aFileOverTheBound_isRefusedBeforeItIsRead)
 {
     AppHarness harness;
     harness.tree.write("c/big.lst", "");
     std::filesystem::resize_file(harness.tree.root() / "c/big.lst", (256ull << 20) + 1);
+    harness.tree.write("c/a.lst", "FILE=C:\\A.NC\r\n");
     TForm1& form = harness.start().Form1;
+    form.LoadLinkFile("C:\\A.LST");
     form.state().RecentFiles[0] = "C:\\BIG.LST";
     harness.dialogs.expectMessage(DialogButton::Ok);
     form.MenuFileClick(0);
@@ -216,7 +218,8 @@ TEST(LoadLinkFile, aFileOverTheBound_isRefusedBeforeItIsRead)
     ASSERT_EQ(harness.dialogs.messages.size(), 1u);
     EXPECT_EQ(harness.dialogs.messages[0].text,
               QStringLiteral("ファイル C:\\BIG.LST は大きすぎて開けません（256 MB まで）"));
-    EXPECT_TRUE(form.shownLines().empty()); // emptied before the read, as for an unreadable file
+    EXPECT_EQ(form.shownLines(), std::vector<std::string>{"FILE=C:\\A.NC"});
+    EXPECT_EQ(form.linkFileEditText(), "C:\\A.LST");
 }
 
 TEST(BitBtn1Click, loadsTheChosenFileAndKeepsTheChosenFilter)
