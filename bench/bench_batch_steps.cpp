@@ -134,13 +134,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_batch_steps: %zu paths split\n", joinList.size());
 
     // The output name against every input: by text, then by identity, as the join checks it.
+    // An existing output that is none of them, so that every input is looked at.
     const std::string output = "C:\\D000\\JOINED.NC";
+    std::ofstream(root / "D000" / "JOINED.NC").put('x');
     const double clashMs = bestMs([&] {
         vorpel::FileNamespace::CacheScope cache(files);
         const bool clash = vorpel::joinNameClashesByText(output, joinList) ||
-                           vorpel::sameFileAsAny(files, hostPaths.front(), joinList);
-        if (!clash)
-            std::fprintf(stderr, "bench_batch_steps: the clash was not found\n");
+                           vorpel::sameFileAsAny(files, (root / "D000" / "JOINED.NC").string(), joinList);
+        if (clash)
+            std::fprintf(stderr, "bench_batch_steps: a clash was found where there is none\n");
     });
 
     // The join window opening on FoundFiles: the split and its list of 100,000 paths.
