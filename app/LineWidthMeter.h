@@ -7,9 +7,9 @@
 // advances: laying it out whole would take seconds.
 #include "core/LinkLines.h"
 
+#include "app/CharAdvances.h"
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include "app/CharAdvances.h"
 
 #include <array>
 #include <memory>

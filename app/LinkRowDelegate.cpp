@@ -12,8 +12,7 @@ namespace vorpel {
 
 LinkRowDelegate::LinkRowDelegate(const LinkListModel& model, const QFont& font, QObject* parent)
     : ByteMarkDelegate(parent), model_(model), font_(font)
-{
-}
+{}
 
 void LinkRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const
@@ -57,10 +56,11 @@ void LinkRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     painter->setClipRect(visible);
     painter->setFont(option.font);
-    painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    drawTextWithByteMarks(*painter,
-                          QRectF(textLeft + span.x, option.rect.top(), spanWidth, option.rect.height()),
-                          text, option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base));
+    painter->setPen(
+        option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    drawTextWithByteMarks(
+        *painter, QRectF(textLeft + span.x, option.rect.top(), spanWidth, option.rect.height()),
+        text, option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base));
     painter->restore();
 }
 

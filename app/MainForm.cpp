@@ -28,8 +28,8 @@
 #include "platform/CommandBoundary.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
-#include "platform/FileWriter.h"
 #include "platform/FileNamespace.h"
+#include "platform/FileWriter.h"
 #include "platform/Fonts.h"
 #include "platform/ShellOpen.h"
 #include "platform/Shortcuts.h"
@@ -40,8 +40,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
@@ -66,7 +66,6 @@ std::string cp932FromHost(const std::string& hostPath)
 {
     return utf8ToCp932(hostPath).value_or(hostPath);
 }
-
 
 // Label1 is 590 pixels wide: this many bytes of a line (at least two thousand characters of
 // some pixels each) fill it on any font, and decoding a label of megabytes would hold up every
@@ -97,7 +96,8 @@ TForm1::TForm1(Services& services, QWidget* parent)
     ui_->Label1->setFont(labelFont);
     ui_->ListBox1->setFont(listFont());
     ui_->ListBox1->setModel(&model_);
-    ui_->ListBox1->setItemDelegate(new LinkRowDelegate(model_, ui_->ListBox1->font(), ui_->ListBox1));
+    ui_->ListBox1->setItemDelegate(
+        new LinkRowDelegate(model_, ui_->ListBox1->font(), ui_->ListBox1));
     ui_->StatusBar1->setFixedHeight(24);
 
     QStyle* style = this->style();
@@ -139,11 +139,10 @@ void TForm1::connectControls()
     // A click, or moving the selection with the keyboard, shows the entry in Label1; the
     // program's own selection changes go through selectLineQuietly and raise nothing.
     connect(ui_->ListBox1, &QListView::clicked, this, [this] { ListBox1Click(); });
-    connect(ui_->ListBox1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] {
-                if (!quietSelection_)
-                    ListBox1Click();
-            });
+    connect(ui_->ListBox1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!quietSelection_)
+            ListBox1Click();
+    });
     connect(ui_->ListBox1, &QListView::doubleClicked, this, [this] { ListBox1DblClick(); });
     connect(ui_->FileExit1, &QAction::triggered, this, [this] { FileExit1Click(); });
     connect(ui_->DeskTop_set, &QAction::triggered, this, [this] { DeskTop_setClick(); });
@@ -276,7 +275,8 @@ void TForm1::WriteSettings()
     // the file is read first; one that exists but cannot be read is not replaced blindly.
     IniDocument ini;
     try {
-        ini = IniDocument::parse(readHostFile(services_.files.system(), path, path, kSmallFileLimit));
+        ini =
+            IniDocument::parse(readHostFile(services_.files.system(), path, path, kSmallFileLimit));
     } catch (const FileError& error) {
         if (error.cause() != ENOENT)
             throw FileError::cannotWrite(pathForMessage, error.cause());
@@ -301,8 +301,8 @@ void TForm1::WriteSettings()
 
 void TForm1::BuildFilterText()
 {
-    state_.FilterText = composeFilterText(state_.User1_Name, state_.User1_Mask,
-                                            state_.User2_Name, state_.User2_Mask);
+    state_.FilterText = composeFilterText(state_.User1_Name, state_.User1_Mask, state_.User2_Name,
+                                          state_.User2_Mask);
 }
 
 // ---- window geometry -----------------------------------------------------------------------
@@ -361,8 +361,7 @@ void TForm1::selectLineQuietly(int index)
         ui_->ListBox1->selectionModel()->clear();
     } else {
         const QModelIndex row = model_.index(index);
-        ui_->ListBox1->selectionModel()->setCurrentIndex(
-            row, QItemSelectionModel::ClearAndSelect);
+        ui_->ListBox1->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
         ui_->ListBox1->scrollTo(row);
     }
     quietSelection_ = false;
@@ -465,7 +464,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         if (watched == list->viewport()) {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (event->type() != QEvent::MouseMove && !list->indexAt(mouse->position().toPoint()).isValid())
+            if (event->type() != QEvent::MouseMove
+                && !list->indexAt(mouse->position().toPoint()).isValid())
                 return true;
             mouse->setModifiers(mouse->modifiers() & ~Qt::ControlModifier);
         }
@@ -729,7 +729,8 @@ void TForm1::Menu_addClick()
 
 void TForm1::Menu_verClick()
 {
-    services_.dialogs.about(this, QString::fromLatin1(maker::kProductName) + shown(state_.VersionText),
+    services_.dialogs.about(this,
+                            QString::fromLatin1(maker::kProductName) + shown(state_.VersionText),
                             QString::fromUtf8(maker::kMakerLine));
 }
 

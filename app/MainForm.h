@@ -41,7 +41,8 @@ public:
     // the program name, as the system passed them).
     void FormCreate(const QStringList& arguments);
     // The secondary windows, created after this one.
-    void attachWindows(TForm2& form2, TUser& user, TForm3& form3, TForm4& form4, TPlusForm& plusForm);
+    void attachWindows(TForm2& form2, TUser& user, TForm3& form3, TForm4& form4,
+                       TPlusForm& plusForm);
     // What makes the secondary windows when a command first needs one (when they were not made
     // at start).
     void setWindowMaker(std::function<void()> maker) { windowMaker_ = std::move(maker); }
@@ -99,7 +100,10 @@ public:
     QString label1Text() const;
     const LinkLines& ListBox2() const { return ListBox2_; }
     int horizontalExtent() const { return model_.horizontalExtent(); }
-    QAction* recentAction(int slotIndex) const { return recentActions_[static_cast<std::size_t>(slotIndex)]; }
+    QAction* recentAction(int slotIndex) const
+    {
+        return recentActions_[static_cast<std::size_t>(slotIndex)];
+    }
     Services& services() { return services_; }
 
 protected:
@@ -123,8 +127,9 @@ private:
     std::unique_ptr<Ui::TForm1> ui_;
     AppState state_;
     LinkListModel model_;
-    LinkLines ListBox2_; // raw lines of the last LoadLinkFile, seen by nobody; shares its bytes with ListBox1
-    TextBuffer RichEdit1;               // the join's text buffer
+    LinkLines
+        ListBox2_; // raw lines of the last LoadLinkFile, seen by nobody; shares its bytes with ListBox1
+    TextBuffer RichEdit1; // the join's text buffer
     std::array<QAction*, 5> recentActions_{};
     std::unique_ptr<FindDialog> findDialog_;
 

@@ -46,9 +46,10 @@ std::string shortcutIconPath(SystemCalls& system, const std::string& iconFolder)
         return path;
 
     // Replaced whole or not at all, so a desktop never reads half an icon.
-    if (makeFolderAndParents(system, folder, 0700) != 0 ||
-        replaceFile(system, path, std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                    Durability::Ordered, 0644) != 0)
+    if (makeFolderAndParents(system, folder, 0700) != 0
+        || replaceFile(system, path, std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                       Durability::Ordered, 0644)
+            != 0)
         return kIconThemeName;
     return path;
 }

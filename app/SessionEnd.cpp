@@ -80,12 +80,12 @@ void SessionEnd::closeOnRequest(QWidget& mainWindow)
     if (readEnd_ >= 0) {
         auto* notifier = new QSocketNotifier(readEnd_, QSocketNotifier::Read, &mainWindow);
         const int readEnd = readEnd_;
-        QObject::connect(notifier, &QSocketNotifier::activated, &mainWindow, [readEnd, closeProgram] {
-            char bytes[64];
-            while (::read(readEnd, bytes, sizeof bytes) > 0) {
-            }
-            closeProgram();
-        });
+        QObject::connect(notifier, &QSocketNotifier::activated, &mainWindow,
+                         [readEnd, closeProgram] {
+                             char bytes[64];
+                             while (::read(readEnd, bytes, sizeof bytes) > 0) {}
+                             closeProgram();
+                         });
     }
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(application, &QGuiApplication::commitDataRequest, &mainWindow,

@@ -13,8 +13,8 @@
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
 #include "platform/ProgramLocation.h"
-#include "platform/ScreenSaver.h"
 #include "platform/QtTranslations.h"
+#include "platform/ScreenSaver.h"
 #include "platform/ShellOpen.h"
 #include "platform/SystemCalls.h"
 
@@ -57,7 +57,8 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
         PosixSystemCalls system;
         // The drive map comes from the settings file's "Drives" section, read before any window.
         IniDocument settings = readSettingsFile(system, location.settingsPath());
-        FileNamespace files(DriveMap::fromSettings(settings, QDir::homePath().toStdString()), system);
+        FileNamespace files(DriveMap::fromSettings(settings, QDir::homePath().toStdString()),
+                            system);
         ProgramDialogs dialogs(system);
         DesktopShellOpen shell;
         DBusScreenSaver screenSaver;

@@ -14,8 +14,7 @@ BatchContext::BatchContext(const BatchOptions& batchOptions, FileNamespace& name
                            std::function<int()> stopSignal)
     : options(batchOptions), files(namespaceOfFiles), progress(err, progressBar), out_(out),
       err_(err), stopSignal_(std::move(stopSignal))
-{
-}
+{}
 
 void BatchContext::say(const std::string& utf8Line)
 {

@@ -24,8 +24,8 @@ public:
         if (context_.options.replace)
             return ReplaceAnswer::YesToAll;
         context_.report.kept.push_back(targetProgramPath);
-        context_.say(terminalText(targetProgramPath) +
-                     ": すでに有るのでコピーしませんでした。(--replace で置き換えます)");
+        context_.say(terminalText(targetProgramPath)
+                     + ": すでに有るのでコピーしませんでした。(--replace で置き換えます)");
         return ReplaceAnswer::No;
     }
 
@@ -67,8 +67,8 @@ int runCopy(BatchContext& context, const std::vector<std::string>& shownLines)
             return kExitIncomplete;
         }
         if (!context.options.makeFolder) {
-            context.stopWith("ディレクトリが有りません。" + terminalText(destination) +
-                             " (--mkdir で作成します)");
+            context.stopWith("ディレクトリが有りません。" + terminalText(destination)
+                             + " (--mkdir で作成します)");
             return kExitIncomplete;
         }
     }
@@ -94,10 +94,10 @@ int runCopy(BatchContext& context, const std::vector<std::string>& shownLines)
         context.say("ファイルをコピーしました。");
         return kExitDone;
     }
-    context.say("コピーしたファイル " + std::to_string(report.copied) + "、無いファイル " +
-                std::to_string(report.missing.size()) + "、コピー出来なかったファイル " +
-                std::to_string(report.failed.size()) + "、残したファイル " +
-                std::to_string(report.kept.size()));
+    context.say("コピーしたファイル " + std::to_string(report.copied) + "、無いファイル "
+                + std::to_string(report.missing.size()) + "、コピー出来なかったファイル "
+                + std::to_string(report.failed.size()) + "、残したファイル "
+                + std::to_string(report.kept.size()));
     return kExitIncomplete;
 }
 

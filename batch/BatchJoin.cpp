@@ -58,7 +58,8 @@ int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
         if (existing.kind != EntryKind::File)
             throw FileError::cannotWrite(out, existing.kind == EntryKind::Folder ? EISDIR : EINVAL);
         if (!context.options.replace) {
-            context.stopWith("すでに" + terminalText(out) + "が有ります。(--replace で上書きします)");
+            context.stopWith("すでに" + terminalText(out)
+                             + "が有ります。(--replace で上書きします)");
             return kExitIncomplete;
         }
     }
@@ -82,8 +83,8 @@ int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
             appendJoinText(sink, files, path, [&] {
                 context.report.emptyText.push_back(path);
                 const bool read = context.options.emptyText == EmptyTextAnswer::Read;
-                context.say(terminalText(path) + ": ファイル形式が違います。" +
-                            (read ? "1行ずつ読み込みました。" : "結合しませんでした。"));
+                context.say(terminalText(path) + ": ファイル形式が違います。"
+                            + (read ? "1行ずつ読み込みました。" : "結合しませんでした。"));
                 return read;
             });
         };

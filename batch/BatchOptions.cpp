@@ -59,7 +59,8 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
         } else if (arg == "--mkdir") {
             options.makeFolder = sawMakeFolder = true;
         } else if (arg == "--empty=read" || arg == "--empty=skip") {
-            options.emptyText = arg == "--empty=read" ? EmptyTextAnswer::Read : EmptyTextAnswer::Skip;
+            options.emptyText =
+                arg == "--empty=read" ? EmptyTextAnswer::Read : EmptyTextAnswer::Skip;
             sawEmpty = true;
         } else if (arg.rfind("--empty", 0) == 0) {
             return usageError("--empty には read か skip を指定して下さい: " + arg);
@@ -139,11 +140,13 @@ std::string batchUsageText(const std::string& settingsPath)
            "  --json           結果を JSON で標準出力に書きます\n"
            "                   (files, found, missing, copied, failed, bytes 他)\n"
            "  --settings FILE  ドライブ割り当てを読む設定ファイル\n"
-           "                   (既定: " + settingsPath + ")\n"
-           "  --help, --version\n"
-           "\n"
-           "終了コード: 0 全て済みました / 1 無いファイル、失敗、残したファイルが有りました、\n"
-           "または実行出来ませんでした / 2 使い方の誤り、リストが読めません / 130 Ctrl+C で中断\n";
+           "                   (既定: "
+        + settingsPath
+        + ")\n"
+          "  --help, --version\n"
+          "\n"
+          "終了コード: 0 全て済みました / 1 無いファイル、失敗、残したファイルが有りました、\n"
+          "または実行出来ませんでした / 2 使い方の誤り、リストが読めません / 130 Ctrl+C で中断\n";
 }
 
 } // namespace vorpel

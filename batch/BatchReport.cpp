@@ -63,7 +63,8 @@ std::string batchReportJson(const BatchReport& report, int exitCode)
         object["keptFiles"] = pathArray(report.kept);
     if (report.command == "join")
         object["emptyTextFiles"] = pathArray(report.emptyText);
-    object["error"] = report.error.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(report.error));
+    object["error"] =
+        report.error.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(report.error));
     object["interrupted"] = report.interrupted;
     object["exitCode"] = exitCode;
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";

@@ -13,14 +13,14 @@ struct BatchFailure {
 };
 
 struct BatchReport {
-    std::string command;       // "check", "copy" or "join"
-    std::string list;          // LIST as a program path
-    std::string target;        // DEST or OUT as a program path ("" for check)
-    std::size_t files = 0;     // lines that name a file
-    std::size_t found = 0;     // of them, existing files
-    std::size_t copied = 0;    // copy: targets written
-    std::size_t joined = 0;    // join: files appended to OUT
-    std::uint64_t bytes = 0;   // copy: bytes copied; join: bytes written to OUT
+    std::string command;                // "check", "copy" or "join"
+    std::string list;                   // LIST as a program path
+    std::string target;                 // DEST or OUT as a program path ("" for check)
+    std::size_t files = 0;              // lines that name a file
+    std::size_t found = 0;              // of them, existing files
+    std::size_t copied = 0;             // copy: targets written
+    std::size_t joined = 0;             // join: files appended to OUT
+    std::uint64_t bytes = 0;            // copy: bytes copied; join: bytes written to OUT
     std::vector<std::string> missing;   // program paths, in list order
     std::vector<BatchFailure> failed;   // copy: files that could not be copied
     std::vector<std::string> kept;      // copy: targets left as they were (no --replace)

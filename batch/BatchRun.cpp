@@ -50,9 +50,9 @@ std::optional<DriveMap> readDrives(const BatchOptions& options, const BatchEnvir
 // program cannot use as it is ("¥" that would become "\", a name another file answers to).
 std::string programPathOf(const FileNamespace& files, const std::string& argument)
 {
-    const bool drive = argument.size() >= 2 && argument[1] == ':' &&
-                       ((argument[0] >= 'A' && argument[0] <= 'Z') ||
-                        (argument[0] >= 'a' && argument[0] <= 'z'));
+    const bool drive = argument.size() >= 2 && argument[1] == ':'
+        && ((argument[0] >= 'A' && argument[0] <= 'Z')
+            || (argument[0] >= 'a' && argument[0] <= 'z'));
     if (!drive && argument.find('/') != std::string::npos)
         return files.incomingProgramPath(argument);
     std::optional<std::string> programPath = utf8ToCp932(argument);

@@ -23,7 +23,7 @@ struct BatchEnvironment {
     std::string homeFolder;     // C: when the settings map no drives
     std::ostream& out;
     std::ostream& err;
-    bool progressBar = false;   // standard error is a terminal
+    bool progressBar = false; // standard error is a terminal
     // 0, or the signal that asks the run to stop; asked between files.
     std::function<int()> stopSignal;
 };

@@ -13,10 +13,11 @@ namespace vorpel::bench {
 struct BenchServices {
     // The executable "lives" in folder (its settings file and NAME.lst would be there).
     BenchServices(SystemCalls& system, FileNamespace& files, const std::filesystem::path& folder)
-        : dialogs(system), location{(folder / "vorpel").string()},
-          services{dialogs, files, shell, screenSaver, location, Pacing::none()}
-    {
-    }
+        : dialogs(system), location{(folder / "vorpel").string()}, services{
+                                                                       dialogs,  files,
+                                                                       shell,    screenSaver,
+                                                                       location, Pacing::none()}
+    {}
 
     ProgramDialogs dialogs;
     DesktopShellOpen shell;

@@ -7,8 +7,8 @@
 
 namespace vorpel::bench {
 
-inline void printTableRow(const std::string& work, const std::string& ours, const std::string& anchor,
-                          double ratio, const std::string& goal)
+inline void printTableRow(const std::string& work, const std::string& ours,
+                          const std::string& anchor, double ratio, const std::string& goal)
 {
     std::printf("TABLE|%s|%s|%s|%.2f|%s\n", work.c_str(), ours.c_str(), anchor.c_str(), ratio,
                 goal.c_str());

@@ -76,7 +76,8 @@ double median(std::vector<double> values)
 
 void writeFile(const fs::path& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // NC-like text: short lines ended by CR LF, so the join writes the bytes it reads.
@@ -85,8 +86,8 @@ std::string programText(int seed)
     std::string text;
     text.reserve(kJoinFileBytes);
     for (int line = 0; text.size() < kJoinFileBytes; ++line)
-        text += "N" + std::to_string(line) + " G01 X" + std::to_string((line * 37 + seed) % 1000) +
-                ".125 F1200\r\n";
+        text += "N" + std::to_string(line) + " G01 X" + std::to_string((line * 37 + seed) % 1000)
+            + ".125 F1200\r\n";
     text.resize(kJoinFileBytes - 2);
     if (text.back() == '\r')
         text.back() = ' ';
@@ -126,9 +127,10 @@ void print(const char* what, const char* anchorName, const Figures& f, double ta
                 what, f.batch, anchorName, f.anchor, f.batch / f.anchor, target);
     char goal[32];
     std::snprintf(goal, sizeof goal, "<= %.1f x", target);
-    vorpel::bench::printTableRow(std::string("vorpel-batch ") + what + " (anchor: " + anchorName + ")",
-                                 vorpel::bench::figure(f.batch * 1000, "ms"),
-                                 vorpel::bench::figure(f.anchor * 1000, "ms"), f.batch / f.anchor, goal);
+    vorpel::bench::printTableRow(
+        std::string("vorpel-batch ") + what + " (anchor: " + anchorName + ")",
+        vorpel::bench::figure(f.batch * 1000, "ms"), vorpel::bench::figure(f.anchor * 1000, "ms"),
+        f.batch / f.anchor, goal);
 }
 
 Figures benchJoin(const fs::path& root, const std::string& batch)
@@ -145,8 +147,8 @@ Figures benchJoin(const fs::path& root, const std::string& batch)
     writeFile(root / "join/JOB.LST", list);
     const std::string joined = (root / "join/JOINED.NC").string();
     const std::string catted = (root / "join/CATTED.NC").string();
-    const std::vector<std::string> batchArgs = {batch, "join", "C:\\JOB.LST", "C:\\JOINED.NC",
-                                                "--settings", (root / "join.ini").string()};
+    const std::vector<std::string> batchArgs = {
+        batch, "join", "C:\\JOB.LST", "C:\\JOINED.NC", "--settings", (root / "join.ini").string()};
     writeFile(root / "join.ini", "[Drives]\r\nC=" + (root / "join").string() + "\r\n");
 
     const Figures figures = compare(
@@ -176,14 +178,21 @@ Figures benchCopy(const fs::path& root, const std::string& batch)
     }
     writeFile(root / "copy/JOB.LST", list);
     writeFile(root / "copy.ini", "[Drives]\r\nC=" + (root / "copy").string() + "\r\n");
-    const std::vector<std::string> batchArgs = {batch, "copy", "C:\\JOB.LST", "C:\\OUT", "--mkdir",
-                                                "--settings", (root / "copy.ini").string()};
+    const std::vector<std::string> batchArgs = {batch,
+                                                "copy",
+                                                "C:\\JOB.LST",
+                                                "C:\\OUT",
+                                                "--mkdir",
+                                                "--settings",
+                                                (root / "copy.ini").string()};
 
-    const Figures figures = compare(batchArgs, [&] { runProcess(cpArgs); }, [&] {
-        fs::remove_all(root / "copy/OUT");
-        fs::remove_all(root / "copy/CPOUT");
-        fs::create_directory(root / "copy/CPOUT");
-    });
+    const Figures figures = compare(
+        batchArgs, [&] { runProcess(cpArgs); },
+        [&] {
+            fs::remove_all(root / "copy/OUT");
+            fs::remove_all(root / "copy/CPOUT");
+            fs::create_directory(root / "copy/CPOUT");
+        });
     fs::remove_all(root / "copy");
     return figures;
 }
@@ -212,9 +221,11 @@ Figures benchCheck(const fs::path& root, const std::string& batch, const std::st
     writeFile(root / "check.ini", "[Drives]\r\nC=" + (root / "check").string() + "\r\n");
     const std::vector<std::string> batchArgs = {batch, "check", (root / "check.lst").string(),
                                                 "--settings", (root / "check.ini").string()};
-    const std::vector<std::string> statArgs = {self, "--stat-loop", (root / "check.paths").string()};
+    const std::vector<std::string> statArgs = {self, "--stat-loop",
+                                               (root / "check.paths").string()};
 
-    const Figures figures = compare(batchArgs, [&] { runProcess(statArgs); }, [] {});
+    const Figures figures = compare(
+        batchArgs, [&] { runProcess(statArgs); }, [] {});
     fs::remove_all(root / "check");
     return figures;
 }

@@ -62,7 +62,8 @@ std::vector<std::string> byteSplit(const std::string& text)
     const char* pos = text.data();
     const char* const end = pos + text.size();
     while (pos < end) {
-        const char* semicolon = static_cast<const char*>(std::memchr(pos, ';', static_cast<std::size_t>(end - pos)));
+        const char* semicolon =
+            static_cast<const char*>(std::memchr(pos, ';', static_cast<std::size_t>(end - pos)));
         if (!semicolon)
             semicolon = end;
         pieces.emplace_back(pos, semicolon);
@@ -70,7 +71,6 @@ std::vector<std::string> byteSplit(const std::string& text)
     }
     return pieces;
 }
-
 
 } // namespace
 
@@ -80,7 +80,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     vorpel::installFontSubstitutions();
 
-    const fs::path root = fs::temp_directory_path() / ("vorpel-bench-batch-" + std::to_string(getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("vorpel-bench-batch-" + std::to_string(getpid()));
     std::vector<std::string> lines;
     std::vector<std::string> hostPaths;
     for (int d = 0; d < kFolders; ++d) {
@@ -120,7 +121,7 @@ int main(int argc, char** argv)
     const double statMs = bestMs([&] {
         int found = 0;
         for (const std::string& path : hostPaths) {
-            struct stat st{};
+            struct stat st {};
             found += ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
         }
         if (found != kEntries)
@@ -139,8 +140,8 @@ int main(int argc, char** argv)
     std::ofstream(root / "D000" / "JOINED.NC").put('x');
     const double clashMs = bestMs([&] {
         vorpel::FileNamespace::CacheScope cache(files);
-        const bool clash = vorpel::joinNameClashesByText(output, joinList) ||
-                           vorpel::sameFileAsAny(files, (root / "D000" / "JOINED.NC").string(), joinList);
+        const bool clash = vorpel::joinNameClashesByText(output, joinList)
+            || vorpel::sameFileAsAny(files, (root / "D000" / "JOINED.NC").string(), joinList);
         if (clash)
             std::fprintf(stderr, "bench_batch_steps: a clash was found where there is none\n");
     });
@@ -158,9 +159,13 @@ int main(int argc, char** argv)
     std::printf("  split FoundFiles %.2f ms (byte split %.2f ms)\n", splitMs, floorMs);
     std::printf("  output name against every input %.1f ms\n", clashMs);
     std::printf("  join window list filled %.1f ms\n", joinWindowMs);
-    vorpel::bench::msRow("split FoundFiles, 100,000 paths (anchor: byte split)", splitMs, floorMs, "< 100 ms, linear");
-    vorpel::bench::msRow("join window list, 100,000 paths (anchor: byte split)", joinWindowMs, floorMs, "< 100 ms, linear");
-    vorpel::bench::msRow("output name vs 100,000 inputs (anchor: stat loop)", clashMs, statMs, "linear");
-    vorpel::bench::msRow("scan lookups, 100,000 lines (anchor: stat loop)", scanMs, statMs, "linear");
+    vorpel::bench::msRow("split FoundFiles, 100,000 paths (anchor: byte split)", splitMs, floorMs,
+                         "< 100 ms, linear");
+    vorpel::bench::msRow("join window list, 100,000 paths (anchor: byte split)", joinWindowMs,
+                         floorMs, "< 100 ms, linear");
+    vorpel::bench::msRow("output name vs 100,000 inputs (anchor: stat loop)", clashMs, statMs,
+                         "linear");
+    vorpel::bench::msRow("scan lookups, 100,000 lines (anchor: stat loop)", scanMs, statMs,
+                         "linear");
     return 0;
 }

@@ -37,7 +37,8 @@ public:
     {
         std::fprintf(stderr, "copy error: %s: %s\n", path.c_str(), why.c_str());
     }
-    bool progress(std::size_t, std::size_t, std::uint64_t, std::uint64_t, const std::string&) override
+    bool progress(std::size_t, std::size_t, std::uint64_t, std::uint64_t,
+                  const std::string&) override
     {
         return true;
     }
@@ -66,7 +67,10 @@ bool runCp(const std::vector<std::string>& sources, const std::string& destinati
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 } // namespace
 
@@ -86,7 +90,8 @@ int main()
     for (int i = 0; i < kFiles; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "F%04d.NC", i);
-        std::ofstream(root / "SRC" / name, std::ios::binary).write(block.data(), static_cast<std::streamsize>(block.size()));
+        std::ofstream(root / "SRC" / name, std::ios::binary)
+            .write(block.data(), static_cast<std::streamsize>(block.size()));
         hostSources.push_back((root / "SRC" / name).string());
         programSources.push_back(std::string("C:\\SRC\\") + name);
     }
@@ -127,7 +132,8 @@ int main()
     std::printf("  cp -t        %8.3f s\n", bestCp);
     std::printf("  copyFiles    %8.3f s\n", bestEngine);
     std::printf("  ratio        %8.2f x (target <= 1.25)\n", bestEngine / bestCp);
-    vorpel::bench::printTableRow("copy all files (anchor: cp -t)", vorpel::bench::figure(bestEngine * 1000, "ms"),
-                                 vorpel::bench::figure(bestCp * 1000, "ms"), bestEngine / bestCp, "<= 1.25 x cp");
+    vorpel::bench::printTableRow(
+        "copy all files (anchor: cp -t)", vorpel::bench::figure(bestEngine * 1000, "ms"),
+        vorpel::bench::figure(bestCp * 1000, "ms"), bestEngine / bestCp, "<= 1.25 x cp");
     return 0;
 }

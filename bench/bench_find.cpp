@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -36,7 +36,8 @@ std::vector<std::string> makeLines()
         case 0:
         case 1:
             std::snprintf(buffer, sizeof buffer,
-                          "FILE=C:\\NC\\TW\\O%05d.NC0 ;\x8D\x72\x89\xC1\x8D\x48 \x83\xD3" "10 "
+                          "FILE=C:\\NC\\TW\\O%05d.NC0 ;\x8D\x72\x89\xC1\x8D\x48 \x83\xD3"
+                          "10 "
                           "\xB4\xDD\xC4\xDE\xD0\xD9",
                           i % 100000);
             break;
@@ -116,8 +117,8 @@ double grepMilliseconds(const std::string& path)
         const double start = childrenCpuMilliseconds();
         pid_t pid = 0;
         int status = 0;
-        if (::posix_spawnp(&pid, "grep", &actions, nullptr, argv, envp) != 0 ||
-            ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        if (::posix_spawnp(&pid, "grep", &actions, nullptr, argv, envp) != 0
+            || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
             best = -1;
         else
             best = std::min(best, childrenCpuMilliseconds() - start);
@@ -173,7 +174,8 @@ int main(int argc, char** argv)
     }
     std::printf("grep -c -F -i over the same text: %.2f ms CPU\n", grep);
     std::printf("ratio findStep / grep: %.2f (target at most 2)\n", ours / grep);
-    vorpel::bench::printTableRow("find in the list, no hit (anchor: grep -c -F -i)", vorpel::bench::figure(ours, "ms"),
+    vorpel::bench::printTableRow("find in the list, no hit (anchor: grep -c -F -i)",
+                                 vorpel::bench::figure(ours, "ms"),
                                  vorpel::bench::figure(grep, "ms"), ours / grep, "<= 2 x grep");
     return 0;
 }

@@ -7,11 +7,11 @@
 #include "forms/MainWindowPort.h"
 #include "forms/Plus.h"
 #include "forms/TextFileLoader.h"
-#include "platform/JoinFiles.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/FileNamespace.h"
+#include "platform/JoinFiles.h"
 #include "platform/ScreenSaver.h"
 #include "platform/Services.h"
 #include "platform/ShellOpen.h"
@@ -20,8 +20,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QWidget>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -109,8 +109,8 @@ std::string makeProgramText(int seed)
     std::string text;
     text.reserve(kFileBytes);
     for (int line = 0; text.size() < kFileBytes; ++line)
-        text += "N" + std::to_string(line) + " G01 X" + std::to_string((line * 37 + seed) % 1000) +
-                ".125 Y-" + std::to_string((line * 11 + seed) % 500) + ".5 F1200\r\n";
+        text += "N" + std::to_string(line) + " G01 X" + std::to_string((line * 37 + seed) % 1000)
+            + ".125 Y-" + std::to_string((line * 11 + seed) % 500) + ".5 F1200\r\n";
     text.resize(kFileBytes - 2);
     if (text.back() == '\r') // a lone CR would be written as CR LF: the bytes would differ
         text.back() = ' ';
@@ -189,8 +189,12 @@ void BM_JoinAgainstCat(benchmark::State& state)
     AnswerYes dialogs;
     NoScreenSaver screenSaver;
     NoShell shell;
-    Services services{dialogs, files, shell, screenSaver,
-                      ProgramLocation{(fixture.root / "vorpel").string()}, Pacing::none()};
+    Services services{dialogs,
+                      files,
+                      shell,
+                      screenSaver,
+                      ProgramLocation{(fixture.root / "vorpel").string()},
+                      Pacing::none()};
     BenchMainWindow main(services);
     main.state().FoundFiles = fixture.foundFiles;
     TPlusForm plus(main, services);
@@ -247,13 +251,13 @@ void BM_JoinAgainstCat(benchmark::State& state)
     state.counters["join_s"] = joinMedian;
     state.counters["cat_s"] = catMedian;
     state.counters["ratio"] = joinMedian / catMedian;
-    vorpel::bench::printTableRow(state.range(0) != 0 ? "join 200 x 2 MB into a new file (anchor: cat)"
-                                                     : "join 200 x 2 MB over an old file (anchor: cat)",
-                                 vorpel::bench::figure(joinMedian * 1000, "ms"),
-                                 vorpel::bench::figure(catMedian * 1000, "ms"), joinMedian / catMedian,
-                                 "<= 1.25 x cat");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles *
-                            static_cast<std::int64_t>(kFileBytes));
+    vorpel::bench::printTableRow(
+        state.range(0) != 0 ? "join 200 x 2 MB into a new file (anchor: cat)"
+                            : "join 200 x 2 MB over an old file (anchor: cat)",
+        vorpel::bench::figure(joinMedian * 1000, "ms"),
+        vorpel::bench::figure(catMedian * 1000, "ms"), joinMedian / catMedian, "<= 1.25 x cat");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles
+                            * static_cast<std::int64_t>(kFileBytes));
 }
 BENCHMARK(BM_JoinAgainstCat)
     ->ArgName("new_names")

@@ -95,12 +95,13 @@ int main(int argc, char** argv)
     }
     const double oursMs = median(ours);
     const double plainMs = median(plain);
-    std::printf("load and show 100,000 lines (median of %d): vorpel %.1f ms, QStringListModel %.1f ms, "
-                "ratio %.2f\n",
-                kRuns, oursMs, plainMs, oursMs / plainMs);
+    std::printf(
+        "load and show 100,000 lines (median of %d): vorpel %.1f ms, QStringListModel %.1f ms, "
+        "ratio %.2f\n",
+        kRuns, oursMs, plainMs, oursMs / plainMs);
     vorpel::bench::printTableRow("load and show 100,000 lines (anchor: QStringListModel)",
-                                 vorpel::bench::figure(oursMs, "ms"), vorpel::bench::figure(plainMs, "ms"),
-                                 oursMs / plainMs, "<= 1 x");
+                                 vorpel::bench::figure(oursMs, "ms"),
+                                 vorpel::bench::figure(plainMs, "ms"), oursMs / plainMs, "<= 1 x");
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -90,7 +90,6 @@ Figures measure(vorpel::Services& services, const char* programPath)
     return figures;
 }
 
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,7 +97,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     vorpel::installFontSubstitutions();
-    const fs::path folder = fs::temp_directory_path() / ("vorpel-bench-long-" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("vorpel-bench-long-" + std::to_string(getpid()));
     fs::create_directories(folder);
     writeList(folder / "long.lst", 10u << 20);
     writeList(folder / "short.lst", 8);
@@ -116,9 +116,13 @@ int main(int argc, char** argv)
                 "click %.1f / %.1f ms, editor %.1f / %.1f ms\n",
                 ours.load, anchor.load, ours.repaint, anchor.repaint, ours.click, anchor.click,
                 ours.editor, anchor.editor);
-    vorpel::bench::msRow("10 MB line: load and show (anchor: short line)", ours.load, anchor.load, "like a short line");
-    vorpel::bench::msRow("10 MB line: repaint (anchor: short line)", ours.repaint, anchor.repaint, "< 50 ms");
-    vorpel::bench::msRow("10 MB line: click (anchor: short line)", ours.click, anchor.click, "< 100 ms");
-    vorpel::bench::msRow("10 MB line: open the editor (anchor: short line)", ours.editor, anchor.editor, "< 2000 ms");
+    vorpel::bench::msRow("10 MB line: load and show (anchor: short line)", ours.load, anchor.load,
+                         "like a short line");
+    vorpel::bench::msRow("10 MB line: repaint (anchor: short line)", ours.repaint, anchor.repaint,
+                         "< 50 ms");
+    vorpel::bench::msRow("10 MB line: click (anchor: short line)", ours.click, anchor.click,
+                         "< 100 ms");
+    vorpel::bench::msRow("10 MB line: open the editor (anchor: short line)", ours.editor,
+                         anchor.editor, "< 2000 ms");
     return 0;
 }

@@ -146,7 +146,8 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string(argv[1]) == "join")
         return joinOnce(argv[2], argv[3]);
 
-    const fs::path folder = fs::temp_directory_path() / ("vorpel-bench-memory-" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("vorpel-bench-memory-" + std::to_string(getpid()));
     fs::create_directories(folder);
     const fs::path big = folder / "big.lst";
     const fs::path small = folder / "one.lst";
@@ -179,14 +180,17 @@ int main(int argc, char** argv)
 
     const double rssMb = static_cast<double>(many.rss - one.rss) * 1024 / 1e6;
     const double peakMb = static_cast<double>(many.peak - one.peak) * 1024 / 1e6;
-    std::printf("memory showing 1,000,000 lines (%.1f MB file), above a one-line list (median of 3): "
-                "resident %.1f MB (%.2f x the file), peak %.1f MB (%.2f x)\n",
-                fileMb, rssMb, rssMb / fileMb, peakMb, peakMb / fileMb);
+    std::printf(
+        "memory showing 1,000,000 lines (%.1f MB file), above a one-line list (median of 3): "
+        "resident %.1f MB (%.2f x the file), peak %.1f MB (%.2f x)\n",
+        fileMb, rssMb, rssMb / fileMb, peakMb, peakMb / fileMb);
     using vorpel::bench::figure;
-    vorpel::bench::printTableRow("memory, 1M-line list shown (resident, over 1 line)", figure(rssMb, "MB"),
-                                 figure(fileMb, "MB file"), rssMb / fileMb, "<= 2 x file");
-    vorpel::bench::printTableRow("memory, 1M-line list shown (peak, over 1 line)", figure(peakMb, "MB"),
-                                 figure(fileMb, "MB file"), peakMb / fileMb, "<= 2 x file");
+    vorpel::bench::printTableRow("memory, 1M-line list shown (resident, over 1 line)",
+                                 figure(rssMb, "MB"), figure(fileMb, "MB file"), rssMb / fileMb,
+                                 "<= 2 x file");
+    vorpel::bench::printTableRow("memory, 1M-line list shown (peak, over 1 line)",
+                                 figure(peakMb, "MB"), figure(fileMb, "MB file"), peakMb / fileMb,
+                                 "<= 2 x file");
 
     const double joinPeakMb = static_cast<double>(joinHuge.peak) * 1024 / 1e6;
     const double joinTinyMb = static_cast<double>(joinTiny.peak) * 1024 / 1e6;

@@ -41,11 +41,12 @@ struct Tree {
             std::abort();
         root = pattern;
         for (int folder = 0; folder < kFolders; ++folder) {
-            const fs::path dir = root / ((namesInProgramCase ? "NC" : "nc") + std::to_string(folder));
+            const fs::path dir =
+                root / ((namesInProgramCase ? "NC" : "nc") + std::to_string(folder));
             fs::create_directory(dir);
             for (int file = 0; file < kFilesPerFolder; ++file) {
-                const std::string name =
-                    (namesInProgramCase ? "O" : "o") + std::to_string(9000 + file) + (namesInProgramCase ? ".NC" : ".nc");
+                const std::string name = (namesInProgramCase ? "O" : "o")
+                    + std::to_string(9000 + file) + (namesInProgramCase ? ".NC" : ".nc");
                 std::ofstream(dir / name) << "%\n";
                 hostPaths.push_back((dir / name).string());
                 programPaths.push_back("C:\\NC" + std::to_string(folder) + "\\O"
@@ -90,8 +91,14 @@ void resolvePaths(benchmark::State& state, bool cached, const Tree& tree = lower
     state.SetItemsProcessed(state.iterations() * static_cast<long>(tree.programPaths.size()));
 }
 
-void BM_IsFile10000_WithCache(benchmark::State& state) { resolvePaths(state, true); }
-void BM_IsFile10000_WithoutCache(benchmark::State& state) { resolvePaths(state, false); }
+void BM_IsFile10000_WithCache(benchmark::State& state)
+{
+    resolvePaths(state, true);
+}
+void BM_IsFile10000_WithoutCache(benchmark::State& state)
+{
+    resolvePaths(state, false);
+}
 
 void BM_IsFile10000_WithoutCache_NamesInTheirCase(benchmark::State& state)
 {
@@ -108,7 +115,10 @@ double bestMs(const std::function<void()>& work)
     for (int round = 0; round < 5; ++round) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(
+            best,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     return best;
 }
@@ -128,14 +138,15 @@ void tableRow()
     });
     const double statMs = bestMs([&] {
         for (const std::string& path : tree.hostPaths) {
-            struct stat st{};
+            struct stat st {};
             found += ::stat(path.c_str(), &st) == 0 ? 1 : 0;
         }
     });
     benchmark::DoNotOptimize(found);
     vorpel::bench::printTableRow("uncached lookups, 10,000 paths in their case (anchor: stat loop)",
-                                 vorpel::bench::figure(lookupMs, "ms"), vorpel::bench::figure(statMs, "ms"),
-                                 lookupMs / statMs, "one stat each");
+                                 vorpel::bench::figure(lookupMs, "ms"),
+                                 vorpel::bench::figure(statMs, "ms"), lookupMs / statMs,
+                                 "one stat each");
 }
 
 } // namespace

@@ -27,7 +27,10 @@ constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 100;
 constexpr int kRounds = 5;
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 std::string lower(std::string text)
 {
@@ -72,7 +75,7 @@ Figures measure(const fs::path& root, bool wrongCase)
         auto start = Clock::now();
         std::size_t found = 0;
         for (const std::string& path : hostPaths) {
-            struct stat st{};
+            struct stat st {};
             if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
                 ++found;
         }
@@ -114,10 +117,12 @@ int main()
                 right.stat, right.scan, right.scan / right.stat);
     vorpel::bench::printTableRow("scan of 10,000 lines, names in their case (anchor: stat loop)",
                                  vorpel::bench::figure(right.scan * 1000, "ms"),
-                                 vorpel::bench::figure(right.stat * 1000, "ms"), right.scan / right.stat, "<= 2 x stat");
+                                 vorpel::bench::figure(right.stat * 1000, "ms"),
+                                 right.scan / right.stat, "<= 2 x stat");
     vorpel::bench::printTableRow("scan of 10,000 lines, names in another case (anchor: stat loop)",
                                  vorpel::bench::figure(wrong.scan * 1000, "ms"),
-                                 vorpel::bench::figure(wrong.stat * 1000, "ms"), wrong.scan / wrong.stat, "<= 3 x stat");
+                                 vorpel::bench::figure(wrong.stat * 1000, "ms"),
+                                 wrong.scan / wrong.stat, "<= 3 x stat");
     std::printf("  names in the wrong case: stat %.4f s, scan %.4f s, ratio %.2f x (target <= 3)\n",
                 wrong.stat, wrong.scan, wrong.scan / wrong.stat);
     return 0;

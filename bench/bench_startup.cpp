@@ -77,11 +77,13 @@ int main(int argc, char** argv)
     }
     const double programMs = median(program);
     const double minimalMs = median(minimal);
-    std::printf("start to main window shown (median of %d): vorpel %.1f ms, minimal Qt window %.1f ms, "
-                "ratio %.2f\n",
-                kRuns, programMs, minimalMs, programMs / minimalMs);
+    std::printf(
+        "start to main window shown (median of %d): vorpel %.1f ms, minimal Qt window %.1f ms, "
+        "ratio %.2f\n",
+        kRuns, programMs, minimalMs, programMs / minimalMs);
     vorpel::bench::printTableRow("start to main window shown (anchor: bare QMainWindow)",
-                                 vorpel::bench::figure(programMs, "ms"), vorpel::bench::figure(minimalMs, "ms"),
-                                 programMs / minimalMs, "<= 1.2 x");
+                                 vorpel::bench::figure(programMs, "ms"),
+                                 vorpel::bench::figure(minimalMs, "ms"), programMs / minimalMs,
+                                 "<= 1.2 x");
     return 0;
 }

@@ -25,7 +25,7 @@ struct AppState {
     std::string User1_Mask;
     std::string User2_Name;
     std::string User2_Mask;
-    std::string FilterText;                 // "description|pattern|" x 6
+    std::string FilterText; // "description|pattern|" x 6
 };
 
 } // namespace vorpel

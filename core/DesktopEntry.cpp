@@ -22,12 +22,24 @@ std::string escapeDesktopString(std::string_view value)
     escaped.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
         switch (const char c = value[i]) {
-        case '\\': escaped += "\\\\"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\t': escaped += "\\t"; break;
-        case ' ': escaped += (i == 0) ? "\\s" : " "; break;
-        default: escaped += c; break;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case ' ':
+            escaped += (i == 0) ? "\\s" : " ";
+            break;
+        default:
+            escaped += c;
+            break;
         }
     }
     return escaped;

@@ -7,10 +7,10 @@
 namespace vorpel {
 
 struct DesktopEntryFields {
-    std::string name;           // shown by the desktop and in "Open With"
-    std::string executablePath; // UTF-8 host path of the program
-    std::string iconPath;       // UTF-8 host path of its icon
-    std::string workingFolder;  // UTF-8 host path the program starts in
+    std::string name;             // shown by the desktop and in "Open With"
+    std::string executablePath;   // UTF-8 host path of the program
+    std::string iconPath;         // UTF-8 host path of its icon
+    std::string workingFolder;    // UTF-8 host path the program starts in
     bool hiddenFromMenus = false; // NoDisplay: offered under "Open With" only, not in the menus
 };
 
@@ -18,7 +18,8 @@ struct DesktopEntryFields {
 // have on a Debian desktop. Link files and most NC programs are plain text; ".NC" is taken by its
 // extension for NetCDF data; ".LNK" is a Windows shortcut to newer type databases. Nothing
 // broader: a catch-all type would make the program the opener of every unknown file.
-inline constexpr char kDesktopEntryMimeTypes[] = "text/plain;application/x-netcdf;application/x-ms-shortcut;";
+inline constexpr char kDesktopEntryMimeTypes[] =
+    "text/plain;application/x-netcdf;application/x-ms-shortcut;";
 
 // The executable as one argument of an Exec key: in double quotes, with '"', '`', '$' and '\'
 // escaped inside them and '%' doubled (field codes), so no character of the path is taken as

@@ -192,7 +192,7 @@ private:
     };
     std::unordered_map<std::string, Candidates> byWritten_;
     std::unordered_map<std::uint16_t, std::uint16_t> fileCodes_; // codec's code -> file's
-    std::string changed_; // the last line inFileCodes gave
+    std::string changed_;                                        // the last line inFileCodes gave
 };
 
 } // namespace

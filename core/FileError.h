@@ -14,8 +14,7 @@ public:
     FileError(std::string messageTemplate, std::string path, int cause = 0)
         : std::runtime_error(messageTemplate), messageTemplate_(std::move(messageTemplate)),
           path_(std::move(path)), cause_(cause)
-    {
-    }
+    {}
 
     const std::string& messageTemplate() const { return messageTemplate_; }
     const std::string& path() const { return path_; }
@@ -38,8 +37,8 @@ public:
     // A file larger than the program reads of its kind, refused before a byte is read.
     static FileError tooLarge(std::string path, const std::string& limitText)
     {
-        return FileError("ファイル %s は大きすぎて開けません（" + limitText + " まで）", std::move(path),
-                         EFBIG);
+        return FileError("ファイル %s は大きすぎて開けません（" + limitText + " まで）",
+                         std::move(path), EFBIG);
     }
     bool isTooLarge() const { return cause_ == EFBIG; }
 

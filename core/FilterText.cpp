@@ -9,10 +9,12 @@ namespace {
 // The fixed pieces, in code page 932 bytes; the comments give the text they spell.
 constexpr std::string_view kLinkFilesEntry =
     "\xD8\xDD\xB8\xCC\xA7\xB2\xD9(*.LST;*.LNK)|*.LST;*.LNK|"; // "ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|*.LST;*.LNK|"
-constexpr std::string_view kTextEntry = "\x83\x65\x83\x4C\x83\x58\x83\x67(*.txt)|*.TXT|"; // "テキスト(*.txt)|*.TXT|"
+constexpr std::string_view kTextEntry =
+    "\x83\x65\x83\x4C\x83\x58\x83\x67(*.txt)|*.TXT|"; // "テキスト(*.txt)|*.TXT|"
 constexpr std::string_view kAllFilesEntry =
     "\x82\xB7\x82\xD7\x82\xC4\x95\x5C\x8E\xA6(*.*)|*.*|"; // "すべて表示(*.*)|*.*|"
-constexpr std::string_view kNoExtensionEntry = "\x8A\x67\x92\xA3\x8E\x71\x96\xB3\x82\xB5    |"; // "拡張子無し    |"
+constexpr std::string_view kNoExtensionEntry =
+    "\x8A\x67\x92\xA3\x8E\x71\x96\xB3\x82\xB5    |"; // "拡張子無し    |"
 
 void appendUserEntry(std::string& filter, std::string_view name, std::string_view mask)
 {

@@ -93,7 +93,8 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
         }
         if (!inSection)
             continue;
-        if (const auto entry = keyLineOf(line); entry && equalsIgnoringAsciiCase(entry->name, wantedKey))
+        if (const auto entry = keyLineOf(line);
+            entry && equalsIgnoringAsciiCase(entry->name, wantedKey))
             return std::string(cutAtCharacter(entry->value, kMaxValueBytes));
     }
     return std::nullopt;
@@ -107,7 +108,8 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
 
     std::size_t header = lines_.size();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (const auto name = sectionNameOf(lines_[i]); name && equalsIgnoringAsciiCase(*name, wantedSection)) {
+        if (const auto name = sectionNameOf(lines_[i]);
+            name && equalsIgnoringAsciiCase(*name, wantedSection)) {
             header = i;
             break;
         }
@@ -123,7 +125,8 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
         const std::string& line = lines_[i];
         if (sectionNameOf(line))
             break;
-        if (const auto entry = keyLineOf(line); entry && equalsIgnoringAsciiCase(entry->name, wantedKey)) {
+        if (const auto entry = keyLineOf(line);
+            entry && equalsIgnoringAsciiCase(entry->name, wantedKey)) {
             lines_[i] = std::string(entry->name) + "=" + std::string(written);
             return;
         }

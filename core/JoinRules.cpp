@@ -1,9 +1,9 @@
 #include "core/JoinRules.h"
 
 #include "core/Cp932Text.h"
+#include "core/JoinText.h"
 #include "core/PathText.h"
 #include "core/PlainText.h"
-#include "core/JoinText.h"
 
 #include <algorithm>
 

@@ -45,7 +45,7 @@ public:
     static constexpr std::size_t kPieceLimit = 499;
 
 private:
-    void take(char c);   // one byte of the text as a text-mode read gives it
+    void take(char c); // one byte of the text as a text-mode read gives it
     void endPiece();
 
     LineSink sink_;

@@ -47,8 +47,7 @@ LinkLines::LinkLines(const std::vector<std::string>& lines)
 
 LinkLines::LinkLines(std::initializer_list<std::string_view> lines)
     : LinkLines(std::vector<std::string>(lines.begin(), lines.end()))
-{
-}
+{}
 
 LinkLines LinkLines::fromFileBytes(std::string bytes)
 {
@@ -62,7 +61,8 @@ LinkLines LinkLines::fromFileBytes(std::string bytes)
     std::size_t breaks = 0;
     for (std::size_t pos = 0; pos < end;) {
         const void* found = std::memchr(data + pos, '\n', end - pos);
-        const std::size_t lf = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : end;
+        const std::size_t lf =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : end;
         // Every CR is a break of its own, except one right before an LF.
         for (std::size_t i = pos; i < lf; ++i) {
             if (data[i] == '\r' && !(i + 1 == lf && lf < end))
@@ -167,9 +167,9 @@ std::size_t LinkLines::storageBytes() const
     if (text_)
         bytes += text_->bytes.capacity() + text_->starts.capacity() * sizeof(std::uint32_t);
     if (expanded_)
-        bytes += expanded_->bytes.capacity() + expanded_->starts.capacity() * sizeof(std::size_t) +
-                 expanded_->hasTab.capacity() * sizeof(std::uint64_t) +
-                 expanded_->countBefore.capacity() * sizeof(std::uint32_t);
+        bytes += expanded_->bytes.capacity() + expanded_->starts.capacity() * sizeof(std::size_t)
+            + expanded_->hasTab.capacity() * sizeof(std::uint64_t)
+            + expanded_->countBefore.capacity() * sizeof(std::uint32_t);
     return bytes;
 }
 

@@ -40,8 +40,7 @@ std::string folderOfPath(std::string_view path)
     std::size_t end = last.position + 1;
     if (path[last.position] == '\\' && last.previousCharacter != cp932::npos) {
         // The character before may be double-byte: only a single "\" or ":" protects the root.
-        const bool afterSeparator =
-            cp932::charLength(path, last.previousCharacter) == 1
+        const bool afterSeparator = cp932::charLength(path, last.previousCharacter) == 1
             && kSeparators.find(path[last.previousCharacter]) != std::string_view::npos;
         if (!afterSeparator)
             end = last.position;

@@ -47,7 +47,7 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
 bool endsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size()
-           && equalsIgnoringAsciiCase(text.substr(text.size() - suffix.size()), suffix);
+        && equalsIgnoringAsciiCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 } // namespace vorpel

@@ -11,7 +11,8 @@ namespace {
 constexpr std::string_view kMainSection = "Main";
 constexpr std::string_view kRecentSection = "Recent File List";
 constexpr std::string_view kSettingSection = "Setting";
-constexpr std::array<std::string_view, 5> kRecentKeys = {"File1", "File2", "File3", "File4", "File5"};
+constexpr std::array<std::string_view, 5> kRecentKeys = {"File1", "File2", "File3", "File4",
+                                                         "File5"};
 
 // Digits only, in base; none when a character is no digit or the number does not fit 32 bits.
 std::optional<std::int64_t> parseDigits(std::string_view digits, int base)
@@ -31,7 +32,8 @@ bool isDecimalDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int readInteger(const IniDocument& ini, std::string_view section, std::string_view key, int fallback)
+int readInteger(const IniDocument& ini, std::string_view section, std::string_view key,
+                int fallback)
 {
     const auto text = ini.value(section, key);
     if (!text)
@@ -57,7 +59,8 @@ std::optional<int> parseIniInteger(std::string_view text)
     if (text.starts_with('$') || text.starts_with("0x") || text.starts_with("0X")) {
         const auto value = parseDigits(text.substr(text.front() == '$' ? 1 : 2), 16);
         // from_chars would take a sign after the prefix; a hexadecimal setting has none.
-        if (!value || text.find('-') != std::string_view::npos || value > std::numeric_limits<int>::max())
+        if (!value || text.find('-') != std::string_view::npos
+            || value > std::numeric_limits<int>::max())
             return std::nullopt;
         return static_cast<int>(*value);
     }

@@ -16,9 +16,11 @@ struct Settings {
     std::string DirPath = "C:\\", CopyPath = "C:\\";
     std::array<std::string, 5> Files; // File1 (most recent) .. File5
     int Mask_No = 1;
-    std::string User1_Name = "\xD5\xB0\xBB\xDE" "1"; // "ﾕｰｻﾞ1" in code page 932
+    std::string User1_Name = "\xD5\xB0\xBB\xDE"
+                             "1"; // "ﾕｰｻﾞ1" in code page 932
     std::string User1_Mask = "*.*";
-    std::string User2_Name = "\xD5\xB0\xBB\xDE" "2"; // "ﾕｰｻﾞ2" in code page 932
+    std::string User2_Name = "\xD5\xB0\xBB\xDE"
+                             "2"; // "ﾕｰｻﾞ2" in code page 932
     std::string User2_Mask = "*.*";
 };
 

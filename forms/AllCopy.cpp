@@ -134,11 +134,11 @@ void TForm4::startCopy()
     AppState& state = main_.state();
     FileNamespace& files = services_.files;
     if (!files.isFolder(destination)) {
-        const DialogButton answer = showWarning(
-            services_.dialogs, *this,
-            QStringLiteral("ディレクトリが有りません。\n") + decodeCp932(destination) +
-                QStringLiteral("を作成しますか？"),
-            {DialogButton::Yes, DialogButton::No});
+        const DialogButton answer =
+            showWarning(services_.dialogs, *this,
+                        QStringLiteral("ディレクトリが有りません。\n") + decodeCp932(destination)
+                            + QStringLiteral("を作成しますか？"),
+                        {DialogButton::Yes, DialogButton::No});
         if (answer != DialogButton::Yes) {
             askForFolder();
             return;
@@ -154,7 +154,8 @@ void TForm4::startCopy()
     scanWindow_.exec();
 
     if (state.FoundFiles.empty()) {
-        showMessageBox(services_.dialogs, this, kCannotCopy, kNotCompleted, MessageIcon::Information);
+        showMessageBox(services_.dialogs, this, kCannotCopy, kNotCompleted,
+                       MessageIcon::Information);
         close();
         return;
     }

@@ -11,8 +11,8 @@ class AnimationSpinner : public QWidget {
 public:
     explicit AnimationSpinner(QWidget* parent = nullptr);
 
-    void start();          // turning; calling it again while it turns changes nothing
-    void stop();           // stands still on its current step
+    void start(); // turning; calling it again while it turns changes nothing
+    void stop();  // stands still on its current step
     bool isActive() const { return ticker_.isActive(); }
     int step() const { return step_; }
 

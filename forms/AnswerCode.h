@@ -8,11 +8,16 @@ namespace vorpel {
 inline constexpr int answerCode(DialogButton button)
 {
     switch (button) {
-    case DialogButton::Ok: return 1;
-    case DialogButton::Cancel: return 2;
-    case DialogButton::Yes: return 6;
-    case DialogButton::No: return 7;
-    case DialogButton::YesToAll: return 10;
+    case DialogButton::Ok:
+        return 1;
+    case DialogButton::Cancel:
+        return 2;
+    case DialogButton::Yes:
+        return 6;
+    case DialogButton::No:
+        return 7;
+    case DialogButton::YesToAll:
+        return 10;
     }
     return 0;
 }

@@ -1,15 +1,15 @@
 #include "forms/CopyForm.h"
 
+#include "core/Scan.h"
 #include "forms/AnimationSpinner.h"
 #include "forms/FormPlacement.h"
 #include "forms/MainWindowPort.h"
 #include "forms/UiPause.h"
 #include "forms/WindowLook.h"
-#include "core/Scan.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
 #include "platform/FileNamespace.h"
+#include "platform/Fonts.h"
 #include "platform/Services.h"
 #include "ui_CopyForm.h"
 

@@ -7,8 +7,8 @@
 #include "platform/CommandBoundary.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
-#include "platform/FileWriter.h"
 #include "platform/FileNamespace.h"
+#include "platform/FileWriter.h"
 #include "platform/Fonts.h"
 #include "platform/Services.h"
 #include "ui_EditForm.h"
@@ -56,8 +56,8 @@ TForm3::TForm3(MainWindowPort& main, Services& services, QWidget* parent)
     BitBtn3 = ui_->BitBtn3;
     BitBtn4 = ui_->BitBtn4;
 
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(windowFont());
 
     RichEdit1->setFont(listFont());

@@ -53,11 +53,11 @@ public:
     QGroupBox* GroupBox1 = nullptr;
     QPushButton* BitBtn3 = nullptr;
     QPushButton* BitBtn4 = nullptr;
-    QAction* EditPaste = nullptr;  // the one action of ActionList1
+    QAction* EditPaste = nullptr; // the one action of ActionList1
     QMenuBar* MainMenu1 = nullptr;
-    QAction* N1 = nullptr;         // MainMenu1's item, bound to EditPaste
-    QMenu* PopupMenu1 = nullptr;   // RichEdit1's context menu
-    QAction* N2 = nullptr;         // PopupMenu1's item, bound to EditPaste
+    QAction* N1 = nullptr;       // MainMenu1's item, bound to EditPaste
+    QMenu* PopupMenu1 = nullptr; // RichEdit1's context menu
+    QAction* N2 = nullptr;       // PopupMenu1's item, bound to EditPaste
 
     // Shows a link file's text (its bytes as editorTextFromFile gives them), and keeps them:
     // a line the user does not change is written back with the bytes it was read with.

@@ -20,9 +20,9 @@ void findInList(MainWindowPort& main, Dialogs& dialogs, FindDialog& dialog)
     // The lines are code page 932; a text holding a character that code page cannot hold can
     // occur in none of them, so it simply finds nothing.
     const EncodeResult encoded = encodeCp932(dialog.findText());
-    const int hit = encoded.ok() ? findStep(main.shownLines(), main.selectedLine(), encoded.bytes,
-                                            dialog.direction())
-                                 : -1;
+    const int hit = encoded.ok()
+        ? findStep(main.shownLines(), main.selectedLine(), encoded.bytes, dialog.direction())
+        : -1;
     if (hit >= 0) {
         main.selectLineQuietly(hit);
     } else {

@@ -18,7 +18,7 @@ class MainWindowPort {
 public:
     virtual ~MainWindowPort() = default;
 
-    virtual QWidget& window() = 0;   // owner of dialogs; live position and size
+    virtual QWidget& window() = 0; // owner of dialogs; live position and size
     virtual AppState& state() = 0;
 
     // ListBox1: the shown lines and the selected index (-1 for none).

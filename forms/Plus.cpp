@@ -16,12 +16,12 @@
 #include "platform/Codec.h"
 #include "platform/CommandBoundary.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
 #include "platform/FileIo.h"
 #include "platform/FileNamespace.h"
 #include "platform/FileWriter.h"
-#include "platform/JoinOutput.h"
+#include "platform/Fonts.h"
 #include "platform/JoinFiles.h"
+#include "platform/JoinOutput.h"
 #include "platform/ScreenSaver.h"
 #include "platform/Services.h"
 #include "ui_Plus.h"
@@ -134,7 +134,8 @@ void TPlusForm::ComboBox1Change()
 
 bool TPlusForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == ComboBox1 || watched == ComboBox1->lineEdit()) && event->type() == QEvent::KeyPress)
+    if ((watched == ComboBox1 || watched == ComboBox1->lineEdit())
+        && event->type() == QEvent::KeyPress)
         return ComboBox1KeyPress(static_cast<const QKeyEvent&>(*event));
     return QDialog::eventFilter(watched, event);
 }
@@ -212,10 +213,10 @@ void TPlusForm::join()
         FileNamespace::CacheScope cache(files);
 
         if (joinOutputIsInput(files, outputName, joinList_)) {
-            const DialogButton answer = showMessageBox(
-                services_.dialogs, this,
-                QStringLiteral("この結合ﾌｧｲﾙ名は選択したﾌｧｲﾙに存在します。"), kConfirm,
-                MessageIcon::Error);
+            const DialogButton answer =
+                showMessageBox(services_.dialogs, this,
+                               QStringLiteral("この結合ﾌｧｲﾙ名は選択したﾌｧｲﾙに存在します。"),
+                               kConfirm, MessageIcon::Error);
             state.LastAnswer = answerCode(answer);
             backToNameEntry();
             return;
@@ -228,8 +229,8 @@ void TPlusForm::join()
         if (files.isFile(outputName)) {
             const DialogButton answer = showWarning(
                 services_.dialogs, *this,
-                QStringLiteral("すでに") + decodeCp932(outputName) +
-                    QStringLiteral("が有ります。\n") + QStringLiteral("上書きしますか？"),
+                QStringLiteral("すでに") + decodeCp932(outputName)
+                    + QStringLiteral("が有ります。\n") + QStringLiteral("上書きしますか？"),
                 {DialogButton::Yes, DialogButton::No});
             state.LastAnswer = answerCode(answer);
             if (answer != DialogButton::Yes) {

@@ -9,9 +9,9 @@ namespace vorpel {
 
 namespace {
 
-const QString kFormatWarning = QStringLiteral(
-    "ファイル形式が違います。\nそのまま読み込みは可能ですが、データの一部読み込めない可能性が有ります。\n"
-    "読み込み開始は「はい(Y)」");
+const QString kFormatWarning = QStringLiteral("ファイル形式が違います。\nそのまま読み込みは可能です"
+                                              "が、データの一部読み込めない可能性が有ります。\n"
+                                              "読み込み開始は「はい(Y)」");
 
 // The format warning: the user decides whether a file that does not read as text is read
 // line by line.

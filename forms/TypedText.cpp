@@ -10,9 +10,10 @@ std::optional<std::string> typedTextToCp932(Dialogs& dialogs, QWidget& owner, co
     EncodeResult encoded = encodeCp932(text);
     if (encoded.ok())
         return std::move(encoded.bytes);
-    showWarning(dialogs, owner,
-                QStringLiteral("「%1」はシフトJISで表せない文字です。\n使えない文字を除いて下さい。")
-                    .arg(encoded.failure->character));
+    showWarning(
+        dialogs, owner,
+        QStringLiteral("「%1」はシフトJISで表せない文字です。\n使えない文字を除いて下さい。")
+            .arg(encoded.failure->character));
     return std::nullopt;
 }
 

@@ -11,7 +11,14 @@ namespace vorpel {
 
 class SystemCalls;
 
-enum class CopyStep { OpenSource, ReadSource, CreateTemporary, WriteTarget, FinishTarget, RenameTarget };
+enum class CopyStep {
+    OpenSource,
+    ReadSource,
+    CreateTemporary,
+    WriteTarget,
+    FinishTarget,
+    RenameTarget
+};
 
 struct FileCopyOutcome {
     enum class Result { Copied, Failed, Cancelled };

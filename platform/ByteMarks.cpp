@@ -116,17 +116,16 @@ void ByteMarkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
 
     const bool selected = item.state.testFlag(QStyle::State_Selected);
-    const QPalette::ColorGroup group = item.state.testFlag(QStyle::State_Enabled)
-                                           ? QPalette::Normal
-                                           : QPalette::Disabled;
+    const QPalette::ColorGroup group =
+        item.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     painter->save();
     painter->setClipRect(item.rect);
     painter->setFont(item.font);
-    painter->setPen(item.palette.color(group, selected ? QPalette::HighlightedText
-                                                       : QPalette::Text));
-    drawTextWithByteMarks(*painter, textRect, text,
-                          item.palette.color(group, selected ? QPalette::Highlight
-                                                             : QPalette::Base));
+    painter->setPen(
+        item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    drawTextWithByteMarks(
+        *painter, textRect, text,
+        item.palette.color(group, selected ? QPalette::Highlight : QPalette::Base));
     painter->restore();
 }
 

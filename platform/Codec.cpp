@@ -31,8 +31,8 @@ struct WindowsByte {
     unsigned char byte;
     char16_t character;
 };
-constexpr std::array<WindowsByte, 5> kWindowsBytes{{
-    {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}}};
+constexpr std::array<WindowsByte, 5> kWindowsBytes{
+    {{0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}}};
 
 // One code point through iconv: the code page 932 bytes, or 0 bytes when it has none.
 class CharConverter {
@@ -165,8 +165,8 @@ private:
                 if (n == 1 && first >= 0x80)
                     encode_[c] = first;
                 else if (n == 2)
-                    encode_[c] = static_cast<std::uint16_t>(first << 8
-                                                            | static_cast<unsigned char>(out[1]));
+                    encode_[c] =
+                        static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(out[1]));
             }
         }
         // Every decoded character encodes, whatever iconv says: the round trip must hold.
@@ -310,7 +310,7 @@ EncodeResult encodeCp932(const QString& text)
     result.bytes.clear();
     UnencodableChar failure;
     const bool pair = index + 1 < units && text.at(index).isHighSurrogate()
-                      && text.at(index + 1).isLowSurrogate();
+        && text.at(index + 1).isLowSurrogate();
     failure.character = text.mid(index, pair ? 2 : 1);
     // lastIndexOf with -1 would search from the end, so the first unit is handled apart.
     const qsizetype lineStart = index == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), index - 1) + 1;
@@ -351,8 +351,8 @@ std::optional<unsigned char> byteShownAsMark(QChar c)
     const char16_t u = c.unicode();
     if (u < 0x20)
         return u == '\t' || u == '\n' || u == '\r' || u == '\f'
-                   ? std::nullopt
-                   : std::optional<unsigned char>(static_cast<unsigned char>(u));
+            ? std::nullopt
+            : std::optional<unsigned char>(static_cast<unsigned char>(u));
     if (u == 0x7F || u == 0x80)
         return static_cast<unsigned char>(u);
     for (const WindowsByte& w : kWindowsBytes) {

@@ -26,14 +26,14 @@ QString decodeCp932(std::string_view bytes);
 
 // A character that code page 932 cannot hold, found while encoding.
 struct UnencodableChar {
-    QString character;   // the character itself (one or two UTF-16 units)
-    int line = 1;        // 1-based line of the text where it stands
-    int column = 1;      // 1-based column (UTF-16 units) in that line
+    QString character; // the character itself (one or two UTF-16 units)
+    int line = 1;      // 1-based line of the text where it stands
+    int column = 1;    // 1-based column (UTF-16 units) in that line
 };
 
 struct EncodeResult {
-    std::string bytes;                       // the encoded text when ok
-    std::optional<UnencodableChar> failure;  // set when a character could not be encoded
+    std::string bytes;                      // the encoded text when ok
+    std::optional<UnencodableChar> failure; // set when a character could not be encoded
     bool ok() const { return !failure.has_value(); }
 };
 

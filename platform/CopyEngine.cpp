@@ -111,8 +111,7 @@ public:
     DestinationNames(SystemCalls& sys, std::string hostFolder)
         : sys_(sys), hostFolder_(std::move(hostFolder)),
           listing_(DirectoryCache::read(sys, hostFolder_))
-    {
-    }
+    {}
 
     // The existing entry the host name stands for: exact name first, else the first name in
     // byte order that matches ignoring case.
@@ -253,7 +252,8 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
         // Only the file's own name: nothing in a list can place a file outside the destination.
         const std::string hostName = lastHostName(*source.hostPath);
         const std::optional<std::string> existingName = destination.existing(hostName);
-        const std::string targetHost = hostChild(destination.hostFolder(), existingName.value_or(hostName));
+        const std::string targetHost =
+            hostChild(destination.hostFolder(), existingName.value_or(hostName));
         if (existingName) {
             if (sameFile(sys, *source.hostPath, targetHost)) {
                 fail(source, "コピー元とコピー先が同じファイルです。");

@@ -14,10 +14,10 @@ class FileNamespace;
 enum class ReplaceAnswer { Yes, YesToAll, No, Cancel };
 
 struct CopyReport {
-    bool aborted = false;     // the user cancelled (progress or a question); the rest not copied
-    std::size_t copied = 0;   // targets written
-    std::size_t failed = 0;   // files reported through reportError
-    std::size_t skipped = 0;  // replacements declined with No
+    bool aborted = false;    // the user cancelled (progress or a question); the rest not copied
+    std::size_t copied = 0;  // targets written
+    std::size_t failed = 0;  // files reported through reportError
+    std::size_t skipped = 0; // replacements declined with No
     std::uint64_t copiedBytes = 0; // the sizes of the files copied
 };
 

@@ -18,7 +18,8 @@ CopyProgressWindow::CopyProgressWindow(QWidget* owner)
     label_->setTextFormat(Qt::PlainText); // paths may hold "<" or "&"
     label_->setMinimumWidth(360);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
     cancel->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &CopyProgressWindow::reject);
     auto* layout = new QVBoxLayout(this);

@@ -26,7 +26,7 @@ struct MessageRequest {
     MessageKind kind = MessageKind::SystemBox;
     QWidget* owner = nullptr;
     QString text;
-    QString caption;                   // "警告" for WarningDialog
+    QString caption; // "警告" for WarningDialog
     MessageIcon icon = MessageIcon::Information;
     std::vector<DialogButton> buttons; // in the order shown
     std::optional<QPoint> position;    // top-left corner on screen; none = centred
@@ -40,11 +40,11 @@ struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;
     QWidget* owner = nullptr;
     QString title;
-    QString filter;            // "desc|pat|desc|pat|"
-    int filterIndex = 1;       // 1-based
-    QString fileName;          // initial file name
-    QString initialFolder;     // host folder; empty = the dialog's own choice
-    QString defaultExtension;  // added to a typed name without extension; empty = none
+    QString filter;           // "desc|pat|desc|pat|"
+    int filterIndex = 1;      // 1-based
+    QString fileName;         // initial file name
+    QString initialFolder;    // host folder; empty = the dialog's own choice
+    QString defaultExtension; // added to a typed name without extension; empty = none
     bool overwritePrompt = false;
 };
 

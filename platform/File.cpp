@@ -55,11 +55,20 @@ int File::writeAll(std::string_view bytes)
     return 0;
 }
 
-int File::sync() { return sys_.syncFile(fd_); }
+int File::sync()
+{
+    return sys_.syncFile(fd_);
+}
 
-int File::status(EntryStatus& out) { return sys_.statFile(fd_, out); }
+int File::status(EntryStatus& out)
+{
+    return sys_.statFile(fd_, out);
+}
 
-int File::changeMode(unsigned mode) { return sys_.changeMode(fd_, mode); }
+int File::changeMode(unsigned mode)
+{
+    return sys_.changeMode(fd_, mode);
+}
 
 int File::setTimes(timespec accessed, timespec modified)
 {

@@ -24,8 +24,8 @@ bool sameFileAsAny(const FileNamespace& files, const std::string& hostPath,
     for (const std::string& path : programPaths) {
         const std::optional<std::string> host = files.resolve(path);
         EntryStatus status;
-        if (host && sys.statPath(*host, status) == 0 && status.device == target.device &&
-            status.inode == target.inode)
+        if (host && sys.statPath(*host, status) == 0 && status.device == target.device
+            && status.inode == target.inode)
             return true;
     }
     return false;

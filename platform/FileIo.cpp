@@ -28,7 +28,8 @@ std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
     return bytes;
 }
 
-PieceReader::PieceReader(SystemCalls& sys, const std::string& hostPath, std::string programPathForMessage)
+PieceReader::PieceReader(SystemCalls& sys, const std::string& hostPath,
+                         std::string programPathForMessage)
     : file_(sys), programPath_(std::move(programPathForMessage))
 {
     EntryStatus status;
@@ -86,7 +87,9 @@ void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
     // the read which finds the end does not move megabytes to a larger block.
     // A file larger than the memory the program can have (a sparse file of many gigabytes)
     // ends the read with a message naming it, before anything was changed for it.
-    const auto outOfMemory = [&] { return FileError::outOfMemory(std::string(programPathForMessage)); };
+    const auto outOfMemory = [&] {
+        return FileError::outOfMemory(std::string(programPathForMessage));
+    };
     std::size_t filled = 0;
     try {
         if (status.size > bytes.max_size() - kReadChunk)
@@ -132,7 +135,8 @@ std::string readLinkFile(const FileNamespace& files, std::string_view programPat
     return readProgramFile(files, programPath, kLinkFileLimit);
 }
 
-void readProgramFileInto(const FileNamespace& files, std::string_view programPath, std::string& bytes)
+void readProgramFileInto(const FileNamespace& files, std::string_view programPath,
+                         std::string& bytes)
 {
     const std::optional<std::string> hostPath = files.resolve(programPath);
     if (!hostPath)

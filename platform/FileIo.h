@@ -16,8 +16,8 @@ namespace vorpel {
 // Bounds on the files the program reads whole: a list or a settings file of gigabytes would
 // fill the memory before anything could be shown. No real file comes near them.
 inline constexpr std::uint64_t kNoSizeLimit = ~std::uint64_t{0};
-inline constexpr std::uint64_t kLinkFileLimit = 256ull << 20;  // link files
-inline constexpr std::uint64_t kSmallFileLimit = 16ull << 20;  // the settings file, NAME.lst
+inline constexpr std::uint64_t kLinkFileLimit = 256ull << 20; // link files
+inline constexpr std::uint64_t kSmallFileLimit = 16ull << 20; // the settings file, NAME.lst
 
 // Reads the whole file the program path names (through the namespace). Throws
 // FileError::cannotOpen(programPath, errno) when it is missing or cannot be read (a folder, no
@@ -31,10 +31,12 @@ std::string readLinkFile(const FileNamespace& files, std::string_view programPat
 
 // The same for a host path; the message names programPathForMessage.
 std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
-                         std::string_view programPathForMessage, std::uint64_t maxBytes = kNoSizeLimit);
+                         std::string_view programPathForMessage,
+                         std::uint64_t maxBytes = kNoSizeLimit);
 
 // The same, into a string whose storage is reused: the join reads file after file of megabytes.
-void readProgramFileInto(const FileNamespace& files, std::string_view programPath, std::string& bytes);
+void readProgramFileInto(const FileNamespace& files, std::string_view programPath,
+                         std::string& bytes);
 void readHostFileInto(SystemCalls& sys, const std::string& hostPath,
                       std::string_view programPathForMessage, std::string& bytes,
                       std::uint64_t maxBytes = kNoSizeLimit);

@@ -11,9 +11,15 @@
 namespace vorpel {
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::string joinHost(const std::string& folder, std::string_view name)
 {
@@ -33,7 +39,7 @@ struct ParsedPath {
         std::string name;
         bool isHostName = false;
     };
-    std::string base;        // host folder the path starts from; ".." never climbs above it
+    std::string base; // host folder the path starts from; ".." never climbs above it
     std::vector<Step> steps;
     bool mustBeFolder = false; // written with a separator at the end ("C:\NC\")
 };
@@ -146,8 +152,7 @@ std::optional<ParsedPath> parseProgramPath(std::string_view path, const DriveMap
 
 FileNamespace::FileNamespace(DriveMap drives, SystemCalls& system)
     : drives_(std::move(drives)), system_(system)
-{
-}
+{}
 
 FileNamespace::~FileNamespace() = default;
 
@@ -197,7 +202,8 @@ std::optional<std::string> FileNamespace::findName(const std::string& hostFolder
     EntryStatus status;
     if (utf8Name && system_.lstatPath(joinHost(hostFolder, *utf8Name), status) == 0)
         return *utf8Name;
-    if (programName != utf8Name && system_.lstatPath(joinHost(hostFolder, programName), status) == 0)
+    if (programName != utf8Name
+        && system_.lstatPath(joinHost(hostFolder, programName), status) == 0)
         return programName;
     return findInListing(DirectoryCache::read(system_, hostFolder), programName, utf8Name);
 }
@@ -224,7 +230,8 @@ std::optional<std::string> exactSpelling(const ParsedPath& parsed)
 
 } // namespace
 
-std::optional<std::string> FileNamespace::exactMatch(const ParsedPath& parsed, EntryStatus& status) const
+std::optional<std::string> FileNamespace::exactMatch(const ParsedPath& parsed,
+                                                     EntryStatus& status) const
 {
     // Inside a cache scope the folder listings answer: they are read once for the command.
     if (cache_)
@@ -342,7 +349,8 @@ std::optional<std::string> FileNamespace::hostPathForCreate(std::string_view pro
 namespace {
 
 // "." and ".." folded, empty names dropped; a relative host path is taken from currentFolder.
-std::vector<std::string> normalHostNames(std::string_view hostPath, const std::string& currentFolder)
+std::vector<std::string> normalHostNames(std::string_view hostPath,
+                                         const std::string& currentFolder)
 {
     std::vector<std::string> names;
     std::vector<std::string> parts;
@@ -401,8 +409,8 @@ bool isRawByteCodePoint(std::string_view character)
 {
     static_assert(kRawByteBase == 0xF700);
     return character.size() == 3 && static_cast<unsigned char>(character[0]) == 0xEF
-           && static_cast<unsigned char>(character[1]) >= 0x9C
-           && static_cast<unsigned char>(character[1]) <= 0x9F;
+        && static_cast<unsigned char>(character[1]) >= 0x9C
+        && static_cast<unsigned char>(character[1]) <= 0x9F;
 }
 
 std::optional<std::string> strictProgramName(const std::string& hostName, HostPathRefusal& refusal)

@@ -82,7 +82,8 @@ long temporaryOwner(std::string_view name)
     if (dash == std::string_view::npos || !allDigits(name.substr(dash + 1)))
         return 0;
     const std::size_t dot = name.rfind('.', dash);
-    if (dot == std::string_view::npos || dot < 2 || !allDigits(name.substr(dot + 1, dash - dot - 1)))
+    if (dot == std::string_view::npos || dot < 2
+        || !allDigits(name.substr(dot + 1, dash - dot - 1)))
         return 0;
     const std::string_view pid = name.substr(dot + 1, dash - dot - 1);
     if (pid.size() > 9)
@@ -119,7 +120,8 @@ timespec processStart()
         const long perSecond = ::sysconf(_SC_CLK_TCK);
         if (boot == 0 || perSecond <= 0)
             return result;
-        result.tv_sec = static_cast<time_t>(boot + ticks / static_cast<unsigned long long>(perSecond));
+        result.tv_sec =
+            static_cast<time_t>(boot + ticks / static_cast<unsigned long long>(perSecond));
         return result;
     }();
     return start;
@@ -166,10 +168,13 @@ int checkWritableTarget(SystemCalls& sys, const std::string& hostPath)
 std::string temporaryPathFor(const std::string& targetHostPath, int attempt)
 {
     return folderOf(targetHostPath) + "/." + nameOf(targetHostPath).substr(0, kMaxNameInTemporary)
-           + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
 }
 
-FileReplacement::~FileReplacement() { abandon(); }
+FileReplacement::~FileReplacement()
+{
+    abandon();
+}
 
 int FileReplacement::begin(const std::string& hostPath)
 {

@@ -31,7 +31,7 @@ namespace vorpel {
 enum class Durability {
     Cached,  // left to the system to store: no wait for other files' data queued before it
     Ordered, // the new data reaches the disk before the rename: a crash leaves old or new whole
-    OnDisk,  // Ordered, and the folder is stored after the rename: the new file survives a power cut
+    OnDisk, // Ordered, and the folder is stored after the rename: the new file survives a power cut
 };
 
 // The temporary file's name for a replacement of targetHostPath: hidden (a leading dot, so file
@@ -91,7 +91,8 @@ int replaceFile(SystemCalls& sys, const std::string& hostPath, std::string_view 
 
 // replaceFile for a command: throws FileError::cannotWrite(pathForMessage, errno).
 void writeFileAtomically(SystemCalls& sys, const std::string& hostPath, std::string_view bytes,
-                         std::string_view pathForMessage, Durability durability = Durability::OnDisk);
+                         std::string_view pathForMessage,
+                         Durability durability = Durability::OnDisk);
 
 // The cause the writers give for an existing target that is not a regular file (a pipe, a
 // device, a socket), as reading such a file does.

@@ -19,9 +19,8 @@ bool matchesPattern(const QString& pattern, const QString& fileName)
         return true; // Windows lists every file under these, with or without an extension
     if (pattern == QLatin1String("*."))
         return !hasExtension(fileName);
-    const QRegularExpression expression(
-        QRegularExpression::wildcardToRegularExpression(pattern),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                        QRegularExpression::CaseInsensitiveOption);
     return expression.match(fileName).hasMatch();
 }
 

@@ -10,8 +10,8 @@
 namespace vorpel {
 
 struct QtFilter {
-    QString label;               // the description as the user sees it
-    QStringList patterns;        // wildcard masks; empty when noExtensionOnly
+    QString label;        // the description as the user sees it
+    QStringList patterns; // wildcard masks; empty when noExtensionOnly
     bool noExtensionOnly = false;
 };
 

@@ -2,8 +2,8 @@
 
 #include "core/FileError.h"
 #include "core/JoinRules.h"
-#include "core/PlainText.h"
 #include "core/JoinText.h"
+#include "core/PlainText.h"
 #include "core/TextBuffer.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileIo.h"

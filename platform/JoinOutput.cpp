@@ -13,8 +13,8 @@ JoinOutput::JoinOutput(SystemCalls& sys, const std::string& hostPath, std::strin
     // (ext4 does, so that a crash cannot leave it empty): closing a large join would then
     // stall. Such an output is handed to the disk piece by piece while the join goes on.
     EntryStatus existing;
-    storeAsWritten_ = sys.statPath(hostPath, existing) == 0 && existing.kind == EntryKind::File &&
-                      existing.size > 0;
+    storeAsWritten_ = sys.statPath(hostPath, existing) == 0 && existing.kind == EntryKind::File
+        && existing.size > 0;
     if (const int error = openForOverwrite(file_, hostPath))
         throw FileError::cannotWrite(programPath_, error);
     writer_ = std::thread([this] { writeQueued(); });
@@ -26,7 +26,10 @@ JoinOutput::JoinOutput(File& target, std::string programPath)
     writer_ = std::thread([this] { writeQueued(); });
 }
 
-JoinOutput::~JoinOutput() { stopWriter(); }
+JoinOutput::~JoinOutput()
+{
+    stopWriter();
+}
 
 void JoinOutput::append(std::string text)
 {

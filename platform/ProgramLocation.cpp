@@ -16,7 +16,8 @@ std::string ProgramLocation::settingsPath() const
 {
     const std::size_t slash = executablePath.rfind('/');
     const std::size_t dot = executablePath.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return (hasExtension ? executablePath.substr(0, dot) : executablePath) + ".INI";
 }
 

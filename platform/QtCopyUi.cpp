@@ -39,7 +39,10 @@ QtCopyUi::QtCopyUi(Dialogs& dialogs, QWidget* owner, int showDelayMs)
     });
 }
 
-QtCopyUi::~QtCopyUi() { closeProgress(); }
+QtCopyUi::~QtCopyUi()
+{
+    closeProgress();
+}
 
 template <typename Ask>
 auto QtCopyUi::withBox(Ask ask)
@@ -63,19 +66,20 @@ bool QtCopyUi::confirmCreateFolder(const std::string& programFolder)
     const QString text = QStringLiteral("フォルダ %1 が有りません。\n作成しますか？")
                              .arg(decodeCp932(programFolder));
     return withBox([&] {
-        return showMessageBox(dialogs_, owner_, text, kCaption, MessageIcon::Question,
-                              {DialogButton::Yes, DialogButton::No});
-    }) == DialogButton::Yes;
+               return showMessageBox(dialogs_, owner_, text, kCaption, MessageIcon::Question,
+                                     {DialogButton::Yes, DialogButton::No});
+           })
+        == DialogButton::Yes;
 }
 
 ReplaceAnswer QtCopyUi::confirmReplace(const std::string& targetProgramPath)
 {
-    const QString text = QStringLiteral("%1 は既に有ります。\n置き換えますか？")
-                             .arg(decodeCp932(targetProgramPath));
+    const QString text =
+        QStringLiteral("%1 は既に有ります。\n置き換えますか？").arg(decodeCp932(targetProgramPath));
     const DialogButton answer = withBox([&] {
-        return showMessageBox(dialogs_, owner_, text, kCaption, MessageIcon::Question,
-                              {DialogButton::Yes, DialogButton::YesToAll, DialogButton::No,
-                               DialogButton::Cancel});
+        return showMessageBox(
+            dialogs_, owner_, text, kCaption, MessageIcon::Question,
+            {DialogButton::Yes, DialogButton::YesToAll, DialogButton::No, DialogButton::Cancel});
     });
     switch (answer) {
     case DialogButton::Yes:

@@ -23,11 +23,16 @@ const QString kApplicationTitle = QStringLiteral("Vorpel");
 QString buttonText(DialogButton button)
 {
     switch (button) {
-    case DialogButton::Ok: return QStringLiteral("OK");
-    case DialogButton::Yes: return QStringLiteral("はい(&Y)");
-    case DialogButton::No: return QStringLiteral("いいえ(&N)");
-    case DialogButton::Cancel: return QStringLiteral("キャンセル");
-    case DialogButton::YesToAll: return QStringLiteral("すべてはい(&A)");
+    case DialogButton::Ok:
+        return QStringLiteral("OK");
+    case DialogButton::Yes:
+        return QStringLiteral("はい(&Y)");
+    case DialogButton::No:
+        return QStringLiteral("いいえ(&N)");
+    case DialogButton::Cancel:
+        return QStringLiteral("キャンセル");
+    case DialogButton::YesToAll:
+        return QStringLiteral("すべてはい(&A)");
     }
     return {};
 }
@@ -35,11 +40,16 @@ QString buttonText(DialogButton button)
 QMessageBox::Icon boxIcon(MessageIcon icon)
 {
     switch (icon) {
-    case MessageIcon::None: return QMessageBox::NoIcon;
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Warning: return QMessageBox::Warning;
-    case MessageIcon::Error: return QMessageBox::Critical;
-    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None:
+        return QMessageBox::NoIcon;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -63,8 +73,7 @@ class PlacedMessageBox : public QMessageBox {
 public:
     PlacedMessageBox(QWidget* owner, std::optional<QPoint> topLeft)
         : QMessageBox(owner), topLeft_(topLeft)
-    {
-    }
+    {}
 
 protected:
     void showEvent(QShowEvent* event) override
@@ -216,7 +225,7 @@ std::optional<FileDialogResult> QtDialogs::fileDialog(const FileDialogRequest& r
         dialog.setWindowTitle(request.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(request.kind == FileDialogKind::Save ? QFileDialog::AcceptSave
-                                                               : QFileDialog::AcceptOpen);
+                                                              : QFileDialog::AcceptOpen);
     // Neither the folder nor the file has to exist; the callers check what they were given.
     dialog.setFileMode(QFileDialog::AnyFile);
     if (request.kind == FileDialogKind::Save)
@@ -262,8 +271,8 @@ std::optional<FileDialogResult> QtDialogs::fileDialog(const FileDialogRequest& r
 
     if (!filters.empty()) {
         const int index = request.filterIndex >= 1 && request.filterIndex <= int(filters.size())
-                              ? request.filterIndex
-                              : 1;
+            ? request.filterIndex
+            : 1;
         dialog.selectNameFilter(shownLabels.value(index - 1));
         useEntry(dialog.selectedNameFilter());
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useEntry);

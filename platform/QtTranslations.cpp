@@ -11,8 +11,8 @@ QtTranslations installQtTranslations()
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* catalogue : {"qtbase_ja", "qt_ja"}) {
         auto translator = std::make_unique<QTranslator>();
-        if (translator->load(QString::fromLatin1(catalogue), folder) &&
-            QCoreApplication::installTranslator(translator.get()))
+        if (translator->load(QString::fromLatin1(catalogue), folder)
+            && QCoreApplication::installTranslator(translator.get()))
             installed.push_back(std::move(translator));
     }
     return installed;

@@ -28,7 +28,8 @@ std::optional<QDBusMessage> callScreenSaver(const QString& connectionName, const
     QDBusConnection bus = busNamed(connectionName);
     if (!bus.isConnected())
         return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kObjectPath, kInterfaceName, method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kObjectPath, kInterfaceName, method);
     call.setArguments(arguments);
     // Where no screen saver service runs, nothing is started for us: the answer is "unknown".
     call.setAutoStartService(false);
@@ -49,9 +50,9 @@ void DBusScreenSaver::inhibit()
 {
     if (inhibited_)
         return;
-    const std::optional<QDBusMessage> reply = callScreenSaver(
-        connectionName_, QStringLiteral("Inhibit"),
-        {QStringLiteral("Vorpel"), QStringLiteral("Joining NC program files")});
+    const std::optional<QDBusMessage> reply =
+        callScreenSaver(connectionName_, QStringLiteral("Inhibit"),
+                        {QStringLiteral("Vorpel"), QStringLiteral("Joining NC program files")});
     if (!reply || reply->arguments().isEmpty())
         return;
     bool isNumber = false;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr unsigned kDesktopFolderEntryMode = 0755; // launchers refuse to start untrusted entries
 constexpr unsigned kApplicationsEntryMode = 0644;
-constexpr unsigned kNewFolderMode = 0700;          // what the base-directory rules ask for
+constexpr unsigned kNewFolderMode = 0700; // what the base-directory rules ask for
 
 std::string hostPathOf(const QString& path)
 {
@@ -66,12 +66,14 @@ bool writeShortcut(SystemCalls& system, const ShortcutFolders& folders, Shortcut
         } else if (makeFolderAndParents(system, folder, kNewFolderMode) != 0) {
             return false;
         }
-        const std::string text = desktopEntryText({name, targetPathHost, iconPath, workDirHost, !onDesktop});
+        const std::string text =
+            desktopEntryText({name, targetPathHost, iconPath, workDirHost, !onDesktop});
         // The mode is set on the open file, not at creation, so the user's umask cannot take
         // away the execute bit launchers look for.
-        return replaceFile(system, folder + "/" + shortcutFileName(linkName), text, Durability::Ordered,
+        return replaceFile(system, folder + "/" + shortcutFileName(linkName), text,
+                           Durability::Ordered,
                            onDesktop ? kDesktopFolderEntryMode : kApplicationsEntryMode)
-               == 0;
+            == 0;
     } catch (...) {
         // The command reports nothing; a failure to allocate is one more silent failure.
         return false;

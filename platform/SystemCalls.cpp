@@ -34,13 +34,16 @@ void fill(const struct stat& st, EntryStatus& out)
     out.modified = st.st_mtim;
 }
 
-int result(int rc) { return rc == 0 ? 0 : errno; }
+int result(int rc)
+{
+    return rc == 0 ? 0 : errno;
+}
 
 } // namespace
 
 int PosixSystemCalls::statPath(const std::string& path, EntryStatus& out)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return errno;
     fill(st, out);
@@ -49,7 +52,7 @@ int PosixSystemCalls::statPath(const std::string& path, EntryStatus& out)
 
 int PosixSystemCalls::lstatPath(const std::string& path, EntryStatus& out)
 {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
         return errno;
     fill(st, out);
@@ -119,7 +122,10 @@ int PosixSystemCalls::writeFile(int fd, const char* data, std::size_t size, std:
     return 0;
 }
 
-int PosixSystemCalls::syncFile(int fd) { return result(::fsync(fd)); }
+int PosixSystemCalls::syncFile(int fd)
+{
+    return result(::fsync(fd));
+}
 
 int PosixSystemCalls::closeFile(int fd)
 {
@@ -130,7 +136,7 @@ int PosixSystemCalls::closeFile(int fd)
 
 int PosixSystemCalls::statFile(int fd, EntryStatus& out)
 {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
     fill(st, out);
@@ -153,7 +159,10 @@ int PosixSystemCalls::renamePath(const std::string& from, const std::string& to)
     return result(::rename(from.c_str(), to.c_str()));
 }
 
-int PosixSystemCalls::unlinkPath(const std::string& path) { return result(::unlink(path.c_str())); }
+int PosixSystemCalls::unlinkPath(const std::string& path)
+{
+    return result(::unlink(path.c_str()));
+}
 
 int PosixSystemCalls::makeFolder(const std::string& path, unsigned mode)
 {
@@ -200,7 +209,8 @@ int PosixSystemCalls::copyRange(int inFd, int outFd, std::size_t size, std::size
 int PosixSystemCalls::startWriteback(int fd, std::uint64_t offset, std::uint64_t size)
 {
     if (::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size),
-                          SYNC_FILE_RANGE_WRITE) != 0)
+                          SYNC_FILE_RANGE_WRITE)
+        != 0)
         return errno;
     return 0;
 }

@@ -16,8 +16,8 @@ enum class EntryKind { File, Folder, Link, Other };
 struct EntryStatus {
     EntryKind kind = EntryKind::Other;
     std::uint64_t size = 0;
-    unsigned mode = 0;            // permission bits (07777)
-    std::uint64_t device = 0;     // with inode: tells whether two paths are the same file
+    unsigned mode = 0;        // permission bits (07777)
+    std::uint64_t device = 0; // with inode: tells whether two paths are the same file
     std::uint64_t inode = 0;
     timespec accessed{};
     timespec modified{};
@@ -54,7 +54,7 @@ public:
     virtual int syncFile(int fd) = 0;
     virtual int closeFile(int fd) = 0;
     virtual int statFile(int fd, EntryStatus& out) = 0;
-    virtual int changeMode(int fd, unsigned mode) = 0;                       // fchmod
+    virtual int changeMode(int fd, unsigned mode) = 0;                          // fchmod
     virtual int setFileTimes(int fd, timespec accessed, timespec modified) = 0; // futimens
 
     virtual int renamePath(const std::string& from, const std::string& to) = 0;

@@ -17,8 +17,8 @@ AppHarness::AppHarness(bool useRealDialogs)
     files = std::make_unique<FileNamespace>(drives, system);
     ProgramLocation location;
     location.executablePath = hostPath("bin/vorpel");
-    services = std::make_unique<Services>(
-        Services{realDialogs ? *realDialogs : dialogs, *files, shell, screenSaver, location, Pacing::none()});
+    services = std::make_unique<Services>(Services{realDialogs ? *realDialogs : dialogs, *files,
+                                                   shell, screenSaver, location, Pacing::none()});
 }
 
 ProgramWindows& AppHarness::start(const QStringList& arguments)

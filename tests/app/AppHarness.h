@@ -5,8 +5,8 @@
 #include "platform/DriveMap.h"
 #include "platform/FileNamespace.h"
 #include "platform/Services.h"
-#include "tests/support/FaultySystemCalls.h"
 #include "tests/support/FakeScreenSaver.h"
+#include "tests/support/FaultySystemCalls.h"
 #include "tests/support/RecordingShellOpen.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempTree.h"
@@ -27,7 +27,10 @@ public:
     ProgramWindows& start(const QStringList& arguments = {});
     void stop() { program_.reset(); }
 
-    std::string hostPath(const std::string& relative) const { return (tree.root() / relative).string(); }
+    std::string hostPath(const std::string& relative) const
+    {
+        return (tree.root() / relative).string();
+    }
     std::string settingsPath() const { return hostPath("bin/vorpel.INI"); }
 
     TempTree tree;

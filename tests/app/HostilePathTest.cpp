@@ -56,8 +56,9 @@ TEST(HostilePath, everyEntryPointRefusesAPathItCannotNameAndLoadsNothing)
             ASSERT_EQ(harness.dialogs.messages.size(), 1u) << where;
             const MessageRequest& box = harness.dialogs.messages[0];
             EXPECT_EQ(box.kind, MessageKind::ErrorBox) << where;
-            EXPECT_TRUE(box.text.startsWith(QStringLiteral("「") + hostPath +
-                                            QStringLiteral("」はこのプログラムでは扱えないファイル名です。")))
+            EXPECT_TRUE(box.text.startsWith(
+                QStringLiteral("「") + hostPath
+                + QStringLiteral("」はこのプログラムでは扱えないファイル名です。")))
                 << where << ": " << box.text.toStdString();
             EXPECT_TRUE(form.shownLines().empty()) << where;
             EXPECT_EQ(form.linkFileEditText(), "") << where;

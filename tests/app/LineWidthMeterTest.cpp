@@ -24,18 +24,21 @@ TEST(LineWidthMeter, widest_equalsMeasuringEveryLine)
     installFontSubstitutions();
     std::vector<std::string> ascii;
     for (int i = 0; i < 500; ++i) // many lines of one length, as NC lists have them
-        ascii.push_back("FILE=C:\\NC\\SUB\\O" + std::to_string(1000 + i % 9000) + ".NC ;part " +
-                        std::to_string(i % 10));
+        ascii.push_back("FILE=C:\\NC\\SUB\\O" + std::to_string(1000 + i % 9000) + ".NC ;part "
+                        + std::to_string(i % 10));
     ascii.push_back("FILE=C:\\NC\\WWWWWWWW.NC");
     ascii.push_back("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii");
 
     std::vector<std::string> withJapanese = ascii;
-    withJapanese.push_back("FILE=C:\\\x95\x5C\x8E\xA6\\O1000.NC ;\x83\x5C\x83\x74\x83\x67"); // 表示, ソフト
-    withJapanese.push_back("\xB1\xB2\xB3\xB4\xB5\xB6\xB7\xB8\xB9\xBA\xBB\xBC\xBD\xBE\xBF\xC0\xC1\xC2");
+    withJapanese.push_back(
+        "FILE=C:\\\x95\x5C\x8E\xA6\\O1000.NC ;\x83\x5C\x83\x74\x83\x67"); // 表示, ソフト
+    withJapanese.push_back(
+        "\xB1\xB2\xB3\xB4\xB5\xB6\xB7\xB8\xB9\xBA\xBB\xBC\xBD\xBE\xBF\xC0\xC1\xC2");
 
     for (const QFont& font : {windowFont(), QFont(QStringLiteral("DejaVu Sans"), 9)}) {
         const LineWidthMeter meter(font);
-        EXPECT_EQ(meter.widest(ascii), measuredOneByOne(font, ascii)) << font.family().toStdString();
+        EXPECT_EQ(meter.widest(ascii), measuredOneByOne(font, ascii))
+            << font.family().toStdString();
         EXPECT_EQ(meter.widest(withJapanese), measuredOneByOne(font, withJapanese))
             << font.family().toStdString();
     }

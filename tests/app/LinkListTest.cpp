@@ -9,15 +9,15 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMenu>
-#include <QMimeData>
-#include <QTest>
-#include <QUrl>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QTest>
+#include <QUrl>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -44,8 +44,8 @@ TEST(LoadLinkFile, showsTheLinesWithTabsExpandedAndSelectsTheFirst)
     TForm1& form = harness.start().Form1;
     form.LoadLinkFile("C:\\NC\\JOB.LST");
 
-    const std::vector<std::string> shown = {"FILE=C:\\NC\\A.NC ;main", "        X",
-                                            "ab      Y", "", "last"};
+    const std::vector<std::string> shown = {"FILE=C:\\NC\\A.NC ;main", "        X", "ab      Y", "",
+                                            "last"};
     EXPECT_EQ(form.shownLines(), shown);
     const std::vector<std::string> raw = {"FILE=C:\\NC\\A.NC ;main", "\tX", "ab\tY", "", "last"};
     EXPECT_EQ(form.ListBox2(), raw);
@@ -136,10 +136,13 @@ TEST(LoadLinkFile, showsEachByteThatFormsNoCharacterAsOneOfItsOwn)
     const QAbstractItemModel* model = form.ui().ListBox1->model();
     ASSERT_EQ(model->rowCount(), 3);
     const auto shown = [&](int row) { return model->index(row, 0).data().toString(); };
-    const auto rawByte = [](char16_t byte) { return QChar(static_cast<char16_t>(kRawByteBase + byte)); };
+    const auto rawByte = [](char16_t byte) {
+        return QChar(static_cast<char16_t>(kRawByteBase + byte));
+    };
 
-    EXPECT_EQ(shown(0), QStringLiteral("A") + rawByte(0x81) + QStringLiteral(" ") + rawByte(0x85) +
-                            QStringLiteral("@") + QChar(0xF8F0) + QChar(0xF8F1) + QChar(0x80));
+    EXPECT_EQ(shown(0),
+              QStringLiteral("A") + rawByte(0x81) + QStringLiteral(" ") + rawByte(0x85)
+                  + QStringLiteral("@") + QChar(0xF8F0) + QChar(0xF8F1) + QChar(0x80));
     EXPECT_EQ(shown(1), QStringLiteral("B") + rawByte(0x82));
     EXPECT_EQ(shown(2), QStringLiteral("表") + rawByte(0x9F));
     for (int row = 0; row < 3; ++row) {
@@ -193,7 +196,8 @@ TEST(ListBox1Click, aHugeEntry_isKeptWholeButShownOnlyAsFarAsTheLabelReaches)
     EXPECT_GT(QFontMetrics(form.ui().Label1->font()).horizontalAdvance(shown),
               form.ui().Label1->width());
     // The list is painted (scrolled into the long line) without trouble.
-    form.ui().ListBox1->horizontalScrollBar()->setValue(form.ui().ListBox1->horizontalScrollBar()->maximum() / 2);
+    form.ui().ListBox1->horizontalScrollBar()->setValue(
+        form.ui().ListBox1->horizontalScrollBar()->maximum() / 2);
     form.ui().ListBox1->viewport()->repaint();
 
     userSelects(form, 0);
@@ -251,12 +255,13 @@ TEST(BitBtn1Click, filterIsTakenAfterTheLoad_anUnreadableFileEndsTheCommandFirst
 {
     struct Case {
         const char* name;
-        const char* chosen;  // under the tree
+        const char* chosen; // under the tree
         bool unreadable;
         int expectedMaskNo;
         const char* expectedLinkFile;
     } cases[] = {
-        {"a name that names no file loads nothing and goes on", "c/nc/none.lst", false, 5, "C:\\nc\\none.lst"},
+        {"a name that names no file loads nothing and goes on", "c/nc/none.lst", false, 5,
+         "C:\\nc\\none.lst"},
         {"a file that cannot be read keeps the filter", "c/nc/locked.lst", true, 1, ""},
     };
     for (const Case& c : cases) {
@@ -264,7 +269,8 @@ TEST(BitBtn1Click, filterIsTakenAfterTheLoad_anUnreadableFileEndsTheCommandFirst
         harness.tree.write("c/nc/locked.lst", "one\r\n");
         harness.system.refusedOpens.insert(harness.hostPath("c/nc/locked.lst"));
         TForm1& form = harness.start().Form1;
-        harness.dialogs.expectFileDialog(FileDialogResult{QString::fromStdString(harness.hostPath(c.chosen)), 5});
+        harness.dialogs.expectFileDialog(
+            FileDialogResult{QString::fromStdString(harness.hostPath(c.chosen)), 5});
         if (c.unreadable)
             harness.dialogs.expectMessage(DialogButton::Ok);
         form.BitBtn1Click();

@@ -20,14 +20,14 @@ protected:
         harness.tree.mkdir("c/nc/sub");
         harness.tree.write("c/job.lst",
                            "file=c:\\nc\\o1000.nc ;lower case on the line\r\n" // 0
-                           ";FILE=C:\\NC\\O1000.NC\r\n"                       // 1 keyword only in the comment
-                           "FILE=C:\\NC\\MISSING.NC\r\n"                      // 2
-                           "FILE=C:\\NC\\SUB\r\n"                             // 3 a folder
-                           "a remark without the keyword\r\n"                 // 4
-                           "\r\n"                                             // 5
-                           "FILE=C:\\NC\\REL\\O9500\r\n"                      // 6 special entry
-                           "FILE=C:\\NC\\REL\\O1234\r\n"                      // 7 no table row
-                           "FILE=C:\\NC\\O 1000.NC\r\n");                     // 8 blanks removed
+                           ";FILE=C:\\NC\\O1000.NC\r\n"       // 1 keyword only in the comment
+                           "FILE=C:\\NC\\MISSING.NC\r\n"      // 2
+                           "FILE=C:\\NC\\SUB\r\n"             // 3 a folder
+                           "a remark without the keyword\r\n" // 4
+                           "\r\n"                             // 5
+                           "FILE=C:\\NC\\REL\\O9500\r\n"      // 6 special entry
+                           "FILE=C:\\NC\\REL\\O1234\r\n"      // 7 no table row
+                           "FILE=C:\\NC\\O 1000.NC\r\n");     // 8 blanks removed
         form = &harness.start().Form1;
         form->LoadLinkFile("C:\\JOB.LST");
     }

@@ -31,7 +31,8 @@ std::function<void(QWidget&)> startCopyInto(const QString& destination)
 TEST(RealDialogs, copyIntoAFolderHoldingSomeOfTheFiles_everyQuestionIsAnsweredByTheUser)
 {
     AppHarness harness(true);
-    harness.tree.write("c/job.lst", "FILE=C:\\NC\\A.NC\r\nFILE=C:\\NC\\B.NC\r\nFILE=C:\\NC\\C.NC\r\n");
+    harness.tree.write("c/job.lst",
+                       "FILE=C:\\NC\\A.NC\r\nFILE=C:\\NC\\B.NC\r\nFILE=C:\\NC\\C.NC\r\n");
     harness.tree.write("c/nc/a.nc", "new A");
     harness.tree.write("c/nc/c.nc", "new C");
     harness.tree.write("c/out/a.nc", "old A");
@@ -41,19 +42,20 @@ TEST(RealDialogs, copyIntoAFolderHoldingSomeOfTheFiles_everyQuestionIsAnsweredBy
     form.LoadLinkFile("C:\\JOB.LST");
 
     {
-    KeyboardUser user;
-    user.actOn(QStringLiteral("Form4"), startCopyInto(QStringLiteral("C:\\OUT")));
-    user.answerBox(QStringLiteral("C:\\NC\\B.NCのﾌｧｲﾙが有りません。"), Qt::Key_Return); // the scan
-    user.answerBox(QStringLiteral("a.nc は既に有ります"), Qt::Key_N);
-    user.answerBox(QStringLiteral("c.nc は既に有ります"), Qt::Key_Y);
-    user.answerBox(QStringLiteral("ファイルをコピーしました。"), Qt::Key_Return);
-    form.BitBtn4Click();
+        KeyboardUser user;
+        user.actOn(QStringLiteral("Form4"), startCopyInto(QStringLiteral("C:\\OUT")));
+        user.answerBox(QStringLiteral("C:\\NC\\B.NCのﾌｧｲﾙが有りません。"),
+                       Qt::Key_Return); // the scan
+        user.answerBox(QStringLiteral("a.nc は既に有ります"), Qt::Key_N);
+        user.answerBox(QStringLiteral("c.nc は既に有ります"), Qt::Key_Y);
+        user.answerBox(QStringLiteral("ファイルをコピーしました。"), Qt::Key_Return);
+        form.BitBtn4Click();
 
-    EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(user.allStepsDone());
-    EXPECT_EQ(harness.tree.read("c/out/a.nc"), "old A");
-    EXPECT_EQ(harness.tree.read("c/out/c.nc"), "new C");
-    EXPECT_EQ(form.state().CopyPath, "C:\\OUT");
+        EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(user.allStepsDone());
+        EXPECT_EQ(harness.tree.read("c/out/a.nc"), "old A");
+        EXPECT_EQ(harness.tree.read("c/out/c.nc"), "new C");
+        EXPECT_EQ(form.state().CopyPath, "C:\\OUT");
     }
 
     // Into a folder that does not exist yet: the copy window's own question first.
@@ -73,7 +75,8 @@ TEST(RealDialogs, copyIntoAFolderHoldingSomeOfTheFiles_everyQuestionIsAnsweredBy
 TEST(RealDialogs, joinWithTheOverwriteQuestionAndTheFormatWarning_everyBoxIsAnswered)
 {
     AppHarness harness(true);
-    harness.tree.write("c/job.lst", "FILE=C:\\NC\\A.NC\r\nFILE=C:\\NC\\B.NC\r\nFILE=C:\\NC\\E.NC\r\n");
+    harness.tree.write("c/job.lst",
+                       "FILE=C:\\NC\\A.NC\r\nFILE=C:\\NC\\B.NC\r\nFILE=C:\\NC\\E.NC\r\n");
     harness.tree.write("c/nc/a.nc", "A\r\n");
     harness.tree.write("c/nc/e.nc", ""); // empty: the format warning, raised on the main window
     harness.tree.write("c/out.nc", "old");
@@ -87,7 +90,8 @@ TEST(RealDialogs, joinWithTheOverwriteQuestionAndTheFormatWarning_everyBoxIsAnsw
         auto* name = joinWindow.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
         ASSERT_NE(name, nullptr);
         // The output as a host path: the name box refuses ":" and "." when they are typed.
-        name->setEditText(QString::fromStdString(harness.hostPath("c/out")).replace(QLatin1Char('/'), QLatin1Char('\\')));
+        name->setEditText(QString::fromStdString(harness.hostPath("c/out"))
+                              .replace(QLatin1Char('/'), QLatin1Char('\\')));
         name->setFocus();
         QTest::keyClick(name->lineEdit(), Qt::Key_Return);
     });
@@ -114,7 +118,8 @@ TEST(RealDialogs, editorWithItsQuestionSaveDialogAndReplaceQuestion_everyBoxIsAn
         ASSERT_NE(text, nullptr);
         text->setFocus();
         QTest::keyClicks(text, QStringLiteral("FILE=C:\\A.NC"));
-        QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("BitBtn4")), Qt::LeftButton);
+        QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("BitBtn4")),
+                          Qt::LeftButton);
     });
     user.answerBox(QStringLiteral("保存せずに終了しますか？"), Qt::Key_N); // No: save it
     user.actOn(QStringLiteral("QFileDialog"), [&harness](QWidget& dialog) {

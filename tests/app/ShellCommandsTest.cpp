@@ -33,11 +33,12 @@ TEST(ShellCommands, shortcutsGoToTheDesktopAndTheApplicationsFolder)
     form.DeskTop_setClick(); // a second time replaces the first
     form.SendTo_setClick();
 
-    for (const char* written : {"home/Desktop/Vorpel.desktop",
-                                "home/.local/share/applications/Vorpel.desktop"}) {
+    for (const char* written :
+         {"home/Desktop/Vorpel.desktop", "home/.local/share/applications/Vorpel.desktop"}) {
         const std::string entry = harness.tree.read(written);
         EXPECT_NE(entry.find("Type=Application"), std::string::npos) << written;
-        EXPECT_NE(entry.find("Exec=\"" + harness.hostPath("bin/vorpel") + "\" %f"), std::string::npos)
+        EXPECT_NE(entry.find("Exec=\"" + harness.hostPath("bin/vorpel") + "\" %f"),
+                  std::string::npos)
             << entry;
         EXPECT_NE(entry.find("Path=" + harness.hostPath("bin")), std::string::npos) << entry;
     }
@@ -55,10 +56,12 @@ TEST(ShellCommands, shortcutsNameTheProgramsIconByAPathThatExistsWithoutAnInstal
 
     const std::string desktop = harness.tree.read("home/Desktop/Vorpel.desktop");
     const std::string openWith = harness.tree.read("home/.local/share/applications/Vorpel.desktop");
-    const std::string iconLine = "Icon=" + harness.hostPath("home/.local/share/icons/hicolor/48x48/apps/vorpel.png") + "\n";
+    const std::string iconLine =
+        "Icon=" + harness.hostPath("home/.local/share/icons/hicolor/48x48/apps/vorpel.png") + "\n";
     for (const std::string* entry : {&desktop, &openWith})
         EXPECT_NE(entry->find(iconLine), std::string::npos) << *entry;
-    const std::string icon = harness.tree.read("home/.local/share/icons/hicolor/48x48/apps/vorpel.png");
+    const std::string icon =
+        harness.tree.read("home/.local/share/icons/hicolor/48x48/apps/vorpel.png");
     EXPECT_EQ(icon.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     // The "Open With" entry stays out of the menus; the one on the desktop is a launcher.
     EXPECT_NE(openWith.find("NoDisplay=true\n"), std::string::npos);
@@ -110,7 +113,8 @@ TEST(ShellCommands, shortcutsWriteThroughTheProgramsSystemCalls)
     form.DeskTop_setClick();
     EXPECT_TRUE(harness.dialogs.messages.empty());
     EXPECT_EQ(harness.tree.read("home/Desktop/Vorpel.desktop"), "an older entry");
-    EXPECT_EQ(namesIn(harness.tree.root() / "home/Desktop"), std::vector<std::string>{"Vorpel.desktop"});
+    EXPECT_EQ(namesIn(harness.tree.root() / "home/Desktop"),
+              std::vector<std::string>{"Vorpel.desktop"});
 }
 
 TEST(ShellCommands, helpMenuHandsTheAddressesToTheDesktopAndShowsTheVersion)

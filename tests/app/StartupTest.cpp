@@ -10,10 +10,10 @@
 #include "platform/InstanceGuard.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QDeadlineTimer>
 #include <QThread>
 #include <csignal>
 #include <filesystem>
@@ -35,8 +35,10 @@ std::string cp(const char* utf8)
     return utf8ToCp932(utf8).value();
 }
 
-const std::string kUser1Default = "\xD5\xB0\xBB\xDE" "1"; // ﾕｰｻﾞ1
-const std::string kUser2Default = "\xD5\xB0\xBB\xDE" "2"; // ﾕｰｻﾞ2
+const std::string kUser1Default = "\xD5\xB0\xBB\xDE"
+                                  "1"; // ﾕｰｻﾞ1
+const std::string kUser2Default = "\xD5\xB0\xBB\xDE"
+                                  "2"; // ﾕｰｻﾞ2
 
 TEST(Startup, withoutSettingsFile_usesDefaults)
 {
@@ -101,7 +103,8 @@ TEST(Startup, secondaryWindowsMadeOnFirstUse_comeInTheirOrderOnce)
     program.Form1.BitBtn2Click();
     EXPECT_EQ(program.Form2, first);
     EXPECT_EQ(harness.dialogs.messageTexts(),
-              (QStringList{QStringLiteral("ファイルをコピー出来ません。"), QStringLiteral("ファイルを結合出来ません。")}));
+              (QStringList{QStringLiteral("ファイルをコピー出来ません。"),
+                           QStringLiteral("ファイルを結合出来ません。")}));
 }
 
 TEST(Startup, filterText_isBuiltFromTheUserTypes)
@@ -153,10 +156,9 @@ TEST(Startup, closing_writesEverySettingAndKeepsOtherSections)
          {"Left=" + std::to_string(outer.left()), "Top=" + std::to_string(outer.top()),
           "Width=" + std::to_string(outer.width()), "Height=" + std::to_string(outer.height())})
         EXPECT_NE(written.find(key + "\r\n"), std::string::npos) << key;
-    for (const char* key : {"DirPath=C:\\NC",
-                            "CopyPath=C:\\OUT", "File1=C:\\A.LST", "File2=\r\n", "File3=C:\\B.LST",
-                            "File4=\r\n", "File5=\r\n", "Mask_No=4", "User1_Name=", "User1_Mask=*.*",
-                            "User2_Name=", "User2_Mask=*.NC1"})
+    for (const char* key : {"DirPath=C:\\NC", "CopyPath=C:\\OUT", "File1=C:\\A.LST", "File2=\r\n",
+                            "File3=C:\\B.LST", "File4=\r\n", "File5=\r\n", "Mask_No=4",
+                            "User1_Name=", "User1_Mask=*.*", "User2_Name=", "User2_Mask=*.NC1"})
         EXPECT_NE(written.find(key), std::string::npos) << key;
 
     TForm1& again = harness.start().Form1;
@@ -194,7 +196,8 @@ TEST(Startup, readOnlySettingsFile_isNotReplacedEvenByRoot)
     harness.dialogs.expectMessage(DialogButton::Ok);
     EXPECT_TRUE(form.close());
     ASSERT_EQ(harness.dialogs.messages.size(), 1u);
-    EXPECT_TRUE(harness.dialogs.messages[0].text.endsWith(QStringLiteral("vorpel.INI に書き込めません")))
+    EXPECT_TRUE(
+        harness.dialogs.messages[0].text.endsWith(QStringLiteral("vorpel.INI に書き込めません")))
         << harness.dialogs.messages[0].text.toStdString();
     EXPECT_EQ(harness.tree.read("bin/vorpel.INI"), "[Main]\r\nLeft=50\r\n");
 }
@@ -216,7 +219,10 @@ TEST(Startup, commandLine_loadsTheFirstArgumentWithABackslash)
         {"bare file name loads nothing", {"a.lst"}, "", 0},
         {"host path becomes a program path", {hostPath}, "C:\\nc\\a.lst", 1},
         {"missing file shows its path only", {"C:\\nc\\none.lst"}, "C:\\nc\\none.lst", 0},
-        {"only the first backslash argument", {"C:\\nc\\none.lst", "C:\\nc\\a.lst"}, "C:\\nc\\none.lst", 0},
+        {"only the first backslash argument",
+         {"C:\\nc\\none.lst", "C:\\nc\\a.lst"},
+         "C:\\nc\\none.lst",
+         0},
         {"no arguments", {}, "", 0},
     };
     for (const auto& c : cases) {
@@ -281,8 +287,8 @@ TEST(Startup, terminationSignals_closeTheWindowAndWriteTheSettings)
         ASSERT_TRUE(process.waitForStarted(60000));
         // Waits for the handler only; a signal caught before the window is up waits for it.
         const QDeadlineTimer guard(60000);
-        while (!catches(process.processId(), signalNumber) && !process.waitForFinished(0) &&
-               !guard.hasExpired())
+        while (!catches(process.processId(), signalNumber) && !process.waitForFinished(0)
+               && !guard.hasExpired())
             QThread::yieldCurrentThread();
         ASSERT_EQ(process.state(), QProcess::Running) << "the program ended by itself";
         ::kill(static_cast<pid_t>(process.processId()), signalNumber);

@@ -43,8 +43,10 @@ TEST_F(BatchCheckTest, check_reportsEachMissingFileAndExitsByWhetherAllExist)
           "D:\\NC\\Jk\\O9012.NC0のﾌｧｲﾙが有りません。"},
          1},
         {"a list naming no file", {"; nothing here", ""}, {}, 0},
-        {"the same missing file twice", {"FILE=C:\\Q.NC", "FILE=C:\\Q.NC"},
-         {"C:\\Q.NCのﾌｧｲﾙが有りません。", "C:\\Q.NCのﾌｧｲﾙが有りません。"}, 1},
+        {"the same missing file twice",
+         {"FILE=C:\\Q.NC", "FILE=C:\\Q.NC"},
+         {"C:\\Q.NCのﾌｧｲﾙが有りません。", "C:\\Q.NCのﾌｧｲﾙが有りません。"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,8 +10,9 @@ using ::testing::HasSubstr;
 
 TEST(BatchCommandLineTest, optionsAnywhere_areTaken)
 {
-    const ParsedCommandLine parsed = parseBatchCommandLine(
-        {"--json", "join", "--empty=read", "job.lst", "--settings", "s.ini", "out.nc", "--replace"});
+    const ParsedCommandLine parsed =
+        parseBatchCommandLine({"--json", "join", "--empty=read", "job.lst", "--settings", "s.ini",
+                               "out.nc", "--replace"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const BatchOptions& options = *parsed.options;
     EXPECT_EQ(options.command, BatchCommand::Join);
@@ -22,7 +23,8 @@ TEST(BatchCommandLineTest, optionsAnywhere_areTaken)
     EXPECT_EQ(options.emptyText, EmptyTextAnswer::Read);
     EXPECT_EQ(options.settingsFile, "s.ini");
 
-    const ParsedCommandLine copy = parseBatchCommandLine({"copy", "--mkdir", "--", "-job.lst", "--x"});
+    const ParsedCommandLine copy =
+        parseBatchCommandLine({"copy", "--mkdir", "--", "-job.lst", "--x"});
     ASSERT_TRUE(copy.options) << copy.error;
     EXPECT_TRUE(copy.options->makeFolder);
     EXPECT_EQ(copy.options->list, "-job.lst");

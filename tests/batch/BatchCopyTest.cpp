@@ -34,8 +34,9 @@ protected:
         write("c/nc/b.nc", "b1\r\nb2\r\n");
         write("d/nc/tw/o9500.nc0", "sub\r\n");
         write("c/表/k.nc", "k1\r\n");
-        list = writeList("job.lst", {"; job", "FILE=C:\\NC\\A.NC", "file=c:\\nc\\b.nc ;x",
-                                     "FILE=D:\\NC\\REL\\O9500", "FILE=C:\\" + kHyou + "\\K.NC"});
+        list = writeList("job.lst",
+                         {"; job", "FILE=C:\\NC\\A.NC", "file=c:\\nc\\b.nc ;x",
+                          "FILE=D:\\NC\\REL\\O9500", "FILE=C:\\" + kHyou + "\\K.NC"});
     }
     std::string list;
 };
@@ -70,14 +71,20 @@ TEST_F(BatchCopyTest, copy_writesEveryFoundFileAndReportsTheRest)
          {"D:\\DEST\\A.NC: すでに有るのでコピーしませんでした。(--replace で置き換えます)",
           "コピーしたファイル 3、無いファイル 0、コピー出来なかったファイル 0、残したファイル 1"},
          1,
-         {{"A.NC", "old\r\n"}, {"b.nc", "b1\r\nb2\r\n"}, {"k.nc", "k1\r\n"}, {"o9500.nc0", "sub\r\n"}}},
+         {{"A.NC", "old\r\n"},
+          {"b.nc", "b1\r\nb2\r\n"},
+          {"k.nc", "k1\r\n"},
+          {"o9500.nc0", "sub\r\n"}}},
         {"--replace replaces every existing target",
          {},
          {"--replace"},
          {{"A.NC", "old\r\n"}, {"k.nc", "old\r\n"}},
          {"ファイルをコピーしました。"},
          0,
-         {{"A.NC", "a1\r\n"}, {"b.nc", "b1\r\nb2\r\n"}, {"k.nc", "k1\r\n"}, {"o9500.nc0", "sub\r\n"}}},
+         {{"A.NC", "a1\r\n"},
+          {"b.nc", "b1\r\nb2\r\n"},
+          {"k.nc", "k1\r\n"},
+          {"o9500.nc0", "sub\r\n"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +93,8 @@ TEST_F(BatchCopyTest, copy_writesEveryFoundFileAndReportsTheRest)
         for (const auto& [name, bytes] : c.before)
             write("d/dest/" + name, bytes);
         std::vector<std::string> lines = {"; job", "FILE=C:\\NC\\A.NC", "file=c:\\nc\\b.nc ;x",
-                                          "FILE=D:\\NC\\REL\\O9500", "FILE=C:\\" + kHyou + "\\K.NC"};
+                                          "FILE=D:\\NC\\REL\\O9500",
+                                          "FILE=C:\\" + kHyou + "\\K.NC"};
         lines.insert(lines.end(), c.extraLines.begin(), c.extraLines.end());
         std::vector<std::string> args = {"copy", writeList("job.lst", lines), "D:\\DEST"};
         args.insert(args.end(), c.options.begin(), c.options.end());
@@ -143,7 +151,8 @@ TEST_F(BatchCopyTest, destinationThatCannotBeWritten_reportsEachFileWithTheReaso
     locked.currentFolderOverride = host("c");
     std::ostringstream out;
     std::ostringstream err;
-    const BatchEnvironment env{locked, host("prog/vorpel-batch"), host("home"), out, err, false, {}};
+    const BatchEnvironment env{locked, host("prog/vorpel-batch"), host("home"), out, err, false,
+                               {}};
     EXPECT_EQ(runBatch({"copy", list, "D:\\LOCKED"}, env), 1);
     EXPECT_THAT(out.str(), HasSubstr("C:\\NC\\A.NC: コピー先に書き込めません。"));
     EXPECT_THAT(out.str(), HasSubstr("Permission denied"));
@@ -180,9 +189,10 @@ TEST_F(BatchCopyTest, stopSignal_leavesOnlyWholeFiles)
     EXPECT_EQ(result.exitCode, 130);
     for (const std::string& name : namesIn(tree.root() / "d/dest")) {
         EXPECT_EQ(name.front() == '.', false) << name; // no temporary
-        EXPECT_EQ(read("d/dest/" + name), read(name == "k.nc" ? "c/表/k.nc"
-                                                   : name == "o9500.nc0" ? "d/nc/tw/o9500.nc0"
-                                                                         : "c/nc/" + name));
+        EXPECT_EQ(read("d/dest/" + name),
+                  read(name == "k.nc"            ? "c/表/k.nc"
+                           : name == "o9500.nc0" ? "d/nc/tw/o9500.nc0"
+                                                 : "c/nc/" + name));
     }
     EXPECT_LT(namesIn(tree.root() / "d/dest").size(), 4u);
 }

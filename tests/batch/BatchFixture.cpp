@@ -26,7 +26,7 @@ BatchResult BatchTest::run(const std::vector<std::string>& args)
 {
     std::ostringstream out;
     std::ostringstream err;
-    const BatchEnvironment env{sys, host("prog/vorpel-batch"), host("home"), out, err, false,
+    const BatchEnvironment env{sys,       host("prog/vorpel-batch"), host("home"), out, err, false,
                                stopSignal};
     BatchResult result;
     result.exitCode = runBatch(args, env);
@@ -40,7 +40,8 @@ bool BatchTest::exists(const std::string& relative) const
     return std::filesystem::exists(tree.root() / relative);
 }
 
-std::string BatchTest::writeList(const std::string& relative, const std::vector<std::string>& lines) const
+std::string BatchTest::writeList(const std::string& relative,
+                                 const std::vector<std::string>& lines) const
 {
     std::string bytes;
     for (const std::string& line : lines)

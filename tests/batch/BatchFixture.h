@@ -28,8 +28,14 @@ protected:
     BatchResult run(const std::vector<std::string>& args);
 
     // root/relative, host path.
-    std::string host(const std::string& relative) const { return (tree.root() / relative).string(); }
-    void write(const std::string& relative, std::string_view bytes) const { tree.write(relative, bytes); }
+    std::string host(const std::string& relative) const
+    {
+        return (tree.root() / relative).string();
+    }
+    void write(const std::string& relative, std::string_view bytes) const
+    {
+        tree.write(relative, bytes);
+    }
     std::string read(const std::string& relative) const { return tree.read(relative); }
     bool exists(const std::string& relative) const;
     // A link list of these lines (code page 932 bytes), CR LF after each, at root/relative.

@@ -77,7 +77,8 @@ TEST_F(BatchProcessTest, commandsRunWithoutADisplay)
     EXPECT_EQ(join.exitCode, 0) << join.err;
     EXPECT_EQ(join.err, "");
     EXPECT_EQ(tree.read("out.nc"), "a1\r\nb1\r\n");
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(join.out)).object()["bytes"].toInt(), 8);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(QByteArray::fromStdString(join.out)).object()["bytes"].toInt(), 8);
 
     EXPECT_EQ(run({"check", "none.lst"}).exitCode, 2);
     EXPECT_EQ(run({"frobnicate"}).exitCode, 2);

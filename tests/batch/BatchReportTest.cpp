@@ -20,8 +20,9 @@ protected:
         write("c/nc/a.nc", "a1\r\n");
         write("c/表/k.nc", "k22\r\n");
         write("c/nc/e.nc", "");
-        list = writeList("job.lst", {"; job", "FILE=C:\\NC\\A.NC", "FILE=C:\\" + kHyou + "\\K.NC",
-                                     "FILE=C:\\" + kHyou + "\\X.NC", "FILE=C:\\NC\\E.NC"});
+        list = writeList("job.lst",
+                         {"; job", "FILE=C:\\NC\\A.NC", "FILE=C:\\" + kHyou + "\\K.NC",
+                          "FILE=C:\\" + kHyou + "\\X.NC", "FILE=C:\\NC\\E.NC"});
         tree.mkdir("d/dest");
     }
 
@@ -29,7 +30,8 @@ protected:
     static QJsonObject json(const BatchResult& result)
     {
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(result.out), &error);
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(result.out), &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError) << result.out;
         EXPECT_TRUE(document.isObject());
         return document.object();
@@ -67,7 +69,8 @@ TEST_F(BatchReportTest, json_isOneObjectWithTheCountsAndTheFiles)
     EXPECT_EQ(read("d/dest/JOB.NC"), "a1\r\nk22\r\n");
 
     const QJsonObject refused = json(run({"join", list, "D:\\DEST\\JOB.NC", "--json"}));
-    EXPECT_THAT(refused["error"].toString().toStdString(), HasSubstr("すでにD:\\DEST\\JOB.NCが有ります。"));
+    EXPECT_THAT(refused["error"].toString().toStdString(),
+                HasSubstr("すでにD:\\DEST\\JOB.NCが有ります。"));
     EXPECT_EQ(refused["exitCode"].toInt(), 1);
 }
 
@@ -108,8 +111,9 @@ TEST(TerminalProgressTest, barIsDrawnInPlaceAndClearedOnlyOnATerminal)
         progress.show(0, 2, 50, 100, "a.nc"); // unchanged: not drawn again
         progress.show(1, 2, 100, 100, "b.nc");
     }
-    EXPECT_EQ(on.str(), "\r" + TerminalProgress::line(0, 2, 50, 100, "a.nc") + "\x1b[K" + "\r" +
-                            TerminalProgress::line(1, 2, 100, 100, "b.nc") + "\x1b[K" + "\r\x1b[K");
+    EXPECT_EQ(on.str(),
+              "\r" + TerminalProgress::line(0, 2, 50, 100, "a.nc") + "\x1b[K" + "\r"
+                  + TerminalProgress::line(1, 2, 100, 100, "b.nc") + "\x1b[K" + "\r\x1b[K");
     EXPECT_EQ(TerminalProgress::line(0, 2, 50, 100, "a.nc"),
               "[###############               ] 50% 1/2 a.nc");
 }

@@ -25,11 +25,19 @@ TEST(Cp932Text, upperCase_changesLettersOnlyAndKeepsEveryTrailByte)
     } cases[] = {
         {"file=c:\\nc\\o9500.nc", "FILE=C:\\NC\\O9500.NC"},
         {"", ""},
-        {"\x95\x5C", "\x95\x5C"},              // 表
+        {"\x95\x5C", "\x95\x5C"},                 // 表
         {"\x83\x61\x83\x7A", "\x83\x61\x83\x7A"}, // trail bytes that look like a and z
-        {"\x95" "a", "\x95" "a"},
-        {"a\x95", "A\x95"},                    // lone lead byte at the end
-        {"\xB1" "a\xDF" "z", "\xB1" "A\xDF" "Z"},  // half-width katakana stay, letters after them change
+        {"\x95"
+         "a",
+         "\x95"
+         "a"},
+        {"a\x95", "A\x95"}, // lone lead byte at the end
+        {"\xB1"
+         "a\xDF"
+         "z",
+         "\xB1"
+         "A\xDF"
+         "Z"}, // half-width katakana stay, letters after them change
         // Full-width a and z, Greek alpha and omega, Cyrillic a, n, io, o, ya, Roman numerals.
         {"\x82\x81\x82\x9A", "\x82\x60\x82\x79"},
         {"\x83\xBF\x83\xD6", "\x83\x9F\x83\xB6"},
@@ -37,7 +45,8 @@ TEST(Cp932Text, upperCase_changesLettersOnlyAndKeepsEveryTrailByte)
         {"\x84\x80\x84\x91", "\x84\x4F\x84\x60"},
         {"\xFA\x40\xEE\xF8", "\x87\x54\x87\x5D"},
         // Capitals, hiragana and codes just outside the small-letter ranges stay.
-        {"\x82\x60\x82\xA0\x82\x80\x82\x9B\x83\xD7\x84\x7F\x84\x92", "\x82\x60\x82\xA0\x82\x80\x82\x9B\x83\xD7\x84\x7F\x84\x92"},
+        {"\x82\x60\x82\xA0\x82\x80\x82\x9B\x83\xD7\x84\x7F\x84\x92",
+         "\x82\x60\x82\xA0\x82\x80\x82\x9B\x83\xD7\x84\x7F\x84\x92"},
     };
     for (const auto& c : cases) {
         const std::string upper = cp932::upperCase(c.text);
@@ -85,8 +94,16 @@ TEST(Cp932Text, replaceText_replacesWholeCharactersLeftToRightWithoutRescanning)
         std::string result;
     } cases[] = {
         {"REL\\PREL\\REL", "REL", "TW", "TW\\PTW\\TW"},
-        {"D:\\\x83\x5C" "E9", "\\E9", "\\O9", "D:\\\x83\x5C" "E9"},
-        {"D:\\E9\\\x83\x5C" "E9", "\\E9", "\\O9", "D:\\O9\\\x83\x5C" "E9"},
+        {"D:\\\x83\x5C"
+         "E9",
+         "\\E9", "\\O9",
+         "D:\\\x83\x5C"
+         "E9"},
+        {"D:\\E9\\\x83\x5C"
+         "E9",
+         "\\E9", "\\O9",
+         "D:\\O9\\\x83\x5C"
+         "E9"},
         {"\x95\x5C\x95\x5C", "\\", "/", "\x95\x5C\x95\x5C"},
         {"\x95\x5C\\", "\\", "/", "\x95\x5C/"},
         {"aaa", "aa", "b", "ba"},

@@ -16,9 +16,17 @@ TEST(SaveDefaultExtension, followsTheSelectedFilterEntry)
         int maskNo;
         std::optional<std::string> extension;
     } cases[] = {
-        {1, "lst"}, {2, "txt"}, {3, "nc"}, {4, "NC1"}, {5, "lst"}, {6, ""},
+        {1, "lst"},
+        {2, "txt"},
+        {3, "nc"},
+        {4, "NC1"},
+        {5, "lst"},
+        {6, ""},
         // Outside the six entries the dialog keeps its last extension.
-        {0, std::nullopt}, {7, std::nullopt}, {-1, std::nullopt}, {100, std::nullopt},
+        {0, std::nullopt},
+        {7, std::nullopt},
+        {-1, std::nullopt},
+        {100, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(saveDefaultExtension(c.maskNo, "*.nc", "*.NC1"), c.extension) << c.maskNo;
@@ -32,15 +40,15 @@ TEST(SaveDefaultExtension, reducesAUserMaskToItsExtension)
     } cases[] = {
         {"*.nc", "nc"},
         {"*.NC0", "NC0"},
-        {"*a.b", "b"},          // as the user-type window completes "a.b"
+        {"*a.b", "b"}, // as the user-type window completes "a.b"
         {"*.tar.gz", "gz"},
-        {"*.*", ""},            // all files: no extension to add
-        {"*.", ""},             // files without extension
-        {"*.n?", ""},           // a wildcard is no extension
+        {"*.*", ""},  // all files: no extension to add
+        {"*.", ""},   // files without extension
+        {"*.n?", ""}, // a wildcard is no extension
         {"*", ""},
         {"", ""},
         {"nc", ""},
-        {"*.nc;*.nc1", "nc"},   // several patterns: the first one decides
+        {"*.nc;*.nc1", "nc"}, // several patterns: the first one decides
         // A double-byte character whose trail byte is 0x5C or 0x7C stays whole.
         {"*.\x95\x5c", "\x95\x5c"},
     };

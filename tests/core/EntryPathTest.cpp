@@ -14,8 +14,8 @@ namespace vorpel {
 namespace {
 
 // Double-byte characters whose trail byte is 0x5C ("\") or a small letter.
-const std::string hyo = "\x95\x5C";      // 表
-const std::string so = "\x83\x5C";       // ソ
+const std::string hyo = "\x95\x5C"; // 表
+const std::string so = "\x83\x5C";  // ソ
 const std::string smallTrail = "\x83\x61";
 
 struct LineCase {
@@ -63,13 +63,15 @@ TEST(EntryPath, givesEachVariantsPathForEveryKindOfLine)
         // Double-byte characters: a 0x5C trail byte is no "\", a small-letter trail byte stays.
         {"FILE=D:\\" + hyo + "\\REL\\O9500", "D:\\" + hyo + "\\TW\\O9500.NC0",
          "D:\\" + hyo + "\\TW\\O9500.NC0"},
-        {"FILE=D:\\" + hyo + "REL\\O9500", "D:\\" + hyo + "REL\\O9500", "D:\\" + hyo + "REL\\O9500"},
+        {"FILE=D:\\" + hyo + "REL\\O9500", "D:\\" + hyo + "REL\\O9500",
+         "D:\\" + hyo + "REL\\O9500"},
         {"FILE=D:\\NC\\" + so + "\\REL\\N9001", "D:\\NC\\" + so + "\\JK\\O9001.NC0",
          "D:\\NC\\" + so + "\\JK\\O9001.NC0"},
         {"FILE=D:\\REL\\" + so + "E9001", "", ""},
         {"FILE=C:\\NC\\" + smallTrail + ".nc", "C:\\NC\\" + smallTrail + ".NC",
          "C:\\NC\\" + smallTrail + ".NC"},
-        {"file=c:\\\x82\x8E\x82\x83\\a.nc", "C:\\\x82\x6D\x82\x62\\A.NC", "C:\\\x82\x6D\x82\x62\\A.NC"},
+        {"file=c:\\\x82\x8E\x82\x83\\a.nc", "C:\\\x82\x6D\x82\x62\\A.NC",
+         "C:\\\x82\x6D\x82\x62\\A.NC"},
     };
     for (const LineCase& c : cases) {
         EXPECT_EQ(EntryPath(c.line, EntryVariant::Open), c.open) << "open: " << c.line;

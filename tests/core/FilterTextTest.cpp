@@ -15,23 +15,28 @@ void PrintTo(const FilterEntry& e, std::ostream* os)
 
 namespace {
 
-const std::string user1Default = "\xD5\xB0\xBB\xDE" "1"; // "ﾕｰｻﾞ1"
-const std::string user2Default = "\xD5\xB0\xBB\xDE" "2"; // "ﾕｰｻﾞ2"
-const std::string linkFiles = "\xD8\xDD\xB8\xCC\xA7\xB2\xD9";           // "ﾘﾝｸﾌｧｲﾙ"
-const std::string text = "\x83\x65\x83\x4C\x83\x58\x83\x67";             // "テキスト"
-const std::string showAll = "\x82\xB7\x82\xD7\x82\xC4\x95\x5C\x8E\xA6";  // "すべて表示" ("表" holds 0x5C)
+const std::string user1Default = "\xD5\xB0\xBB\xDE"
+                                 "1"; // "ﾕｰｻﾞ1"
+const std::string user2Default = "\xD5\xB0\xBB\xDE"
+                                 "2";                         // "ﾕｰｻﾞ2"
+const std::string linkFiles = "\xD8\xDD\xB8\xCC\xA7\xB2\xD9"; // "ﾘﾝｸﾌｧｲﾙ"
+const std::string text = "\x83\x65\x83\x4C\x83\x58\x83\x67";  // "テキスト"
+const std::string showAll =
+    "\x82\xB7\x82\xD7\x82\xC4\x95\x5C\x8E\xA6"; // "すべて表示" ("表" holds 0x5C)
 const std::string noExtension = "\x8A\x67\x92\xA3\x8E\x71\x96\xB3\x82\xB5"; // "拡張子無し"
 
 TEST(ComposeFilterText, defaultsGiveTheSixPiecesExactly)
 {
     EXPECT_EQ(composeFilterText(user1Default, "*.*", user2Default, "*.*"),
-              linkFiles + "(*.LST;*.LNK)|*.LST;*.LNK|" + text + "(*.txt)|*.TXT|" + user1Default + "(*.*)|*.*|" +
-                  user2Default + "(*.*)|*.*|" + showAll + "(*.*)|*.*|" + noExtension + "    |");
+              linkFiles + "(*.LST;*.LNK)|*.LST;*.LNK|" + text + "(*.txt)|*.TXT|" + user1Default
+                  + "(*.*)|*.*|" + user2Default + "(*.*)|*.*|" + showAll + "(*.*)|*.*|"
+                  + noExtension + "    |");
 }
 
 TEST(ComposeFilterText, userTypesAreTheThirdAndFourthEntriesAndTheSixthHasAnEmptyPattern)
 {
-    const std::vector<FilterEntry> entries = parseFilterText(composeFilterText("NC", "*.NC", "", "*."));
+    const std::vector<FilterEntry> entries =
+        parseFilterText(composeFilterText("NC", "*.NC", "", "*."));
     const std::vector<FilterEntry> expected = {
         {linkFiles + "(*.LST;*.LNK)", "*.LST;*.LNK"},
         {text + "(*.txt)", "*.TXT"},

@@ -13,12 +13,12 @@ using Lines = std::vector<std::string>;
 
 // A small link list as the main window shows it: keyword lines, comments, a blank line.
 const Lines kList = {
-    "FILE=C:\\NC\\O1000.NC ;ROUGH",  // 0
-    "FILE=C:\\NC\\O2000.NC",         // 1
-    "/* FINISH PASS */",             // 2
+    "FILE=C:\\NC\\O1000.NC ;ROUGH",   // 0
+    "FILE=C:\\NC\\O2000.NC",          // 1
+    "/* FINISH PASS */",              // 2
     "file=c:\\nc\\o3000.nc ;rough 2", // 3: typed in lower case
-    "",                              // 4
-    "FILE=C:\\NC\\O4000.NC",         // 5
+    "",                               // 4
+    "FILE=C:\\NC\\O4000.NC",          // 5
 };
 
 const Lines kOne = {"FILE=A.NC"};
@@ -27,13 +27,15 @@ const Lines kOne = {"FILE=A.NC"};
 // ｱ is the single-byte half-width 0xB1, full-width ＮＣ is 0x82 0x6D 0x82 0x62 and ｎｃ is
 // 0x82 0x8E 0x82 0x83.
 const Lines kDouble = {
-    "\x95\x5C",                         // 0: 表
-    "\x83\x41",                         // 1: ア
-    "\x95\x5C" "A",                     // 2: 表A
-    "\xB1" "a",                         // 3: ｱa
-    "\x95\x5C\x8E\xA6 o1234",           // 4: 表示 o1234
-    "\x82\x6D\x82\x62",                 // 5: ＮＣ
-    "C:\\NC",                           // 6
+    "\x95\x5C", // 0: 表
+    "\x83\x41", // 1: ア
+    "\x95\x5C"
+    "A", // 2: 表A
+    "\xB1"
+    "a",                      // 3: ｱa
+    "\x95\x5C\x8E\xA6 o1234", // 4: 表示 o1234
+    "\x82\x6D\x82\x62",       // 5: ＮＣ
+    "C:\\NC",                 // 6
 };
 
 // 0x83 0x95 is one character whose trail byte equals the lead byte of 表, so line 0 holds the
@@ -95,13 +97,23 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"comment text is found", &kList, 0, "finish pass */", Down, 2},
         StepCase{"keyword is found", &kList, 1, "file=", Down, 3},
         StepCase{"backslash never matches a trail byte", &kDouble, -1, "\\", Down, 6},
-        StepCase{"trail byte plus letter is no match", &kDouble, -1, "\x5C" "a", Down, -1},
+        StepCase{"trail byte plus letter is no match", &kDouble, -1,
+                 "\x5C"
+                 "a",
+                 Down, -1},
         StepCase{"letter never matches a trail byte", &kDouble, -1, "a", Down, 2},
-        StepCase{"double-byte text is found", &kDouble, -1, "\x95\x5C" "a", Down, 2},
-        StepCase{"half-width katakana is single-byte", &kDouble, 2, "\xB1" "A", Down, 3},
+        StepCase{"double-byte text is found", &kDouble, -1,
+                 "\x95\x5C"
+                 "a",
+                 Down, 2},
+        StepCase{"half-width katakana is single-byte", &kDouble, 2,
+                 "\xB1"
+                 "A",
+                 Down, 3},
         StepCase{"ASCII after double-byte characters", &kDouble, -1, "O1234", Down, 4},
         StepCase{"full-width lower case finds upper", &kDouble, -1, "\x82\x8E\x82\x83", Down, 5},
-        StepCase{"double-byte text never starts on a trail byte", &kShifted, -1, "\x95\x5C", Down, 1},
+        StepCase{"double-byte text never starts on a trail byte", &kShifted, -1, "\x95\x5C", Down,
+                 1},
         StepCase{"real match after a trail-byte lookalike", &kShifted, 0, "\\", Down, 1},
         StepCase{"text longer than every line", &kDouble, -1, "\x95\x5C\x8E\xA6 o12345", Down,
                  -1}));

@@ -30,23 +30,33 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"plain", "[Main]\r\nLeft=5\r\n", "Main", "Left", "5"},
         LookupCase{"LF lines", "[Main]\nLeft=5\nTop=6\n", "Main", "Top", "6"},
         LookupCase{"CR lines", "[Main]\rLeft=5\rTop=6", "Main", "Top", "6"},
-        LookupCase{"section and key in other letter case", "[mAIN]\r\nlEfT=5\r\n", "Main", "Left", "5"},
-        LookupCase{"blanks around names and value", "  [ Main ]  \r\n \tLeft \t= \t 5 x \t\r\n", "Main", "Left",
-                   "5 x"},
-        LookupCase{"empty value is present, not missing", "[Main]\r\nDirPath=\r\n", "Main", "DirPath", ""},
+        LookupCase{"section and key in other letter case", "[mAIN]\r\nlEfT=5\r\n", "Main", "Left",
+                   "5"},
+        LookupCase{"blanks around names and value", "  [ Main ]  \r\n \tLeft \t= \t 5 x \t\r\n",
+                   "Main", "Left", "5 x"},
+        LookupCase{"empty value is present, not missing", "[Main]\r\nDirPath=\r\n", "Main",
+                   "DirPath", ""},
         LookupCase{"value keeps later equals signs", "[Main]\r\nA=b=c\r\n", "Main", "A", "b=c"},
         LookupCase{"missing key", "[Main]\r\nLeft=5\r\n", "Main", "Top", std::nullopt},
         LookupCase{"missing section", "[Main]\r\nLeft=5\r\n", "Setting", "Left", std::nullopt},
-        LookupCase{"key of another section", "[Main]\r\nLeft=5\r\n[Other]\r\nTop=6\r\n", "Main", "Top",
-                   std::nullopt},
+        LookupCase{"key of another section", "[Main]\r\nLeft=5\r\n[Other]\r\nTop=6\r\n", "Main",
+                   "Top", std::nullopt},
         LookupCase{"key before any section", "Left=5\r\n[Main]\r\n", "Main", "Left", std::nullopt},
-        LookupCase{"first of two equal keys", "[Main]\r\nLeft=1\r\nleft=2\r\n", "Main", "Left", "1"},
-        LookupCase{"first of two equal sections", "[Main]\r\nA=1\r\n[X]\r\n[MAIN]\r\nA=2\r\nB=3\r\n", "Main", "B",
+        LookupCase{"first of two equal keys", "[Main]\r\nLeft=1\r\nleft=2\r\n", "Main", "Left",
+                   "1"},
+        LookupCase{"first of two equal sections",
+                   "[Main]\r\nA=1\r\n[X]\r\n[MAIN]\r\nA=2\r\nB=3\r\n", "Main", "B", std::nullopt},
+        LookupCase{"commented key is another key", "[Main]\r\n;Left=1\r\n", "Main", "Left",
                    std::nullopt},
-        LookupCase{"commented key is another key", "[Main]\r\n;Left=1\r\n", "Main", "Left", std::nullopt},
-        LookupCase{"bracket without close is no section", "[Main\r\nLeft=1\r\n", "Main", "Left", std::nullopt},
+        LookupCase{"bracket without close is no section", "[Main\r\nLeft=1\r\n", "Main", "Left",
+                   std::nullopt},
         // "ソ" is 0x83 0x5D ("]" as trail byte): the section name runs to the real bracket.
-        LookupCase{"trail byte 0x5D in a section name", "[\x83\x5D" "A]\r\nK=v\r\n", "\x83\x5D" "A", "K", "v"},
+        LookupCase{"trail byte 0x5D in a section name",
+                   "[\x83\x5D"
+                   "A]\r\nK=v\r\n",
+                   "\x83\x5D"
+                   "A",
+                   "K", "v"},
         // "表" is 0x95 0x5C: the value keeps its bytes as they stand.
         LookupCase{"double-byte value", "[Main]\r\nDirPath=C:\\\x95\x5C\\\r\n", "Main", "DirPath",
                    "C:\\\x95\x5C\\"},
@@ -58,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IniDocumentValue, valuesAreCutTo2047BytesWithoutSplittingACharacter)
 {
     const std::string longValue(5000, 'a');
-    EXPECT_EQ(IniDocument::parse("[S]\r\nK=" + longValue + "\r\n").value("S", "K"), std::string(2047, 'a'));
+    EXPECT_EQ(IniDocument::parse("[S]\r\nK=" + longValue + "\r\n").value("S", "K"),
+              std::string(2047, 'a'));
 
     // A double-byte character straddling byte 2047 is left out whole.
     const std::string straddling = std::string(2046, 'a') + "\x95\x5C" + "zz";
@@ -85,14 +96,15 @@ TEST(IniDocumentWrite, changesOnlyTheKeyWrittenAndKeepsEveryOtherLine)
                              "D=/srv/nc\r\n";
     IniDocument ini = IniDocument::parse(file);
     ini.setValue("MAIN", "Left", "77");
-    EXPECT_EQ(ini.serialize(), "; written by hand\r\n"
-                               "[Main]\r\n"
-                               "lEFT=77\r\n"
-                               "Top=6\r\n"
-                               "\r\n"
-                               "[Drives]\r\n"
-                               "C=/home/ann\r\n"
-                               "D=/srv/nc\r\n");
+    EXPECT_EQ(ini.serialize(),
+              "; written by hand\r\n"
+              "[Main]\r\n"
+              "lEFT=77\r\n"
+              "Top=6\r\n"
+              "\r\n"
+              "[Drives]\r\n"
+              "C=/home/ann\r\n"
+              "D=/srv/nc\r\n");
 }
 
 TEST(IniDocumentWrite, missingKeysGoToTheEndOfTheirSectionInWritingOrder)
@@ -101,8 +113,9 @@ TEST(IniDocumentWrite, missingKeysGoToTheEndOfTheirSectionInWritingOrder)
     ini.setValue("Main", "Width", "640");
     ini.setValue("Main", "Height", "540");
     ini.setValue("Drives", "Z", "/");
-    EXPECT_EQ(ini.serialize(), "[Main]\r\nTop=1\r\nWidth=640\r\nHeight=540\r\n\r\n"
-                               "[Drives]\r\nC=/home/ann\r\nZ=/\r\n");
+    EXPECT_EQ(ini.serialize(),
+              "[Main]\r\nTop=1\r\nWidth=640\r\nHeight=540\r\n\r\n"
+              "[Drives]\r\nC=/home/ann\r\nZ=/\r\n");
 }
 
 TEST(IniDocumentWrite, missingSectionIsAppendedAndAnEmptyDocumentGrowsFromNothing)
@@ -111,7 +124,8 @@ TEST(IniDocumentWrite, missingSectionIsAppendedAndAnEmptyDocumentGrowsFromNothin
     ini.setValue("Recent File List", "File1", "C:\\a.lst");
     ini.setValue("Recent File List", "File2", "");
     ini.setValue("Setting", "Mask_No", "1");
-    EXPECT_EQ(ini.serialize(), "[Recent File List]\r\nFile1=C:\\a.lst\r\nFile2=\r\n[Setting]\r\nMask_No=1\r\n");
+    EXPECT_EQ(ini.serialize(),
+              "[Recent File List]\r\nFile1=C:\\a.lst\r\nFile2=\r\n[Setting]\r\nMask_No=1\r\n");
 }
 
 TEST(IniDocumentWrite, writtenValuesReadBackIncludingEmptyAndDoubleByteOnes)

@@ -50,7 +50,7 @@ TEST(JoinRules, joinNameClashesByText_comparesUpperCasedText)
         {"C:\\NC\\A.NC", true},
         {"c:\\nc\\a.nc", true},
         {"c:\\nc\\\x82\x60.nc", true}, // full-width "Ａ" against full-width "ａ"
-        {"A.NC", false},                // the same file by a relative name is not detected
+        {"A.NC", false},               // the same file by a relative name is not detected
         {"C:\\NC\\A.NC ", false},
         {"C:\\NC\\B.NC", false},
     };
@@ -68,10 +68,11 @@ TEST(JoinRules, fallbackTextLines_readsPiecesOfAtMost499Bytes)
         std::string bytes;
         std::vector<std::string> lines;
     } cases[] = {
-        {"NUL first loses the first line only",
-         "\0a1\r\na2\r\n\r\na3\r\n"s, {"a2", "a3"}},
+        {"NUL first loses the first line only", "\0a1\r\na2\r\n\r\na3\r\n"s, {"a2", "a3"}},
         {"empty lines dropped", "\r\n\r\nb1\n\nb2\r\n"s, {"b1", "b2"}},
-        {"a 600-byte line becomes 499 + 101", line600 + "\r\nz\r\n", {line600.substr(0, 499), line600.substr(499), "z"}},
+        {"a 600-byte line becomes 499 + 101",
+         line600 + "\r\nz\r\n",
+         {line600.substr(0, 499), line600.substr(499), "z"}},
         {"a 499-byte line leaves its line end alone", line499 + "\r\nz", {line499, "z"}},
         {"last line without line end written once", "c1\r\nc2"s, {"c1", "c2"}},
         {"last line with line end written once", "c1\r\nc2\r\n"s, {"c1", "c2"}},

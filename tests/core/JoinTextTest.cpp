@@ -51,7 +51,8 @@ TEST(JoinText, crLf_writesEveryLineEndAsCrLfAndAddsNothing)
         EXPECT_EQ(crLfWhole(c.text), c.out) << std::string(c.text);
         // However the text is cut into pieces, CR LF split between two stays one line end.
         for (std::size_t size = 1; size <= c.text.size(); ++size)
-            EXPECT_EQ(crLfInPieces(c.text, size), c.out) << std::string(c.text) << " in pieces of " << size;
+            EXPECT_EQ(crLfInPieces(c.text, size), c.out)
+                << std::string(c.text) << " in pieces of " << size;
     }
 }
 
@@ -78,8 +79,9 @@ TEST(JoinText, fallbackLines_areTheSameWhateverPiecesTheFileIsReadIn)
     };
     for (const std::string& bytes : cases) {
         const std::vector<std::string> whole = fallbackTextLines(bytes);
-        for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{498},
-                                       std::size_t{499}, std::size_t{500}, bytes.size()})
+        for (const std::size_t size :
+             {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{498}, std::size_t{499},
+              std::size_t{500}, bytes.size()})
             EXPECT_EQ(fallbackInPieces(bytes, size), whole) << bytes.substr(0, 20) << " / " << size;
     }
     // A long line becomes pieces of 499 bytes; the CR LF split from it is one line end.

@@ -12,18 +12,10 @@ TEST(LineEnds, shortTexts)
         std::string text;
         bool allCrLf;
     } cases[] = {
-        {"", true},
-        {"G01 X1", true},
-        {"a\r\nb\r\n", true},
-        {"\r\n", true},
-        {"a\nb", false},
-        {"a\rb", false},
-        {"a\r", false},
-        {"\na", false},
-        {"a\n\r", false},
-        {"a\r\r\n", false},
-        {"a\r\n\n", false},
-        {std::string("a\0\r\n", 4), true},
+        {"", true},         {"G01 X1", true},   {"a\r\nb\r\n", true},
+        {"\r\n", true},     {"a\nb", false},    {"a\rb", false},
+        {"a\r", false},     {"\na", false},     {"a\n\r", false},
+        {"a\r\r\n", false}, {"a\r\n\n", false}, {std::string("a\0\r\n", 4), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lineEndsAreAllCrLf(c.text), c.allCrLf) << testing::PrintToString(c.text);

@@ -28,10 +28,29 @@ std::vector<std::string> shownOf(const std::vector<std::string>& raw)
 TEST(LinkLines, fileBytes_giveTheLinesOfSplitLinesAndTheirShownForm)
 {
     const std::string_view cases[] = {
-        ""sv, "a"sv, "a\r\nb\r\n"sv, "a\nb"sv, "a\rb\r"sv, "a\r\nb\nc\rd"sv, "a\r\n\r\nb"sv,
-        "a\n\n"sv, "\r\n"sv, "\n"sv, "\r"sv, "\r\r"sv, "\n\r"sv, "a\n\rb"sv, "a\r\r\nb"sv,
-        "a\0b\r\nc"sv, "a\r\n\0b"sv, "\0abc"sv, "a\r\0\nb"sv, "\t x \r\n;c"sv,
-        "\x95\r\nb\x95\nc"sv, "\x95\x5C\r\n"sv, "a\tb\r\nno tab\r\n\t\r\n"sv,
+        ""sv,
+        "a"sv,
+        "a\r\nb\r\n"sv,
+        "a\nb"sv,
+        "a\rb\r"sv,
+        "a\r\nb\nc\rd"sv,
+        "a\r\n\r\nb"sv,
+        "a\n\n"sv,
+        "\r\n"sv,
+        "\n"sv,
+        "\r"sv,
+        "\r\r"sv,
+        "\n\r"sv,
+        "a\n\rb"sv,
+        "a\r\r\nb"sv,
+        "a\0b\r\nc"sv,
+        "a\r\n\0b"sv,
+        "\0abc"sv,
+        "a\r\0\nb"sv,
+        "\t x \r\n;c"sv,
+        "\x95\r\nb\x95\nc"sv,
+        "\x95\x5C\r\n"sv,
+        "a\tb\r\nno tab\r\n\t\r\n"sv,
     };
     for (const std::string_view bytes : cases) {
         const std::vector<std::string> raw = splitLines(bytes);

@@ -1,5 +1,5 @@
-#include "core/Cp932Text.h"
 #include "core/PlainText.h"
+#include "core/Cp932Text.h"
 
 #include <gtest/gtest.h>
 

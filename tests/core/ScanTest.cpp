@@ -50,22 +50,32 @@ TEST(Scan, linesOfTheList_giveFoundFilesAndMissingReports)
     } cases[] = {
         {"lower-case keyword and path", {"file=c:\\nc\\a.nc"}, "C:\\NC\\A.NC;", {}},
         {"blank after the keyword stays in front of the path",
-         {"FILE= C:\\NC\\A.NC"}, "", {" C:\\NC\\A.NC"}},
+         {"FILE= C:\\NC\\A.NC"},
+         "",
+         {" C:\\NC\\A.NC"}},
         {"blank before a comment stays at the end of the path",
-         {"FILE=C:\\NC\\A.NC ; part one"}, "C:\\NC\\A.NC ;", {}},
+         {"FILE=C:\\NC\\A.NC ; part one"},
+         "C:\\NC\\A.NC ;",
+         {}},
         {"a line cut at /* keeps its ;", {"FILE=C:\\A;B.NC /* x"}, "C:\\A;B.NC ;", {}},
         {"every keyword removed", {"FILE=FILE=C:\\NC\\A.NC"}, "C:\\NC\\A.NC;", {}},
         {"special folder resolved", {"FILE=D:\\NC\\REL\\O9500"}, "D:\\NC\\TW\\O9500.NC0;", {}},
         {"special folder in lower case is an ordinary entry",
-         {"FILE=D:\\NC\\rel\\O9500"}, "", {"D:\\NC\\REL\\O9500"}},
+         {"FILE=D:\\NC\\rel\\O9500"},
+         "",
+         {"D:\\NC\\REL\\O9500"}},
         {"a file listed twice is found twice",
          {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC", "FILE=C:\\NC\\A.NC"},
-         "C:\\NC\\A.NC;C:\\NC\\B.NC;C:\\NC\\A.NC;", {}},
+         "C:\\NC\\A.NC;C:\\NC\\B.NC;C:\\NC\\A.NC;",
+         {}},
         {"three missing files, three reports in list order",
          {"FILE=C:\\X1.NC", "FILE=C:\\NC\\A.NC", "FILE=C:\\X2.NC", "FILE=C:\\X3.NC"},
-         "C:\\NC\\A.NC;", {"C:\\X1.NC", "C:\\X2.NC", "C:\\X3.NC"}},
+         "C:\\NC\\A.NC;",
+         {"C:\\X1.NC", "C:\\X2.NC", "C:\\X3.NC"}},
         {"blank, comment and keyword-less lines are passed over silently",
-         {"", "   ", "; FILE=C:\\NC\\A.NC", "/* note", "FILE = C:\\NC\\A.NC", "O1000"}, "", {}},
+         {"", "   ", "; FILE=C:\\NC\\A.NC", "/* note", "FILE = C:\\NC\\A.NC", "O1000"},
+         "",
+         {}},
         {"special entry matching no table row names no file", {"FILE=D:\\NC\\REL\\O1234"}, "", {}},
     };
     for (const Case& c : cases) {
@@ -77,9 +87,9 @@ TEST(Scan, linesOfTheList_giveFoundFilesAndMissingReports)
 
 TEST(Scan, eachLineShowsItsPath_thenPausesAfterAFoundFileOnly)
 {
-    const ScanRun run = scan({"FILE=C:\\NC\\A.NC", "; comment", "FILE=C:\\NC\\NONE.NC",
-                              "FILE=C:\\NC\\B.NC"},
-                             {"C:\\NC\\A.NC", "C:\\NC\\B.NC"});
+    const ScanRun run =
+        scan({"FILE=C:\\NC\\A.NC", "; comment", "FILE=C:\\NC\\NONE.NC", "FILE=C:\\NC\\B.NC"},
+             {"C:\\NC\\A.NC", "C:\\NC\\B.NC"});
     EXPECT_THAT(run.events,
                 ElementsAre("show:C:\\NC\\A.NC", "pause", "show:", "show:C:\\NC\\NONE.NC",
                             "missing:C:\\NC\\NONE.NC", "show:C:\\NC\\B.NC", "pause"));

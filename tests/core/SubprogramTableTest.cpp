@@ -70,8 +70,8 @@ TEST(SubprogramTable, everyKeyFindsItsFolder_asWholeNameOrAsPrefix)
 
 TEST(SubprogramTable, namesThatMatchNoRow)
 {
-    for (const char* name : {"", "O950", "O95", "SUB", "SUB4.NC0",
-                             "o9500", "09500", "XO9500", "O9499", "DRSS3", "O 9500", "Sub1"}) {
+    for (const char* name : {"", "O950", "O95", "SUB", "SUB4.NC0", "o9500", "09500", "XO9500",
+                             "O9499", "DRSS3", "O 9500", "Sub1"}) {
         EXPECT_EQ(subprogramFolder(name), std::nullopt) << name;
     }
 }

@@ -114,8 +114,8 @@ TEST_F(COpenTextDialogTest, textFile_isShownAsReadUpToThePreviewLimit)
         {"empty.nc", "", QString()},
         {"nul101.nc", nulAt101, QString(100, QLatin1Char('a'))},
         {"long.nc", long5000,
-         QString::fromLatin1(long5000.substr(0, 1023)).replace(QStringLiteral("\r\n"),
-                                                              QStringLiteral("\n"))},
+         QString::fromLatin1(long5000.substr(0, 1023))
+             .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
     };
     for (const auto& c : cases) {
         dialog.PreviewMemo->setPlainText(QStringLiteral("before"));

@@ -31,7 +31,10 @@ TEST_F(CopyWindowTest, copyCommand_withEmptyList_onlyShowsNotCompleted)
 {
     form4.hide();
     bool shown = false;
-    whenShown(form4, [&] { shown = true; form4.close(); });
+    whenShown(form4, [&] {
+        shown = true;
+        form4.close();
+    });
     dialogs.expectMessage(DialogButton::Ok);
 
     runCopyCommand(main, *services, form4);
@@ -69,8 +72,9 @@ TEST_F(CopyWindowTest, copyCommand_remembersThePositionAndOpensWithAnEmptyField)
     const QRect mainFrame = main.widget.frameGeometry();
     const QRect own = form4.frameGeometry();
     EXPECT_EQ(form4.size(), QSize(339, 128));
-    EXPECT_EQ(shownAt, QPoint(main.appState.WindowRect.left + mainFrame.width() / 2 - own.width() / 2,
-                              main.appState.WindowRect.top + mainFrame.height() / 2 - own.height() / 2));
+    EXPECT_EQ(shownAt,
+              QPoint(main.appState.WindowRect.left + mainFrame.width() / 2 - own.width() / 2,
+                     main.appState.WindowRect.top + mainFrame.height() / 2 - own.height() / 2));
     EXPECT_FALSE(form4.isVisible());
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -185,8 +189,8 @@ TEST_F(CopyWindowTest, start_withFolderTwoLevelsBelowAMissingParent_stillSetsCop
     dialogs.expectMessage(DialogButton::Yes); // create C:\NOPE\DEEP?
     // The folder could not be made; the copy asks again before it creates the destination,
     // and is refused here, which counts as an abort.
-    dialogs.expectMessage(DialogButton::No);  // the copy's own create-folder question
-    dialogs.expectMessage(DialogButton::Ok);  // the copy's abort report
+    dialogs.expectMessage(DialogButton::No); // the copy's own create-folder question
+    dialogs.expectMessage(DialogButton::Ok); // the copy's abort report
 
     start(QStringLiteral("C:\\NOPE\\DEEP"));
 
@@ -226,8 +230,8 @@ TEST_F(CopyWindowTest, browse_titleStartAndCancelFollowCopyPath)
     };
     const QString before = QStringLiteral("typed before");
     const std::vector<Case> cases = {
-        {"cancel, CopyPath exists", "C:\\LAST", std::nullopt,
-         QString::fromStdString(hostC("LAST")), QStringLiteral("C:\\LAST")},
+        {"cancel, CopyPath exists", "C:\\LAST", std::nullopt, QString::fromStdString(hostC("LAST")),
+         QStringLiteral("C:\\LAST")},
         {"cancel, CopyPath gone", "C:\\GONE", std::nullopt, QString(), before},
         {"cancel, CopyPath empty", "", std::nullopt, QString(), before},
         {"chosen", "C:\\LAST", QString::fromStdString(hostC("LAST")),

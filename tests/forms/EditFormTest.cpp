@@ -5,8 +5,8 @@
 #include "platform/ScreenSaver.h"
 #include "platform/Services.h"
 #include "platform/ShellOpen.h"
-#include "tests/support/FaultySystemCalls.h"
 #include "tests/forms/FakeMainWindow.h"
+#include "tests/support/FaultySystemCalls.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempTree.h"
 
@@ -189,8 +189,9 @@ TEST_F(EditFormTest, newModeSave_asksForTheNameWithTheFilterAndDefaultExtension)
         int maskNo;
         QString extension;
     } cases[] = {
-        {1, QStringLiteral("lst")}, {2, QStringLiteral("txt")}, {3, QStringLiteral("nc")},
-        {4, QString()},             {5, QStringLiteral("lst")}, {6, QString()},
+        {1, QStringLiteral("lst")}, {2, QStringLiteral("txt")},
+        {3, QStringLiteral("nc")},  {4, QString()},
+        {5, QStringLiteral("lst")}, {6, QString()},
     };
     for (const auto& c : cases) {
         TForm3 fresh(main, services);
@@ -340,8 +341,7 @@ TEST_F(EditFormTest, charactersOfTheCodePageTwice_keepTheCodesTheFileWritesThemW
     type(QStringLiteral("D") + QChar(0x2252)); // the character of 0x8790, typed
     editor.BitBtn3Click();
 
-    EXPECT_EQ(tree.read("LIST.LST"),
-              "A\xED\x40\r\nBx\xFA\x4A\r\nC\x87\x90\r\nD\x87\x90");
+    EXPECT_EQ(tree.read("LIST.LST"), "A\xED\x40\r\nBx\xFA\x4A\r\nC\x87\x90\r\nD\x87\x90");
 }
 
 TEST_F(EditFormTest, emojiBesideRawBytes_isStillRefused)
@@ -384,9 +384,10 @@ TEST_F(EditFormTest, readOnlyList_isNotReplacedAndTheEditorStaysOpen)
     // The replacement needs only the folder to be writable; the file's own mode decides, for root
     // too.
     tree.write("nc/RO.LST", "FILE=OLD\r\n");
-    std::filesystem::permissions(tree.root() / "nc/RO.LST", std::filesystem::perms::owner_read |
-                                                               std::filesystem::perms::group_read |
-                                                               std::filesystem::perms::others_read);
+    std::filesystem::permissions(tree.root() / "nc/RO.LST",
+                                 std::filesystem::perms::owner_read
+                                     | std::filesystem::perms::group_read
+                                     | std::filesystem::perms::others_read);
     open("C:\\NC\\RO.LST");
     type(QStringLiteral("FILE=NEW\n"));
     dialogs.expectMessage(DialogButton::Ok);
@@ -564,8 +565,8 @@ TEST_F(EditFormTest, picker_fileTheProgramCannotName_isRefusedAndTheFieldKept)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].kind, MessageKind::ErrorBox);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(
-        QStringLiteral("「") + hostPath("č/O1.NC") +
-        QStringLiteral("」はこのプログラムでは扱えないファイル名です。")));
+        QStringLiteral("「") + hostPath("č/O1.NC")
+        + QStringLiteral("」はこのプログラムでは扱えないファイル名です。")));
     EXPECT_EQ(editor.LabeledEdit1->text(), QStringLiteral("C:\\KEPT"));
 }
 

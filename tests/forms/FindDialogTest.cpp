@@ -1,5 +1,5 @@
-#include "forms/FindCommand.h"
 #include "forms/FindDialog.h"
+#include "forms/FindCommand.h"
 #include "platform/Codec.h"
 #include "tests/forms/FakeMainWindow.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -174,8 +174,8 @@ TEST_F(FindCommandTest, searchTextGoesThroughTheListsCodec)
 {
     main.lines = {
         "FILE=C:\\NC\\O1000.NC",
-        "FILE=C:\\NC\\O\x85\x40.NC",   // a raw byte 0x85, then "@"
-        "FILE=C:\\NC\\O\xA0.NC",        // Windows' 0xA0
+        "FILE=C:\\NC\\O\x85\x40.NC", // a raw byte 0x85, then "@"
+        "FILE=C:\\NC\\O\xA0.NC",     // Windows' 0xA0
     };
     const struct {
         QString text;

@@ -65,10 +65,10 @@ TEST_F(JoinWindowAndBatchTest, sameListAndAnswer_giveTheSameBytes)
     for (int line = 0; large.size() < 600'000; ++line)
         large += "N" + std::to_string(line) + (line % 3 == 0 ? " X1.5\n" : " Y2\r\n");
     writeC("NC/a.nc", "a1\r\na2\r\n");
-    writeC("NC/lf.nc", "b1\nb2\rb3");                 // other line ends, no end at the end
+    writeC("NC/lf.nc", "b1\nb2\rb3"); // other line ends, no end at the end
     writeC("NC/nul.nc", std::string("\0lost\r\n\r\nkept\r\n", 17)); // format warning
-    writeC("NC/mid.nc", std::string("ab\r\ncd\0ef\r\n", 11));        // cut at the NUL
-    writeC("NC/empty.nc", "");                                       // format warning
+    writeC("NC/mid.nc", std::string("ab\r\ncd\0ef\r\n", 11));       // cut at the NUL
+    writeC("NC/empty.nc", "");                                      // format warning
     writeC("NC/large.nc", large);
     writeC("\xe8\xa1\xa8/k.nc", "k1\r\n"); // the folder 表, trail byte 0x5C in the list
     const std::string list = "; job\r\nFILE=C:\\NC\\A.NC\r\nfile=c:\\nc\\lf.nc ;x\r\n"
@@ -79,7 +79,8 @@ TEST_F(JoinWindowAndBatchTest, sameListAndAnswer_giveTheSameBytes)
         DialogButton answer;
         const char* option;
     };
-    for (const Case& c : {Case{DialogButton::Yes, "--empty=read"}, Case{DialogButton::No, "--empty=skip"}}) {
+    for (const Case& c :
+         {Case{DialogButton::Yes, "--empty=read"}, Case{DialogButton::No, "--empty=skip"}}) {
         SCOPED_TRACE(c.option);
         // X.NC is missing: the window's scan is run without its warning service here.
         const std::string window = windowJoin(list, c.answer, 2);

@@ -73,18 +73,28 @@ TEST_F(JoinWindowTest, join_writesEachFilesTextOneAfterTheOther)
     };
     const std::vector<Case> cases = {
         {"two files", {{"A.NC", "a1\r\na2\r\n"}, {"B.NC", "b1\r\n"}}, {}, "a1\r\na2\r\nb1\r\n"},
-        {"NUL first, Yes", {{"A.NC", "a1\r\n"}, {"N.NC", nulFirst}}, {DialogButton::Yes},
+        {"NUL first, Yes",
+         {{"A.NC", "a1\r\n"}, {"N.NC", nulFirst}},
+         {DialogButton::Yes},
          "a1\r\nkept\r\nlast\r\n"},
-        {"NUL first, No", {{"A.NC", "a1\r\n"}, {"N.NC", nulFirst}, {"B.NC", "b1\r\n"}},
-         {DialogButton::No}, "a1\r\nb1\r\n"},
+        {"NUL first, No",
+         {{"A.NC", "a1\r\n"}, {"N.NC", nulFirst}, {"B.NC", "b1\r\n"}},
+         {DialogButton::No},
+         "a1\r\nb1\r\n"},
         {"empty file", {{"E.NC", ""}, {"B.NC", "b1\r\n"}}, {DialogButton::Yes}, "b1\r\n"},
-        {"NUL after text", {{"T.NC", std::string("ab\r\ncd\0ef\r\n", 11)}, {"B.NC", "b1\r\n"}},
-         {}, "ab\r\ncd\r\nb1\r\n"},
+        {"NUL after text",
+         {{"T.NC", std::string("ab\r\ncd\0ef\r\n", 11)}, {"B.NC", "b1\r\n"}},
+         {},
+         "ab\r\ncd\r\nb1\r\n"},
         {"listed twice", {{"A.NC", "a1\r\n"}, {"A.NC", "a1\r\n"}}, {}, "a1\r\na1\r\n"},
         // A program's last line never runs into the next program's first.
-        {"no final line end", {{"A.NC", "%\r\nO1\r\nM30"}, {"B.NC", "%\r\nO2"}}, {},
+        {"no final line end",
+         {{"A.NC", "%\r\nO1\r\nM30"}, {"B.NC", "%\r\nO2"}},
+         {},
          "%\r\nO1\r\nM30\r\n%\r\nO2\r\n"},
-        {"last line ends with a lone CR or LF", {{"A.NC", "a1\r"}, {"B.NC", "b1\n"}}, {},
+        {"last line ends with a lone CR or LF",
+         {{"A.NC", "a1\r"}, {"B.NC", "b1\n"}},
+         {},
          "a1\r\nb1\r\n"},
         {"large files", {{"L1.NC", largeCrLf}, {"L2.NC", largeLf}}, {}, largeCrLf + largeLfWritten},
     };
@@ -108,8 +118,8 @@ TEST_F(JoinWindowTest, join_writesEachFilesTextOneAfterTheOther)
 
         // Compared without printing both: a line diff of the large case would never end.
         const std::string written = readC("OUT/JOINED.NC");
-        const auto differ = std::mismatch(written.begin(), written.end(), c.output.begin(),
-                                          c.output.end());
+        const auto differ =
+            std::mismatch(written.begin(), written.end(), c.output.begin(), c.output.end());
         EXPECT_TRUE(written == c.output)
             << "sizes " << written.size() << " and " << c.output.size() << ", first difference at "
             << (differ.first - written.begin());
@@ -159,7 +169,8 @@ TEST_F(JoinWindowTest, opening_listsTheFoundFilesAndTakesTheHistoryFromNameList)
 
     EXPECT_THAT(plus.joinList(), ElementsAre("C:\\NC\\A.NC", "C:\\NC\\B.NC", "C:\\NC\\A.NC"));
     EXPECT_EQ(plus.ListBox1->model()->rowCount(), 3);
-    EXPECT_EQ(plus.ListBox1->model()->index(1, 0).data().toString(), QStringLiteral("C:\\NC\\B.NC"));
+    EXPECT_EQ(plus.ListBox1->model()->index(1, 0).data().toString(),
+              QStringLiteral("C:\\NC\\B.NC"));
     EXPECT_THAT(plus.nameHistory(), ElementsAre("FIRST", "SECOND"));
     EXPECT_EQ(plus.ComboBox1->count(), 2);
     EXPECT_EQ(plus.ComboBox1->currentText(), QStringLiteral("FIRST"));
@@ -168,8 +179,9 @@ TEST_F(JoinWindowTest, opening_listsTheFoundFilesAndTakesTheHistoryFromNameList)
     const QRect mainFrame = main.widget.frameGeometry();
     const QRect own = plus.frameGeometry();
     EXPECT_EQ(plus.size(), QSize(326, 226));
-    EXPECT_EQ(own.topLeft(), QPoint(mainFrame.left() + mainFrame.width() / 2 - own.width() / 2,
-                                    mainFrame.top() + mainFrame.height() / 2 - own.height() / 2));
+    EXPECT_EQ(own.topLeft(),
+              QPoint(mainFrame.left() + mainFrame.width() / 2 - own.width() / 2,
+                     mainFrame.top() + mainFrame.height() / 2 - own.height() / 2));
 }
 
 TEST_F(JoinWindowTest, opening_withoutNameList_keepsTheNameAndListOfTheLastShowing)
@@ -325,7 +337,8 @@ TEST_F(JoinWindowTest, existingOutput_isReplacedOnlyAfterYes)
 
         const MessageRequest& question = dialogs.messages[0];
         EXPECT_EQ(question.kind, MessageKind::WarningDialog);
-        EXPECT_EQ(question.text, QStringLiteral("すでにC:\\NC\\OUT.NCが有ります。\n上書きしますか？"));
+        EXPECT_EQ(question.text,
+                  QStringLiteral("すでにC:\\NC\\OUT.NCが有ります。\n上書きしますか？"));
         EXPECT_EQ(question.position, plus50(plus));
         EXPECT_THAT(question.buttons, ElementsAre(DialogButton::Yes, DialogButton::No));
         EXPECT_EQ(readC("NC/OUT.NC"), yes ? "a1\r\n" : "old output");
@@ -368,8 +381,9 @@ TEST_F(JoinWindowTest, history_newNameOnTopRepeatMovesUpLimitTwenty)
     typeName(QStringLiteral("C:\\NC\\X"));
     plus.Button1Click();
 
-    EXPECT_THAT(std::vector<std::string>(plus.nameHistory().begin(), plus.nameHistory().begin() + 3),
-                ElementsAre("C:\\NC\\X", "C:\\NC\\NEW", "C:\\H\\N1"));
+    EXPECT_THAT(
+        std::vector<std::string>(plus.nameHistory().begin(), plus.nameHistory().begin() + 3),
+        ElementsAre("C:\\NC\\X", "C:\\NC\\NEW", "C:\\H\\N1"));
     EXPECT_EQ(plus.nameHistory().size(), 20u);
     const std::string written = nameList();
     EXPECT_EQ(written.substr(0, 24), "C:\\NC\\X\r\nC:\\NC\\NEW\r\nC:\\H");
@@ -425,7 +439,8 @@ TEST_F(JoinWindowTest, outputThatCannotBeCreated_endsTheJoinWithTheErrorBox)
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].kind, MessageKind::ErrorBox);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("C:\\MISSING\\SUB\\OUT.NC に書き込めません"));
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("C:\\MISSING\\SUB\\OUT.NC に書き込めません"));
     EXPECT_TRUE(plus.isVisible());
     EXPECT_FALSE(plus.Button1->isEnabled());
     typeName(QStringLiteral("C:\\NC\\OTHER"));
@@ -437,14 +452,16 @@ TEST_F(JoinWindowTest, outputThatIsAPipeOrReadOnly_isRefusedAndKeptAsItWas)
     // A pipe would hold the window until a reader came; a read-only file stays read-only.
     writeC("NC/A.NC", "a1\r\n");
     writeC("NC/RO.NC", "read-only");
-    std::filesystem::permissions(tree.root() / "c/NC/RO.NC", std::filesystem::perms::owner_read |
-                                                                 std::filesystem::perms::group_read);
+    std::filesystem::permissions(tree.root() / "c/NC/RO.NC",
+                                 std::filesystem::perms::owner_read
+                                     | std::filesystem::perms::group_read);
     ASSERT_EQ(::mkfifo(hostC("NC/PIPE.NC").c_str(), 0666), 0);
     const struct {
         const char* name;
         DialogButton overwrite; // the pipe is no file: nobody is asked to overwrite it
         bool asked;
-    } cases[] = {{"C:\\NC\\PIPE.NC", DialogButton::Ok, false}, {"C:\\NC\\RO.NC", DialogButton::Yes, true}};
+    } cases[] = {{"C:\\NC\\PIPE.NC", DialogButton::Ok, false},
+                 {"C:\\NC\\RO.NC", DialogButton::Yes, true}};
     for (const auto& c : cases) {
         dialogs.messages.clear();
         if (c.asked)
@@ -504,7 +521,10 @@ TEST_F(JoinWindowTest, joinCommand_needsListedFilesThatExist)
 {
     plus.hide();
     bool shown = false;
-    whenShown(plus, [&] { shown = true; plus.close(); });
+    whenShown(plus, [&] {
+        shown = true;
+        plus.close();
+    });
 
     // An empty list: the box only, no scan.
     dialogs.expectMessage(DialogButton::Ok);

@@ -20,12 +20,9 @@ TEST_F(ScanWindowTest, scan_collectsFoundFilesInListOrderAndWarnsOncePerMissingF
     writeC("NC/A.NC", "a");
     writeC("NC/B.NC", "b");
     main.lines = {
-        "FILE=C:\\NC\\A.NC",
-        "FILE=C:\\NC\\X.NC",
-        "; a comment",
-        "",
-        "file=c:\\nc\\b.nc",
-        "FILE=C:\\NC\\Y.NC ;missing too",
+        "FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\X.NC",
+        "; a comment",       "",
+        "file=c:\\nc\\b.nc", "FILE=C:\\NC\\Y.NC ;missing too",
         "FILE=C:\\NC\\A.NC",
     };
     main.appState.FoundFiles = "C:\\OLD.NC;";
@@ -39,9 +36,8 @@ TEST_F(ScanWindowTest, scan_collectsFoundFilesInListOrderAndWarnsOncePerMissingF
     };
     std::vector<Seen> seen;
     dialogs.onMessage = [&](const MessageRequest& request) {
-        seen.push_back({request.position.value_or(QPoint(-1, -1)),
-                        plus50(form2), form2.Label1->text(), form2.Animate1->isActive(),
-                        form2.isVisible()});
+        seen.push_back({request.position.value_or(QPoint(-1, -1)), plus50(form2),
+                        form2.Label1->text(), form2.Animate1->isActive(), form2.isVisible()});
     };
     dialogs.expectMessage(DialogButton::Ok);
     dialogs.expectMessage(DialogButton::Ok);
@@ -117,8 +113,9 @@ TEST_F(ScanWindowTest, formShow_centresOnTheRememberedMainWindowPosition)
 
     const QRect mainFrame = main.widget.frameGeometry();
     const QRect own = form2.frameGeometry();
-    EXPECT_EQ(shownAt, QPoint(100 + mainFrame.width() / 2 - own.width() / 2,
-                              200 + mainFrame.height() / 2 - own.height() / 2));
+    EXPECT_EQ(shownAt,
+              QPoint(100 + mainFrame.width() / 2 - own.width() / 2,
+                     200 + mainFrame.height() / 2 - own.height() / 2));
     EXPECT_EQ(form2.size(), QSize(311, 89));
 }
 

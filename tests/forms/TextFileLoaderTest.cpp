@@ -1,6 +1,6 @@
+#include "forms/TextFileLoader.h"
 #include "core/JoinRules.h"
 #include "core/TextBuffer.h"
-#include "forms/TextFileLoader.h"
 #include "platform/JoinFiles.h"
 #include "tests/forms/BatchWindowFixture.h"
 
@@ -14,9 +14,9 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const QString kFormatWarning = QStringLiteral(
-    "ファイル形式が違います。\nそのまま読み込みは可能ですが、データの一部読み込めない可能性が有ります。\n"
-    "読み込み開始は「はい(Y)」");
+const QString kFormatWarning = QStringLiteral("ファイル形式が違います。\nそのまま読み込みは可能です"
+                                              "が、データの一部読み込めない可能性が有ります。\n"
+                                              "読み込み開始は「はい(Y)」");
 
 class TextFileLoaderTest : public BatchWindowTest {
 protected:

@@ -228,31 +228,30 @@ TEST_P(UserFormChangeTest, changeStoresCompletedValuesAndRebuildsFilter)
     EXPECT_EQ(state.User1_Mask, cp932(c.stored[1]));
     EXPECT_EQ(state.User2_Name, cp932(c.stored[2]));
     EXPECT_EQ(state.User2_Mask, cp932(c.stored[3]));
-    EXPECT_TRUE(contains(state.FilterText, QStringLiteral("テキスト(*.txt)|*.TXT|") + c.filterEntries +
-                                               QStringLiteral("すべて表示(*.*)|*.*|")))
+    EXPECT_TRUE(contains(state.FilterText,
+                         QStringLiteral("テキスト(*.txt)|*.TXT|") + c.filterEntries
+                             + QStringLiteral("すべて表示(*.*)|*.*|")))
         << decodeCp932(state.FilterText).toStdString();
     EXPECT_EQ(state.Mask_No, 4);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, UserFormChangeTest,
-    ::testing::Values(
-        ChangeCase{"masks completed, names as typed",
-                   {"NC", "nc", "旋盤", ".txt"},
-                   {"NC", "*.nc", "旋盤", "*.txt"},
-                   "NC(*.nc)|*.nc|旋盤(*.txt)|*.txt|"},
-        ChangeCase{"empty fields get the window's defaults",
-                   {"", "", "", ""},
-                   {"ﾕｰｻﾞ定義1", "*.*", "ﾕｰｻﾞ定義2", "*.*"},
-                   "ﾕｰｻﾞ定義1(*.*)|*.*|ﾕｰｻﾞ定義2(*.*)|*.*|"},
-        ChangeCase{"complete masks and a lone asterisk",
-                   {"A", "*.txt", "B", "*"},
-                   {"A", "*.txt", "B", "*.*"},
-                   "A(*.txt)|*.txt|B(*.*)|*.*|"}));
+INSTANTIATE_TEST_SUITE_P(Values, UserFormChangeTest,
+                         ::testing::Values(ChangeCase{"masks completed, names as typed",
+                                                      {"NC", "nc", "旋盤", ".txt"},
+                                                      {"NC", "*.nc", "旋盤", "*.txt"},
+                                                      "NC(*.nc)|*.nc|旋盤(*.txt)|*.txt|"},
+                                           ChangeCase{"empty fields get the window's defaults",
+                                                      {"", "", "", ""},
+                                                      {"ﾕｰｻﾞ定義1", "*.*", "ﾕｰｻﾞ定義2", "*.*"},
+                                                      "ﾕｰｻﾞ定義1(*.*)|*.*|ﾕｰｻﾞ定義2(*.*)|*.*|"},
+                                           ChangeCase{"complete masks and a lone asterisk",
+                                                      {"A", "*.txt", "B", "*"},
+                                                      {"A", "*.txt", "B", "*.*"},
+                                                      "A(*.txt)|*.txt|B(*.*)|*.*|"}));
 
 class UserFormCloseTest : public UserFormTest,
-                          public ::testing::WithParamInterface<QPushButton* TUser::*> {};
+                          public ::testing::WithParamInterface<QPushButton * TUser::*> {};
 
 TEST_P(UserFormCloseTest, cancelAndBackStoreNothingButRebuildFilter)
 {

@@ -1,5 +1,5 @@
-#include "platform/ByteMarkTextEdit.h"
 #include "platform/ByteMarks.h"
+#include "platform/ByteMarkTextEdit.h"
 #include "platform/Codec.h"
 
 #include <QImage>
@@ -34,8 +34,13 @@ TEST(ByteMarks, eachByteWithoutAGlyph_isDrawnVisiblyAndUnlikeAnyOther)
 {
     QImage blank(80, 16, QImage::Format_RGB32);
     blank.fill(Qt::white);
-    const QString texts[] = {raw(0x81), raw(0x82), raw(0xFC), QString(QChar(0x80)),
-                             QString(QChar(0xF8F0)), QString(QChar(0xF8F3)), QString(QChar(0))};
+    const QString texts[] = {raw(0x81),
+                             raw(0x82),
+                             raw(0xFC),
+                             QString(QChar(0x80)),
+                             QString(QChar(0xF8F0)),
+                             QString(QChar(0xF8F3)),
+                             QString(QChar(0))};
     std::vector<QImage> images;
     for (const QString& text : texts) {
         SCOPED_TRACE(static_cast<int>(text.at(0).unicode()));

@@ -38,23 +38,23 @@ TEST_P(CodecRoundTripTest, convertsBothWaysWithoutLoss)
     EXPECT_EQ(cp932ToUtf8(bytes), std::string(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CodecRoundTripTest, ::testing::Values(
-    RoundTrip{"", ""},
-    RoundTrip{"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\A.NC"},
-    RoundTrip{"\\", "\x5C"},                       // never a yen sign
-    RoundTrip{"~", "\x7E"},                        // never an overline
-    RoundTrip{"表示", "\x95\x5C\x8E\xA6"},         // trail byte 0x5C
-    RoundTrip{"ｱｲｳ", "\xB1\xB2\xB3"},              // half-width katakana
-    RoundTrip{"～", "\x81\x60"},                   // full-width tilde (Windows mapping)
-    RoundTrip{"①Ⅰ", "\x87\x40\x87\x54"},          // NEC special characters
-    RoundTrip{"\xEE\x80\x80", "\xF0\x40"},         // U+E000, first user-defined character
-    RoundTrip{"a\tb\r\nc", "a\tb\r\nc"},
-    // The characters Windows has where iconv has none.
-    RoundTrip{"\xC2\x80", "\x80"},                 // U+0080
-    RoundTrip{"\xEF\xA3\xB0", "\xA0"},             // U+F8F0
-    RoundTrip{"\xEF\xA3\xB1", "\xFD"},             // U+F8F1
-    RoundTrip{"\xEF\xA3\xB2", "\xFE"},             // U+F8F2
-    RoundTrip{"\xEF\xA3\xB3", "\xFF"}));           // U+F8F3
+INSTANTIATE_TEST_SUITE_P(
+    Table, CodecRoundTripTest,
+    ::testing::Values(RoundTrip{"", ""}, RoundTrip{"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\A.NC"},
+                      RoundTrip{"\\", "\x5C"},               // never a yen sign
+                      RoundTrip{"~", "\x7E"},                // never an overline
+                      RoundTrip{"表示", "\x95\x5C\x8E\xA6"}, // trail byte 0x5C
+                      RoundTrip{"ｱｲｳ", "\xB1\xB2\xB3"},      // half-width katakana
+                      RoundTrip{"～", "\x81\x60"},           // full-width tilde (Windows mapping)
+                      RoundTrip{"①Ⅰ", "\x87\x40\x87\x54"},   // NEC special characters
+                      RoundTrip{"\xEE\x80\x80", "\xF0\x40"}, // U+E000, first user-defined character
+                      RoundTrip{"a\tb\r\nc", "a\tb\r\nc"},
+                      // The characters Windows has where iconv has none.
+                      RoundTrip{"\xC2\x80", "\x80"},       // U+0080
+                      RoundTrip{"\xEF\xA3\xB0", "\xA0"},   // U+F8F0
+                      RoundTrip{"\xEF\xA3\xB1", "\xFD"},   // U+F8F1
+                      RoundTrip{"\xEF\xA3\xB2", "\xFE"},   // U+F8F2
+                      RoundTrip{"\xEF\xA3\xB3", "\xFF"})); // U+F8F3
 
 TEST(CodecTest, decode_bytesThatFormNoCharacter_becomeRawBytesOfTheirOwn)
 {
@@ -62,12 +62,15 @@ TEST(CodecTest, decode_bytesThatFormNoCharacter_becomeRawBytesOfTheirOwn)
         std::string bytes;
         QString shown;
     } cases[] = {
-        {"A\x81", "A" + raw(0x81)},                              // lead byte cut off at the end
-        {std::string("\x81\x20" "B", 3), raw(0x81) + " B"},       // no trail byte after it
-        {"\x85\x40", raw(0x85) + "@"},                           // unassigned pair: '@' stays
-        {"\x85\x81\x40", raw(0x85) + QString(QChar(0x3000))},    // the next character is whole
+        {"A\x81", "A" + raw(0x81)}, // lead byte cut off at the end
+        {std::string("\x81\x20"
+                     "B",
+                     3),
+         raw(0x81) + " B"},                                        // no trail byte after it
+        {"\x85\x40", raw(0x85) + "@"},                             // unassigned pair: '@' stays
+        {"\x85\x81\x40", raw(0x85) + QString(QChar(0x3000))},      // the next character is whole
         {"\xEB\x5C\x85\x5C", raw(0xEB) + "\\" + raw(0x85) + "\\"}, // neither swallows a "\"
-        {"\x81\r\n\xFC", raw(0x81) + "\r\n" + raw(0xFC)},        // cut off before a line end
+        {"\x81\r\n\xFC", raw(0x81) + "\r\n" + raw(0xFC)},          // cut off before a line end
         {std::string("\x82\x00", 2), raw(0x82) + QChar(0)},
     };
     for (const auto& c : cases) {
@@ -155,8 +158,8 @@ TEST(CodecTest, encode_unencodableCharacter_isReportedWithLineAndColumn)
         {"FILE=A\r\nFILE=Bé", "é", 2, 7},
         {"表\n\nab😀c", "😀", 3, 3},
         {"a\nb\nc€", "€", 3, 2},
-        {"C:\\NC\\¥100", "¥", 1, 7},       // would become a "\"
-        {"O‾1", "‾", 1, 2},                 // would become a "~"
+        {"C:\\NC\\¥100", "¥", 1, 7},            // would become a "\"
+        {"O‾1", "‾", 1, 2},                     // would become a "~"
         {"\xEF\x9E\xA1", "\xEF\x9E\xA1", 1, 1}, // U+F7A1: that byte is a character, never raw
         {"\xEF\xBF\xBD", "\xEF\xBF\xBD", 1, 1}, // U+FFFD
     };
@@ -182,7 +185,8 @@ TEST(CodecTest, encode_loneSurrogate_isRefused)
 
 TEST(CodecTest, utf8ToCp932_refusesBrokenUtf8)
 {
-    for (const std::string broken : {"\xC3", "a\xC3(", "\xC0\xAF", "\xED\xA0\x80", "\xF8\x88\x80\x80\x80"}) {
+    for (const std::string broken :
+         {"\xC3", "a\xC3(", "\xC0\xAF", "\xED\xA0\x80", "\xF8\x88\x80\x80\x80"}) {
         SCOPED_TRACE(broken);
         EXPECT_EQ(utf8ToCp932(broken), std::nullopt);
     }
@@ -194,9 +198,19 @@ TEST(CodecTest, byteShownAsMark_namesTheBytesThatHaveNoGlyph)
         char16_t character;
         int byte; // -1: an ordinary character
     } cases[] = {
-        {kRawByteBase + 0x81, 0x81}, {kRawByteBase + 0xFC, 0xFC}, {0x0080, 0x80},
-        {0xF8F0, 0xA0}, {0xF8F3, 0xFF}, {0x0000, 0x00}, {0x001B, 0x1B}, {0x007F, 0x7F},
-        {'A', -1}, {'\t', -1}, {'\n', -1}, {0x3000, -1}, {0xE000, -1},
+        {kRawByteBase + 0x81, 0x81},
+        {kRawByteBase + 0xFC, 0xFC},
+        {0x0080, 0x80},
+        {0xF8F0, 0xA0},
+        {0xF8F3, 0xFF},
+        {0x0000, 0x00},
+        {0x001B, 0x1B},
+        {0x007F, 0x7F},
+        {'A', -1},
+        {'\t', -1},
+        {'\n', -1},
+        {0x3000, -1},
+        {0xE000, -1},
         {kRawByteBase + 0xA1, -1}, // no byte decodes to it
     };
     for (const auto& c : cases) {

@@ -15,8 +15,10 @@ TEST(CommandBoundaryTest, errorText_putsTheDecodedPathIntoTheSystemText)
     // "表" is 0x95 0x5C: its trail byte is a backslash, and must not be read as one.
     const std::string path = "C:\\NC\\\x95\x5C.NC";
 
-    EXPECT_EQ(errorText(FileError::cannotOpen(path, 2)), QStringLiteral("ファイル C:\\NC\\表.NC は開けません"));
-    EXPECT_EQ(errorText(FileError::cannotWrite(path, 13)), QStringLiteral("C:\\NC\\表.NC に書き込めません"));
+    EXPECT_EQ(errorText(FileError::cannotOpen(path, 2)),
+              QStringLiteral("ファイル C:\\NC\\表.NC は開けません"));
+    EXPECT_EQ(errorText(FileError::cannotWrite(path, 13)),
+              QStringLiteral("C:\\NC\\表.NC に書き込めません"));
 }
 
 TEST(CommandBoundaryTest, errorText_leavesAPercentSInThePathAlone)

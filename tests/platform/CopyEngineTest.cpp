@@ -122,7 +122,10 @@ protected:
         map.set('C', tree.root().string());
         return map;
     }
-    std::string host(const std::string& relative) const { return (tree.root() / relative).string(); }
+    std::string host(const std::string& relative) const
+    {
+        return (tree.root() / relative).string();
+    }
     // The names in a folder: shows any temporary file left behind.
     std::set<std::string> namesIn(const std::string& relative) const
     {
@@ -151,7 +154,8 @@ TEST_F(CopyEngineTest, copiesEachFileUnderItsOwnName_keepingTimeAndMode)
     tree.mkdir("OUT");
     const auto monthsAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 90);
     fs::last_write_time(host("SRC/A.NC"), monthsAgo);
-    fs::permissions(host("SRC/A.NC"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(host("SRC/A.NC"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     const CopyReport report = copy({"C:\\SRC\\A.NC", "C:\\SRC\\SUB\\B.NC"}, "C:\\OUT");
 
@@ -162,7 +166,8 @@ TEST_F(CopyEngineTest, copiesEachFileUnderItsOwnName_keepingTimeAndMode)
     EXPECT_EQ(tree.read("OUT/A.NC"), "a1\r\na2\r\n");
     EXPECT_EQ(tree.read("OUT/B.NC"), "b1\r\n");
     EXPECT_EQ(fs::last_write_time(host("OUT/A.NC")), monthsAgo);
-    EXPECT_EQ(fs::status(host("OUT/A.NC")).permissions(), fs::status(host("SRC/A.NC")).permissions());
+    EXPECT_EQ(fs::status(host("OUT/A.NC")).permissions(),
+              fs::status(host("SRC/A.NC")).permissions());
     EXPECT_THAT(ui.folderQuestions, IsEmpty());
     EXPECT_THAT(ui.errorPaths, IsEmpty());
     ASSERT_EQ(ui.finishedReports.size(), 1u);
@@ -318,10 +323,8 @@ TEST_F(CopyEngineTest, failureWhileFinishingATarget_keepsTheOlderOneAndNoTempora
         const char* name;
         int CopySystemCalls::*fault;
     } cases[] = {
-        {"write", &CopySystemCalls::writeError},
-        {"mode", &CopySystemCalls::changeModeError},
-        {"flush", &CopySystemCalls::syncError},
-        {"close", &CopySystemCalls::closeError},
+        {"write", &CopySystemCalls::writeError},   {"mode", &CopySystemCalls::changeModeError},
+        {"flush", &CopySystemCalls::syncError},    {"close", &CopySystemCalls::closeError},
         {"rename", &CopySystemCalls::renameError},
     };
     int index = 0;
@@ -351,18 +354,22 @@ TEST_F(CopyEngineTest, copyOntoItself_isRefusedAndNeverTruncates)
         std::function<void(const fs::path& src, const fs::path& out)> makeTarget;
         const char* destination; // relative to the case folder, program notation
     } cases[] = {
-        {"symbolic link", [](const fs::path& src, const fs::path& out) {
+        {"symbolic link",
+         [](const fs::path& src, const fs::path& out) {
              fs::create_directories(out);
              fs::create_symlink(src / "A.NC", out / "A.NC");
-         }, "OUT"},
-        {"hard link", [](const fs::path& src, const fs::path& out) {
+         },
+         "OUT"},
+        {"hard link",
+         [](const fs::path& src, const fs::path& out) {
              fs::create_directories(out);
              fs::create_hard_link(src / "A.NC", out / "A.NC");
-         }, "OUT"},
+         },
+         "OUT"},
         {"the source folder in other letter case", [](const fs::path&, const fs::path&) {}, "src"},
-        {"a folder linked to the source folder", [](const fs::path& src, const fs::path& out) {
-             fs::create_directory_symlink(src, out);
-         }, "OUT"},
+        {"a folder linked to the source folder",
+         [](const fs::path& src, const fs::path& out) { fs::create_directory_symlink(src, out); },
+         "OUT"},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -392,9 +399,9 @@ TEST_F(CopyEngineTest, sourcesThatAreNoFiles_areReportedAndTheRestCopied)
     tree.mkdir("OUT");
     sys.vanishOnOpen = host("SRC/B.NC"); // gone between the scan and its copy
 
-    const CopyReport report = copy({"C:\\SRC\\A.NC", "C:\\SRC\\NONE.NC", "C:\\SRC\\DIR.NC",
-                                    "C:\\SRC\\B.NC", "C:\\SRC\\C.NC"},
-                                   "C:\\OUT");
+    const CopyReport report = copy(
+        {"C:\\SRC\\A.NC", "C:\\SRC\\NONE.NC", "C:\\SRC\\DIR.NC", "C:\\SRC\\B.NC", "C:\\SRC\\C.NC"},
+        "C:\\OUT");
 
     EXPECT_THAT(ui.errorPaths, ElementsAre("C:\\SRC\\NONE.NC", "C:\\SRC\\DIR.NC", "C:\\SRC\\B.NC"));
     EXPECT_THAT(ui.errorTexts[2], HasSubstr("ファイルが見つかりません"));
@@ -468,7 +475,9 @@ TEST(CopyEngineRealCalls, kernelCopy_copiesWholeFilesAndCancelLeavesNoPartialFil
     tree.mkdir("OUT");
 
     RecordingCopyUi ui;
-    ui.onProgress = [](const ProgressCall& p) { return p.doneFiles < 1 || p.doneBytes < (4u << 20); };
+    ui.onProgress = [](const ProgressCall& p) {
+        return p.doneFiles < 1 || p.doneBytes < (4u << 20);
+    };
     const CopyReport report = copyFiles(files, {"C:\\SRC\\A.NC", "C:\\SRC\\B.NC"}, "C:\\OUT", ui);
 
     EXPECT_TRUE(report.aborted);

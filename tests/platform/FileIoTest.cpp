@@ -67,13 +67,12 @@ TEST_F(FileIoTest, readProgramFileInto_readsTheWholeFileWhateverItsMeasuredSizeA
         std::size_t earlierText;
     };
     const Case cases[] = {
-        {text.size(), 0},       {text.size(), 500000}, {text.size(), 10},
-        {0, 0},                 {1000, 500000},        {text.size() + 70000, 10},
-        {1 << 16, 1 << 16},
+        {text.size(), 0}, {text.size(), 500000},     {text.size(), 10},  {0, 0},
+        {1000, 500000},   {text.size() + 70000, 10}, {1 << 16, 1 << 16},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.measuredSize << " measured, " << c.earlierText
-                                        << " bytes held");
+        SCOPED_TRACE(testing::Message()
+                     << c.measuredSize << " measured, " << c.earlierText << " bytes held");
         MeasuresWrongly sys;
         sys.measuredSize = c.measuredSize;
         const FileNamespace namespaceOfSys(drives(), sys);
@@ -123,8 +122,8 @@ TEST_F(FileIoTest, filesOverTheirBound_areRefusedBeforeTheyAreRead)
 
     for (const auto& read : {std::function<void()>([&] { readLinkFile(files, "C:\\BIG.LST"); }),
                              std::function<void()>([&] {
-                                 readHostFile(system, (tree.root() / "BIG.LST").string(), "C:\\BIG.LST",
-                                              kSmallFileLimit);
+                                 readHostFile(system, (tree.root() / "BIG.LST").string(),
+                                              "C:\\BIG.LST", kSmallFileLimit);
                              })}) {
         try {
             read();
@@ -133,12 +132,14 @@ TEST_F(FileIoTest, filesOverTheirBound_areRefusedBeforeTheyAreRead)
             EXPECT_EQ(error.cause(), EFBIG);
             EXPECT_EQ(error.path(), "C:\\BIG.LST");
             EXPECT_NE(error.messageTemplate().find("%s"), std::string::npos);
-            EXPECT_NE(error.messageTemplate().find("MB"), std::string::npos) << error.messageTemplate();
+            EXPECT_NE(error.messageTemplate().find("MB"), std::string::npos)
+                << error.messageTemplate();
         }
     }
     // Exactly at the bound is still read (and fails here only by the injected read error).
     try {
-        readHostFile(system, (tree.root() / "LIMIT.LST").string(), "C:\\LIMIT.LST", kSmallFileLimit);
+        readHostFile(system, (tree.root() / "LIMIT.LST").string(), "C:\\LIMIT.LST",
+                     kSmallFileLimit);
         ADD_FAILURE() << "no error";
     } catch (const FileError& error) {
         EXPECT_EQ(error.cause(), EIO);

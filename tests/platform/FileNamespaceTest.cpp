@@ -52,10 +52,14 @@ struct ResolveCase {
     const char* expected;    // relative host path, nullptr when nothing is named
 };
 
-void PrintTo(const ResolveCase& c, std::ostream* out) { *out << c.programPath; }
+void PrintTo(const ResolveCase& c, std::ostream* out)
+{
+    *out << c.programPath;
+}
 
-class FileNamespaceResolveTest : public FileNamespaceTest,
-                                 public ::testing::WithParamInterface<std::tuple<ResolveCase, bool>> {
+class FileNamespaceResolveTest
+    : public FileNamespaceTest,
+      public ::testing::WithParamInterface<std::tuple<ResolveCase, bool>> {
 protected:
     void SetUp() override
     {
@@ -64,8 +68,8 @@ protected:
         tree.write("NC/SUB/C.NC", "c");
         tree.write("表示/b.nc", "b");   // 表 is 0x95 0x5C in code page 932
         tree.write("ａｂｃ/x.nc", "x"); // full-width small letters
-        tree.write("ソフト/y.nc", "y");  // ソ is 0x83 0x5C
-        tree.write("NC/表", "t");        // a name whose last byte is 0x5C
+        tree.write("ソフト/y.nc", "y"); // ソ is 0x83 0x5C
+        tree.write("NC/表", "t");       // a name whose last byte is 0x5C
     }
 };
 
@@ -93,24 +97,24 @@ const ResolveCase kResolveCases[] = {
     {"C:\\NC\\A.NC. . ", "NC/A.NC"},
     {"C:\\NC\\O9500.", "NC/O9500"},
     {"C:\\NC.\\A.NC", "NC/A.NC"},
-    {"C:\\NC..\\A.NC", nullptr},       // only one final dot of a folder name goes
-    {"C:\\NC \\A.NC", nullptr},        // a folder name keeps its trailing blank
-    {"C:\\NC\\ A.NC", nullptr},        // leading blanks are significant
+    {"C:\\NC..\\A.NC", nullptr}, // only one final dot of a folder name goes
+    {"C:\\NC \\A.NC", nullptr},  // a folder name keeps its trailing blank
+    {"C:\\NC\\ A.NC", nullptr},  // leading blanks are significant
     {" C:\\NC\\A.NC", nullptr},
     {"C:\\NC\\SUB\\..\\A.NC", "NC/A.NC"},
     {"C:\\NC\\.\\SUB\\.\\C.NC", "NC/SUB/C.NC"},
-    {"C:\\..\\..\\NC\\A.NC", "NC/A.NC"},  // ".." stops at the drive's root
+    {"C:\\..\\..\\NC\\A.NC", "NC/A.NC"},      // ".." stops at the drive's root
     {"C:\\MISSING\\..\\NC\\A.NC", "NC/A.NC"}, // folded before the disk is looked at
     {"C:\\NC\\SUB", "NC/SUB"},
     {"C:\\NC\\SUB\\", "NC/SUB"},
-    {"C:\\NC\\A.NC\\", nullptr},     // a trailing separator asks for a folder
+    {"C:\\NC\\A.NC\\", nullptr}, // a trailing separator asks for a folder
     {"C:\\NC\\表", "NC/表"},
     {"C:\\", ""},
     {"C:", ""},
     {"C:\\NC\\MISSING.NC", nullptr},
     {"C:\\NC\\A.NC\\X", nullptr},
-    {"D:\\NC\\A.NC", nullptr},         // drive mapped to a folder that does not exist
-    {"Q:\\NC\\A.NC", nullptr},         // drive without a folder
+    {"D:\\NC\\A.NC", nullptr}, // drive mapped to a folder that does not exist
+    {"Q:\\NC\\A.NC", nullptr}, // drive without a folder
     {"\\\\server\\share\\A.NC", nullptr},
     {"", nullptr},
     {"C:\\表示\\B.NC", "表示/b.nc"},
@@ -241,7 +245,9 @@ TEST_F(FileNamespaceTest, uncachedLookup_ofTheExactSpelling_costsOneStat)
 {
     tree.write("NC/SUB/A.NC", "a");
     tree.write("NC/SUB/b.nc", "b");
-    const auto calls = [this] { return system.statCalls + system.lstatCalls + system.listFolderCalls; };
+    const auto calls = [this] {
+        return system.statCalls + system.lstatCalls + system.listFolderCalls;
+    };
 
     int before = calls();
     EXPECT_TRUE(files.isFile("C:\\NC\\SUB\\A.NC"));
@@ -266,7 +272,10 @@ struct ProgramPathCase {
     const char* expected; // UTF-8, converted to code page 932
 };
 
-void PrintTo(const ProgramPathCase& c, std::ostream* out) { *out << c.hostPath; }
+void PrintTo(const ProgramPathCase& c, std::ostream* out)
+{
+    *out << c.hostPath;
+}
 
 class ToProgramPathTest : public ::testing::TestWithParam<ProgramPathCase> {};
 
@@ -280,17 +289,19 @@ TEST_P(ToProgramPathTest, longestDriveFolderWins)
     EXPECT_EQ(files.toProgramPath(GetParam().hostPath), sjis(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ToProgramPathTest, ::testing::ValuesIn(std::vector<ProgramPathCase>{
-    {"/home/ann/nc/a.lst", "C:\\nc\\a.lst"},
-    {"/srv/nc/a.lst", "Z:\\srv\\nc\\a.lst"},
-    {"/home/anna/a.lst", "Z:\\home\\anna\\a.lst"}, // a prefix counts by whole names
-    {"/home/ann", "C:\\"},
-    {"/", "Z:\\"},
-    {"/home/ann/nc/shop/O9500.NC", "N:\\O9500.NC"},
-    {"//home/ann/./nc/../b.lst", "C:\\b.lst"},
-    {"a.lst", "C:\\work\\a.lst"},
-    {"/home/ann/表示/ｱ.nc", "C:\\表示\\ｱ.nc"},
-}));
+INSTANTIATE_TEST_SUITE_P(Table, ToProgramPathTest,
+                         ::testing::ValuesIn(std::vector<ProgramPathCase>{
+                             {"/home/ann/nc/a.lst", "C:\\nc\\a.lst"},
+                             {"/srv/nc/a.lst", "Z:\\srv\\nc\\a.lst"},
+                             {"/home/anna/a.lst",
+                              "Z:\\home\\anna\\a.lst"}, // a prefix counts by whole names
+                             {"/home/ann", "C:\\"},
+                             {"/", "Z:\\"},
+                             {"/home/ann/nc/shop/O9500.NC", "N:\\O9500.NC"},
+                             {"//home/ann/./nc/../b.lst", "C:\\b.lst"},
+                             {"a.lst", "C:\\work\\a.lst"},
+                             {"/home/ann/表示/ｱ.nc", "C:\\表示\\ｱ.nc"},
+                         }));
 
 TEST(ToProgramPathNoDrive, pathOutsideEveryDriveStaysHostAbsolute)
 {
@@ -313,7 +324,10 @@ struct RefusalCase {
     const char* otherName; // the name the program path would reach instead
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.hostPath; }
+void PrintTo(const RefusalCase& c, std::ostream* out)
+{
+    *out << c.hostPath;
+}
 
 class HostPathRefusalTest : public FileNamespaceTest,
                             public ::testing::WithParamInterface<RefusalCase> {
@@ -362,20 +376,22 @@ TEST_P(HostPathRefusalTest, aHostPathTheProgramWouldNotNameAgainIsRefusedNamingT
     EXPECT_EQ(names.size(), 13u) << "nothing is created";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostPathRefusalTest, ::testing::ValuesIn(std::vector<RefusalCase>{
-    {"a¥b/A.LST", "a¥b", "¥", "\\", ""},       // would be a\b\A.LST
-    {"x‾y.lst", "x‾y.lst", "‾", "~", ""},       // would be x~y.lst
-    {"〜.lst", "〜.lst", "〜", "～", ""},         // wave dash comes back as full-width tilde
-    {"č/A.LST", "č", "č", "", ""},              // no such character in code page 932
-    {"č/NEW/DEST", "č", "č", "", ""},           // also for a folder still to be made
-    {"문서/A.LST", "문서", "문", "", ""},
-    {"é.nc", "é.nc", "é", "", ""},
-    // The code point the codec keeps for a raw byte 0x8D, a lead byte in a link file.
-    {"\uF78D.lst", "\uF78D.lst", "\uF78D", "", ""},
-    {"O9500.", "O9500.", "", "", "O9500"},      // the lookup drops a trailing dot
-    {"new.lst", "new.lst", "", "", "NEW.LST"},  // would replace the file in other letter case
-    {"a/b/x. ", "x. ", "", "", "x"},
-}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostPathRefusalTest,
+    ::testing::ValuesIn(std::vector<RefusalCase>{
+        {"a¥b/A.LST", "a¥b", "¥", "\\", ""},  // would be a\b\A.LST
+        {"x‾y.lst", "x‾y.lst", "‾", "~", ""}, // would be x~y.lst
+        {"〜.lst", "〜.lst", "〜", "～", ""}, // wave dash comes back as full-width tilde
+        {"č/A.LST", "č", "č", "", ""},        // no such character in code page 932
+        {"č/NEW/DEST", "č", "č", "", ""},     // also for a folder still to be made
+        {"문서/A.LST", "문서", "문", "", ""},
+        {"é.nc", "é.nc", "é", "", ""},
+        // The code point the codec keeps for a raw byte 0x8D, a lead byte in a link file.
+        {"\uF78D.lst", "\uF78D.lst", "\uF78D", "", ""},
+        {"O9500.", "O9500.", "", "", "O9500"},     // the lookup drops a trailing dot
+        {"new.lst", "new.lst", "", "", "NEW.LST"}, // would replace the file in other letter case
+        {"a/b/x. ", "x. ", "", "", "x"},
+    }));
 
 TEST_F(FileNamespaceTest, incomingHostPath_thatComesBackTheSameIsAccepted)
 {

@@ -99,7 +99,8 @@ public:
     bool confirmCreateFolder(const std::string&) override { return false; }
     ReplaceAnswer confirmReplace(const std::string&) override { return ReplaceAnswer::Yes; }
     void reportError(const std::string&, const std::string& why) override { errors.push_back(why); }
-    bool progress(std::size_t, std::size_t, std::uint64_t, std::uint64_t, const std::string&) override
+    bool progress(std::size_t, std::size_t, std::uint64_t, std::uint64_t,
+                  const std::string&) override
     {
         return true;
     }

@@ -15,10 +15,10 @@ namespace vorpel {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::ElementsAre;
 using test::FaultySystemCalls;
 using test::modeOf;
 using test::namesIn;
+using ::testing::ElementsAre;
 
 const std::string kOldBytes = "FILE=C:\\NC\\OLD.NC\r\n";
 const std::string kNewBytes = "FILE=C:\\NC\\NEW-AND-LONGER.NC\r\nFILE=C:\\NC\\B.NC\r\n";
@@ -59,9 +59,9 @@ TEST(FileReplacement, failure_targetKeepsItsOldBytesAndNoTemporaryRemains)
         // A new file that fails the same way is not created at all.
         FaultySystemCalls again;
         c.fault(again);
-        EXPECT_EQ(replaceFile(again, (tree.root() / "NEW.LST").string(), kNewBytes,
-                              Durability::OnDisk),
-                  c.cause);
+        EXPECT_EQ(
+            replaceFile(again, (tree.root() / "NEW.LST").string(), kNewBytes, Durability::OnDisk),
+            c.cause);
         EXPECT_THAT(namesIn(tree.root()), ElementsAre("A.LST"));
     }
 }
@@ -147,7 +147,8 @@ TEST(FileReplacement, modeIsTheReplacedFilesOrTheOneTheWriterSets)
             fs::permissions(target, fs::perms(*c.oldMode));
         }
         FaultySystemCalls system;
-        ASSERT_EQ(replaceFile(system, target.string(), kNewBytes, Durability::Cached, c.setMode), 0);
+        ASSERT_EQ(replaceFile(system, target.string(), kNewBytes, Durability::Cached, c.setMode),
+                  0);
         EXPECT_EQ(modeOf(target), c.expected);
         EXPECT_EQ(tree.read("ENTRY"), kNewBytes);
     }
@@ -198,11 +199,8 @@ TEST(MakeFolderAndParents, createsWhatIsMissingAndRefusesAFileInTheWay)
         const char* relative;
         int result;
     } cases[] = {
-        {"have/sub", 0},
-        {"have/sub/new/deeper", 0},
-        {"new/a/b/", 0},
-        {"file", ENOTDIR},
-        {"file/below", ENOTDIR},
+        {"have/sub", 0},   {"have/sub/new/deeper", 0}, {"new/a/b/", 0},
+        {"file", ENOTDIR}, {"file/below", ENOTDIR},
     };
     FaultySystemCalls system;
     for (const auto& c : cases) {

@@ -6,9 +6,9 @@ namespace vorpel {
 namespace {
 
 // The program's own six-entry filter with default user types, as the dialogs get it.
-const QString programFilter = QStringLiteral(
-    "ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|*.LST;*.LNK|テキスト(*.txt)|*.TXT|ﾕｰｻﾞ1(*.*)|*.*|"
-    "ﾕｰｻﾞ2(*.nc)|*.nc|すべて表示(*.*)|*.*|拡張子無し    |");
+const QString programFilter =
+    QStringLiteral("ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|*.LST;*.LNK|テキスト(*.txt)|*.TXT|ﾕｰｻﾞ1(*.*)|*.*|"
+                   "ﾕｰｻﾞ2(*.nc)|*.nc|すべて表示(*.*)|*.*|拡張子無し    |");
 
 TEST(FilterPatternsTest, qtFiltersFrom_readsEveryEntryOfTheProgramFilter)
 {
@@ -52,8 +52,8 @@ class FilterAcceptsTest : public ::testing::TestWithParam<AcceptCase> {};
 TEST_P(FilterAcceptsTest, matchesLikeTheWindowsDialogs)
 {
     const AcceptCase& c = GetParam();
-    const std::vector<QtFilter> filters =
-        qtFiltersFrom(QStringLiteral("entry|") + QString::fromUtf8(c.patterns) + QStringLiteral("|"));
+    const std::vector<QtFilter> filters = qtFiltersFrom(
+        QStringLiteral("entry|") + QString::fromUtf8(c.patterns) + QStringLiteral("|"));
     ASSERT_EQ(filters.size(), 1u);
     EXPECT_EQ(filterAccepts(filters[0], QString::fromUtf8(c.fileName)), c.accepted)
         << "patterns \"" << c.patterns << "\" name \"" << c.fileName << "\"";

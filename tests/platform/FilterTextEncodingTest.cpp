@@ -18,12 +18,13 @@ TEST(FilterTextEncoding, fixedEntriesAreTheShownTextsInCodePage932)
     ASSERT_TRUE(user1 && user2);
     const auto filter = cp932ToUtf8(composeFilterText(*user1, "*.*", *user2, "*.*"));
     ASSERT_TRUE(filter);
-    EXPECT_EQ(*filter, "ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|*.LST;*.LNK|"
-                       "テキスト(*.txt)|*.TXT|"
-                       "ﾕｰｻﾞ1(*.*)|*.*|"
-                       "ﾕｰｻﾞ2(*.*)|*.*|"
-                       "すべて表示(*.*)|*.*|"
-                       "拡張子無し    |");
+    EXPECT_EQ(*filter,
+              "ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|*.LST;*.LNK|"
+              "テキスト(*.txt)|*.TXT|"
+              "ﾕｰｻﾞ1(*.*)|*.*|"
+              "ﾕｰｻﾞ2(*.*)|*.*|"
+              "すべて表示(*.*)|*.*|"
+              "拡張子無し    |");
 }
 
 } // namespace

@@ -43,7 +43,10 @@ void runGuarded(const std::function<void()>& work, const std::string& pipeToRele
     done.get();
 }
 
-bool isFifo(const fs::path& path) { return fs::status(path).type() == fs::file_type::fifo; }
+bool isFifo(const fs::path& path)
+{
+    return fs::status(path).type() == fs::file_type::fifo;
+}
 
 // A null device of the test's own: should a check fail, a real device stays untouched.
 bool makeNullDevice(const fs::path& path)
@@ -53,7 +56,10 @@ bool makeNullDevice(const fs::path& path)
 
 class HostileTargetTest : public ::testing::Test {
 protected:
-    std::string host(const std::string& relative) const { return (tree.root() / relative).string(); }
+    std::string host(const std::string& relative) const
+    {
+        return (tree.root() / relative).string();
+    }
     void chmod(const std::string& relative, unsigned mode) const
     {
         fs::permissions(tree.root() / relative, static_cast<fs::perms>(mode));
@@ -166,7 +172,8 @@ public:
     {
         errors.push_back(source + ": " + why);
     }
-    bool progress(std::size_t, std::size_t, std::uint64_t, std::uint64_t, const std::string&) override
+    bool progress(std::size_t, std::size_t, std::uint64_t, std::uint64_t,
+                  const std::string&) override
     {
         return true;
     }
@@ -193,10 +200,9 @@ TEST_F(HostileTargetTest, copyTargetsThatAreNoWritableFile_areReportedWithoutAQu
     CopyReport report;
     runGuarded(
         [&] {
-            report = copyFiles(files,
-                               {"C:\\SRC\\FIFO.NC", "C:\\SRC\\NULL.NC", "C:\\SRC\\RO.NC",
-                                "C:\\SRC\\OK.NC"},
-                               "C:\\OUT", ui);
+            report = copyFiles(
+                files, {"C:\\SRC\\FIFO.NC", "C:\\SRC\\NULL.NC", "C:\\SRC\\RO.NC", "C:\\SRC\\OK.NC"},
+                "C:\\OUT", ui);
         },
         host("OUT/FIFO.NC"));
 

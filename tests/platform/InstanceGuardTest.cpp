@@ -29,7 +29,8 @@ TEST(InstanceGuardTest, defaultFolder_isTheRuntimeFolder)
 {
     test::TempTree tree;
     const char* before = std::getenv("XDG_RUNTIME_DIR");
-    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
     ::setenv("XDG_RUNTIME_DIR", tree.root().c_str(), 1);
     const auto guard = InstanceGuard::acquire("vorpel");
     if (saved)

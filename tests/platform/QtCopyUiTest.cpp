@@ -39,8 +39,9 @@ TEST(QtCopyUi, replaceQuestion_offersFourAnswersAndNamesTheTarget)
         ASSERT_EQ(dialogs.messages.size(), 1u);
         const MessageRequest& asked = dialogs.messages[0];
         EXPECT_EQ(asked.text, QStringLiteral("C:\\OUT\\表.NC は既に有ります。\n置き換えますか？"));
-        EXPECT_EQ(asked.buttons, (std::vector<DialogButton>{DialogButton::Yes, DialogButton::YesToAll,
-                                                            DialogButton::No, DialogButton::Cancel}));
+        EXPECT_EQ(asked.buttons,
+                  (std::vector<DialogButton>{DialogButton::Yes, DialogButton::YesToAll,
+                                             DialogButton::No, DialogButton::Cancel}));
         EXPECT_EQ(asked.owner, &owner);
     }
 }
@@ -74,7 +75,8 @@ TEST(QtCopyUi, errorsAndAbort_areShownAsMessages)
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("C:\\OUT\\表.NC")));
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("ディスクの空き領域が足りません。")));
+    EXPECT_TRUE(
+        dialogs.messages[0].text.contains(QStringLiteral("ディスクの空き領域が足りません。")));
     EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("ファイルのコピーを中止しました。"));
     EXPECT_TRUE(dialogs.allAnswersUsed());
 }
@@ -144,7 +146,8 @@ TEST_F(RealCopyDialogs, replaceAndErrorBoxes_areAnsweredBeforeAndOverTheProgress
     EXPECT_EQ(tree.read("c/out/C.NC"), "old C");
     EXPECT_EQ(tree.read("c/out/D.NC"), "D itself");
     ASSERT_EQ(user.windowsUnderBoxes.size(), 3);
-    EXPECT_EQ(user.windowsUnderBoxes[0], QStringLiteral("Form4")); // held back while the box is open
+    EXPECT_EQ(user.windowsUnderBoxes[0],
+              QStringLiteral("Form4")); // held back while the box is open
     EXPECT_EQ(user.windowsUnderBoxes[1], QStringLiteral("CopyProgress,Form4"));
     EXPECT_EQ(user.windowsUnderBoxes[2], QStringLiteral("CopyProgress,Form4"));
 }
@@ -168,8 +171,8 @@ TEST_F(RealCopyDialogs, escapeOnTheProgressWindow_abortsBetweenFilesAndTheReport
     user.pressOn(QStringLiteral("CopyProgress"), Qt::Key_Escape);
     user.answerBox(QStringLiteral("ファイルのコピーを中止しました。"), Qt::Key_Return);
 
-    const CopyReport report = copy(
-        {"C:\\SRC\\A.NC", "C:\\SRC\\B.NC", "C:\\SRC\\C.NC", "C:\\SRC\\D.NC"}, "C:\\OUT");
+    const CopyReport report =
+        copy({"C:\\SRC\\A.NC", "C:\\SRC\\B.NC", "C:\\SRC\\C.NC", "C:\\SRC\\D.NC"}, "C:\\OUT");
 
     EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(user.allStepsDone());

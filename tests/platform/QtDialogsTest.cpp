@@ -95,14 +95,15 @@ TEST(QtDialogsTest, warningDialog_hasItsCaptionIconButtonsAndPlace)
     whenModal<QMessageBox>([&](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), QStringLiteral("警告"));
         EXPECT_EQ(box.icon(), QMessageBox::Warning);
-        EXPECT_EQ(box.text(), QStringLiteral("ディレクトリが有りません。\nC:\\OUTを作成しますか？"));
+        EXPECT_EQ(box.text(),
+                  QStringLiteral("ディレクトリが有りません。\nC:\\OUTを作成しますか？"));
         EXPECT_EQ(buttonTextsInOrder(box), (QStringList{"はい(&Y)", "いいえ(&N)"}));
         EXPECT_EQ(box.frameGeometry().topLeft(), owner.frameGeometry().topLeft() + QPoint(50, 50));
         clickButton(box, QStringLiteral("はい(&Y)"));
     });
-    const DialogButton answer =
-        showWarning(dialogs, owner, QStringLiteral("ディレクトリが有りません。\nC:\\OUTを作成しますか？"),
-                    {DialogButton::Yes, DialogButton::No});
+    const DialogButton answer = showWarning(
+        dialogs, owner, QStringLiteral("ディレクトリが有りません。\nC:\\OUTを作成しますか？"),
+        {DialogButton::Yes, DialogButton::No});
 
     EXPECT_EQ(answer, DialogButton::Yes);
 }
@@ -121,8 +122,9 @@ TEST(QtDialogsTest, systemBox_hasTheGivenCaptionAndIconAndIsCentredOnTheScreen)
             << "box centre " << boxCentre.x() << "," << boxCentre.y();
         clickButton(box, QStringLiteral("OK"));
     });
-    const DialogButton answer = showMessageBox(dialogs, nullptr, QStringLiteral("ファイルをコピー出来ません。"),
-                                               QStringLiteral("未完了"), MessageIcon::Information);
+    const DialogButton answer =
+        showMessageBox(dialogs, nullptr, QStringLiteral("ファイルをコピー出来ません。"),
+                       QStringLiteral("未完了"), MessageIcon::Information);
 
     EXPECT_EQ(answer, DialogButton::Ok);
 }
@@ -151,13 +153,14 @@ TEST(QtDialogsTest, aPathOfMegabytes_isShownByItsStartAndEndAroundAnEllipsis)
     QWidget owner;
     owner.setGeometry(120, 80, 640, 540);
     owner.show();
-    const QString path = QStringLiteral("C:\\NC\\") + QString(4'000'000, QLatin1Char('A')) +
-                         QStringLiteral("Z.NC");
+    const QString path =
+        QStringLiteral("C:\\NC\\") + QString(4'000'000, QLatin1Char('A')) + QStringLiteral("Z.NC");
     const QString text = path + QStringLiteral("のﾌｧｲﾙが有りません。");
 
     whenModal<QMessageBox>([&](QMessageBox& box) {
         EXPECT_LE(box.text().size(), 512);
-        EXPECT_TRUE(box.text().startsWith(QStringLiteral("C:\\NC\\AAA"))) << box.text().left(20).toStdString();
+        EXPECT_TRUE(box.text().startsWith(QStringLiteral("C:\\NC\\AAA")))
+            << box.text().left(20).toStdString();
         EXPECT_TRUE(box.text().endsWith(QStringLiteral("AZ.NCのﾌｧｲﾙが有りません。")));
         EXPECT_TRUE(box.text().contains(QStringLiteral("…")));
         clickButton(box, QStringLiteral("OK"));
@@ -169,7 +172,8 @@ TEST(QtDialogsTest, aPathOfMegabytes_isShownByItsStartAndEndAroundAnEllipsis)
         EXPECT_EQ(box.text(), QStringLiteral("C:\\NC\\A.NCのﾌｧｲﾙが有りません。\n2"));
         clickButton(box, QStringLiteral("OK"));
     });
-    showWarning(dialogs, owner, QStringLiteral("C:\\NC\\A.NCのﾌｧｲﾙが有りません。\n2"), {DialogButton::Ok});
+    showWarning(dialogs, owner, QStringLiteral("C:\\NC\\A.NCのﾌｧｲﾙが有りません。\n2"),
+                {DialogButton::Ok});
 }
 
 TEST(QtDialogsTest, message_answersTheButtonClickedInTheOrderGiven)
@@ -246,8 +250,7 @@ protected:
             QObject::connect(files, &QFileSystemModel::directoryLoaded, &loop, &QEventLoop::quit);
             QTimer::singleShot(10000, &loop, &QEventLoop::quit); // a guard, not a pause
             while (files->rowCount(folderIndex) < entriesOnDisk && loop.exec() == 0
-                   && files->rowCount(folderIndex) < entriesOnDisk) {
-            }
+                   && files->rowCount(folderIndex) < entriesOnDisk) {}
         }
         const QModelIndex shownFolder = proxy->mapFromSource(folderIndex);
         QStringList names;
@@ -267,7 +270,8 @@ TEST_F(QtFileDialogTest, open_showsTitleFiltersFolderAndListsByTheSelectedFilter
     FileDialogRequest request;
     request.kind = FileDialogKind::Open;
     request.title = QStringLiteral("ﾘﾝｸﾌｧｲﾙ選択");
-    request.filter = QStringLiteral("ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|*.LST;*.LNK|すべて表示(*.*)|*.*|拡張子無し    |");
+    request.filter =
+        QStringLiteral("ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|*.LST;*.LNK|すべて表示(*.*)|*.*|拡張子無し    |");
     request.filterIndex = 1;
     request.initialFolder = folder.path();
     request.defaultExtension = QStringLiteral("LNK");
@@ -312,9 +316,9 @@ TEST_F(QtFileDialogTest, open_addsTheDefaultExtensionOnlyWhenTheTypedNameNamesNo
     request.defaultExtension = QStringLiteral("LNK");
 
     const std::vector<std::pair<QString, QString>> typedAndOpened = {
-        {"O9500", "O9500"},   // an existing file without an extension stays itself
-        {"NEW", "NEW.LNK"},   // a name that names no file gets the extension
-        {"a.lst", "a.lst"},   // a name with an extension is left alone
+        {"O9500", "O9500"}, // an existing file without an extension stays itself
+        {"NEW", "NEW.LNK"}, // a name that names no file gets the extension
+        {"a.lst", "a.lst"}, // a name with an extension is left alone
     };
     for (const auto& [typed, opened] : typedAndOpened) {
         whenModal<QFileDialog>([&, name = typed](QFileDialog& dialog) {

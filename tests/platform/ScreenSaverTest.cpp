@@ -21,11 +21,11 @@ protected:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        busProcess.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                  QStringLiteral("--print-address")});
+        busProcess.start(daemon,
+                         {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                          QStringLiteral("--print-address")});
         ASSERT_TRUE(busProcess.waitForStarted());
-        while (!busProcess.canReadLine() && busProcess.waitForReadyRead()) {
-        }
+        while (!busProcess.canReadLine() && busProcess.waitForReadyRead()) {}
         const QString address = QString::fromUtf8(busProcess.readLine()).trimmed();
         ASSERT_FALSE(address.isEmpty()) << "the bus gave no address";
         bus = QDBusConnection::connectToBus(address, busName);

@@ -67,12 +67,14 @@ TEST(ScriptedDialogsTest, recordsEveryRequestWithItsDetails)
     EXPECT_EQ(message.text, QStringLiteral("ﾌｧｲﾙが有りません。"));
     EXPECT_EQ(message.caption, QStringLiteral("警告"));
     EXPECT_EQ(message.buttons, std::vector<DialogButton>{DialogButton::Ok});
-    EXPECT_EQ(message.position, std::optional<QPoint>(owner.frameGeometry().topLeft() + QPoint(50, 50)));
+    EXPECT_EQ(message.position,
+              std::optional<QPoint>(owner.frameGeometry().topLeft() + QPoint(50, 50)));
     EXPECT_EQ(dialogs.messageTexts(), QStringList{QStringLiteral("ﾌｧｲﾙが有りません。")});
     ASSERT_EQ(dialogs.folders.size(), 1u);
     EXPECT_EQ(dialogs.folders[0].title, folder.title);
     ASSERT_EQ(dialogs.abouts.size(), 1u);
-    EXPECT_EQ(dialogs.abouts[0], std::make_pair(QStringLiteral("Morvane Ver1.03"), QStringLiteral("maker line")));
+    EXPECT_EQ(dialogs.abouts[0],
+              std::make_pair(QStringLiteral("Morvane Ver1.03"), QStringLiteral("maker line")));
 }
 
 TEST(ScriptedDialogsTest, unscriptedCallsFailTheTestAndActAsCancelled)

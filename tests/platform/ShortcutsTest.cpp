@@ -41,7 +41,11 @@ std::string unescaped(const std::string& value)
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '\\' && i + 1 < value.size()) {
             const char next = value[++i];
-            text += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+            text += next == 's' ? ' '
+                : next == 'n'   ? '\n'
+                : next == 't'   ? '\t'
+                : next == 'r'   ? '\r'
+                                : next;
         } else {
             text += value[i];
         }
@@ -70,7 +74,8 @@ std::string commandLineOf(const std::string& exec, const std::string& chosenFile
 struct Folders {
     PosixSystemCalls system;
     TempTree tree;
-    ShortcutFolders folders{tree.mkdir("Desktop").string(), (tree.root() / "share" / "applications").string()};
+    ShortcutFolders folders{tree.mkdir("Desktop").string(),
+                            (tree.root() / "share" / "applications").string()};
 };
 
 class ShortcutLaunch : public ::testing::TestWithParam<const char*> {};
@@ -84,8 +89,9 @@ TEST_P(ShortcutLaunch, entryRunsOnlyTheProgramWithTheChosenFileAsItsOneArgument)
                  "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$VORPEL_ARGS\"\n");
     fs::permissions(program, fs::perms::owner_all);
 
-    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", programFolder.string(),
-                               program.string(), "/usr/share/icons/vorpel.png"));
+    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk",
+                              programFolder.string(), program.string(),
+                              "/usr/share/icons/vorpel.png"));
     const std::string entry = f.tree.read("Desktop/Vorpel.desktop");
     const fs::path chosen = f.tree.write("work/O9500.LST", "FILE=C:\\A.NC\r\n");
     const fs::path args = f.tree.root() / "args.txt";
@@ -95,7 +101,9 @@ TEST_P(ShortcutLaunch, entryRunsOnlyTheProgramWithTheChosenFileAsItsOneArgument)
     environment.insert("VORPEL_ARGS", QString::fromStdString(args.string()));
     shell.setProcessEnvironment(environment);
     shell.setWorkingDirectory(QString::fromStdString(f.tree.root().string()));
-    shell.start("/bin/sh", {"-c", QString::fromStdString(commandLineOf(valueOf(entry, "Exec"), chosen.string()))});
+    shell.start(
+        "/bin/sh",
+        {"-c", QString::fromStdString(commandLineOf(valueOf(entry, "Exec"), chosen.string()))});
     ASSERT_TRUE(shell.waitForFinished(30000));
     EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
 
@@ -105,15 +113,18 @@ TEST_P(ShortcutLaunch, entryRunsOnlyTheProgramWithTheChosenFileAsItsOneArgument)
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramFolders, ShortcutLaunch,
-                         ::testing::Values("plain", "my NC tools", "a\"b$(touch INJECTED)`touch INJECTED`c",
+                         ::testing::Values("plain", "my NC tools",
+                                           "a\"b$(touch INJECTED)`touch INJECTED`c",
                                            "it's; touch INJECTED", "back\\slash", "100%f %u",
                                            "\xE5\xB7\xA5\xE5\x85\xB7" /* UTF-8 "工具" */));
 
 TEST(WriteShortcut, eachKindWritesItsOwnFolderWithTheLinkNameAsDesktopEntryName)
 {
     Folders f;
-    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/opt/v", "/opt/v/vorpel", "/i.png"));
-    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/opt/v", "/opt/v/vorpel", "/i.png"));
+    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/opt/v",
+                              "/opt/v/vorpel", "/i.png"));
+    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/opt/v",
+                              "/opt/v/vorpel", "/i.png"));
 
     EXPECT_EQ(namesIn(f.folders.desktop), std::vector<std::string>{"Vorpel.desktop"});
     EXPECT_EQ(namesIn(f.folders.applications), std::vector<std::string>{"Vorpel.desktop"});
@@ -130,8 +141,10 @@ TEST(WriteShortcut, eachKindWritesItsOwnFolderWithTheLinkNameAsDesktopEntryName)
 TEST(WriteShortcut, secondWriteReplacesTheFirstAndLeavesNoTemporaryFile)
 {
     Folders f;
-    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/old", "/old/vorpel", "/old.png"));
-    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/new", "/new/vorpel", "/new.png"));
+    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/old",
+                              "/old/vorpel", "/old.png"));
+    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/new",
+                              "/new/vorpel", "/new.png"));
 
     EXPECT_EQ(namesIn(f.folders.desktop), std::vector<std::string>{"Vorpel.desktop"});
     const std::string entry = f.tree.read("Desktop/Vorpel.desktop");
@@ -143,10 +156,13 @@ TEST(WriteShortcut, missingApplicationsFolderIsCreatedButAMissingDesktopIsAFailu
 {
     TempTree tree;
     PosixSystemCalls system;
-    const ShortcutFolders folders{(tree.root() / "NoDesktop").string(), (tree.root() / "a" / "b" / "apps").string()};
-    EXPECT_FALSE(writeShortcut(system, folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    const ShortcutFolders folders{(tree.root() / "NoDesktop").string(),
+                                  (tree.root() / "a" / "b" / "apps").string()};
+    EXPECT_FALSE(writeShortcut(system, folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w",
+                               "/w/vorpel", "/i.png"));
     EXPECT_FALSE(fs::exists(folders.desktop));
-    EXPECT_TRUE(writeShortcut(system, folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    EXPECT_TRUE(writeShortcut(system, folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w",
+                              "/w/vorpel", "/i.png"));
     EXPECT_TRUE(fs::is_regular_file(fs::path(folders.applications) / "Vorpel.desktop"));
 }
 
@@ -157,8 +173,10 @@ TEST(WriteShortcut, folderBehindARegularFileFailsWithoutWritingAnything)
     tree.write("file", "not a folder");
     const ShortcutFolders folders{(tree.root() / "file" / "Desktop").string(),
                                   (tree.root() / "file" / "applications").string()};
-    EXPECT_FALSE(writeShortcut(system, folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
-    EXPECT_FALSE(writeShortcut(system, folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    EXPECT_FALSE(writeShortcut(system, folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w",
+                               "/w/vorpel", "/i.png"));
+    EXPECT_FALSE(writeShortcut(system, folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w",
+                               "/w/vorpel", "/i.png"));
     EXPECT_EQ(namesIn(tree.root()), std::vector<std::string>{"file"});
     EXPECT_EQ(tree.read("file"), "not a folder");
 }
@@ -167,8 +185,11 @@ TEST(WriteShortcut, badLinkNamesAndKindsWriteNothing)
 {
     Folders f;
     for (const char* name : {"", ".lnk", "../Vorpel.lnk", "sub/Vorpel.lnk"})
-        EXPECT_FALSE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, name, "/w", "/w/v", "/i.png")) << name;
-    EXPECT_FALSE(writeShortcut(f.system, f.folders, static_cast<ShortcutKind>(3), "Vorpel.lnk", "/w", "/w/v", "/i.png"));
+        EXPECT_FALSE(
+            writeShortcut(f.system, f.folders, ShortcutKind::Desktop, name, "/w", "/w/v", "/i.png"))
+            << name;
+    EXPECT_FALSE(writeShortcut(f.system, f.folders, static_cast<ShortcutKind>(3), "Vorpel.lnk",
+                               "/w", "/w/v", "/i.png"));
     EXPECT_TRUE(namesIn(f.folders.desktop).empty());
     EXPECT_EQ(namesIn(f.tree.root()), std::vector<std::string>{"Desktop"});
 }
@@ -184,33 +205,37 @@ class ShortcutFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(ShortcutFailure, failedWriteKeepsTheOldEntryWholeAndRemovesTheTemporary)
 {
     Folders f;
-    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/old", "/old/vorpel", "/old.png"));
+    ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/old",
+                              "/old/vorpel", "/old.png"));
     const std::string old = f.tree.read("Desktop/Vorpel.desktop");
 
     test::FaultySystemCalls system;
     system.*(GetParam().call) = EIO;
-    EXPECT_FALSE(writeShortcut(system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/new", "/new/vorpel",
-                                "/new.png"));
+    EXPECT_FALSE(writeShortcut(system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/new",
+                               "/new/vorpel", "/new.png"));
     EXPECT_EQ(f.tree.read("Desktop/Vorpel.desktop"), old);
     EXPECT_EQ(namesIn(f.folders.desktop), std::vector<std::string>{"Vorpel.desktop"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, ShortcutFailure,
-                         ::testing::Values(FailureCase{"write", &test::FaultySystemCalls::writeError},
-                                           FailureCase{"mode", &test::FaultySystemCalls::changeModeError},
-                                           FailureCase{"sync", &test::FaultySystemCalls::syncError},
-                                           FailureCase{"close", &test::FaultySystemCalls::closeError},
-                                           FailureCase{"rename", &test::FaultySystemCalls::renameError}),
-                         [](const auto& testCase) { return std::string(testCase.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ShortcutFailure,
+    ::testing::Values(FailureCase{"write", &test::FaultySystemCalls::writeError},
+                      FailureCase{"mode", &test::FaultySystemCalls::changeModeError},
+                      FailureCase{"sync", &test::FaultySystemCalls::syncError},
+                      FailureCase{"close", &test::FaultySystemCalls::closeError},
+                      FailureCase{"rename", &test::FaultySystemCalls::renameError}),
+    [](const auto& testCase) { return std::string(testCase.param.what); });
 
 TEST(WriteShortcut, writesInShortPiecesWhenTheSystemTakesFewBytesAtATime)
 {
     Folders f;
     test::FaultySystemCalls system;
     system.writeChunk = 7;
-    ASSERT_TRUE(writeShortcut(system, f.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    ASSERT_TRUE(writeShortcut(system, f.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w",
+                              "/w/vorpel", "/i.png"));
     Folders reference;
-    ASSERT_TRUE(writeShortcut(reference.system, reference.folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    ASSERT_TRUE(writeShortcut(reference.system, reference.folders, ShortcutKind::OpenWith,
+                              "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
     EXPECT_EQ(f.tree.read("share/applications/Vorpel.desktop"),
               reference.tree.read("share/applications/Vorpel.desktop"));
 }
@@ -219,7 +244,8 @@ TEST(WriteShortcut, anEntryInTheWayThatIsAFolderIsLeftAloneAndTheWriteFails)
 {
     Folders f;
     f.tree.write("Desktop/Vorpel.desktop/keep.txt", "mine");
-    EXPECT_FALSE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
+    EXPECT_FALSE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/w",
+                               "/w/vorpel", "/i.png"));
     EXPECT_EQ(f.tree.read("Desktop/Vorpel.desktop/keep.txt"), "mine");
     EXPECT_EQ(namesIn(f.folders.desktop), std::vector<std::string>{"Vorpel.desktop"});
 }

@@ -45,14 +45,20 @@ protected:
     }
     std::vector<std::string> survivors() const
     {
-        std::vector<std::string> names = {
-            ".B.LST." + kEndedProcess + "-0.tmp", ".C.LST." + std::to_string(::getpid()) + "-0.tmp",
-            ".D.LST." + std::to_string(::getppid()) + "-0.tmp", ".E.LST.12x-0.tmp", ".notes.tmp",
-            "A.LST", "keep.tmp"};
+        std::vector<std::string> names = {".B.LST." + kEndedProcess + "-0.tmp",
+                                          ".C.LST." + std::to_string(::getpid()) + "-0.tmp",
+                                          ".D.LST." + std::to_string(::getppid()) + "-0.tmp",
+                                          ".E.LST.12x-0.tmp",
+                                          ".notes.tmp",
+                                          "A.LST",
+                                          "keep.tmp"};
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::string host(const std::string& relative) const { return (tree.root() / relative).string(); }
+    std::string host(const std::string& relative) const
+    {
+        return (tree.root() / relative).string();
+    }
 
     test::TempTree tree;
     test::FaultySystemCalls sys;
@@ -73,7 +79,8 @@ public:
     bool confirmCreateFolder(const std::string&) override { return true; }
     ReplaceAnswer confirmReplace(const std::string&) override { return ReplaceAnswer::Yes; }
     void reportError(const std::string&, const std::string&) override {}
-    bool progress(std::size_t, std::size_t, std::uint64_t, std::uint64_t, const std::string&) override
+    bool progress(std::size_t, std::size_t, std::uint64_t, std::uint64_t,
+                  const std::string&) override
     {
         return true;
     }

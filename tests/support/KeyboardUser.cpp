@@ -82,8 +82,8 @@ void KeyboardUser::look()
     if (!steps_.empty()) {
         const Step& step = steps_.front();
         const bool matches = step.box ? box && box->text().contains(step.match)
-                                      : top->objectName() == step.match ||
-                                            QLatin1String(top->metaObject()->className()) == step.match;
+                                      : top->objectName() == step.match
+                || QLatin1String(top->metaObject()->className()) == step.match;
         if (matches) {
             lastServed_ = top;
             const Step taken = step;
@@ -120,15 +120,16 @@ void KeyboardUser::giveUp()
         QWidget* top = QApplication::activeModalWidget();
         problems << QStringLiteral("never on top, blocked: %1 (on top: %2)")
                         .arg(steps_.front().match,
-                             top ? QString::fromLatin1(top->metaObject()->className()) + QLatin1Char(' ') +
-                                       top->objectName()
+                             top ? QString::fromLatin1(top->metaObject()->className())
+                                     + QLatin1Char(' ') + top->objectName()
                                  : QStringLiteral("nothing"));
         steps_.clear();
     }
     // Closes every modal window, over and over, until the test has unwound.
     connect(&poll_, &QTimer::timeout, this, [] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible() && dialog->isModal())
+            if (auto* dialog = qobject_cast<QDialog*>(window);
+                dialog && dialog->isVisible() && dialog->isModal())
                 dialog->reject();
         }
     });

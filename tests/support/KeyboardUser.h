@@ -24,7 +24,8 @@ public:
     ~KeyboardUser() override;
 
     // The next message box whose text contains textPart gets key (with modifiers).
-    void answerBox(const QString& textPart, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void answerBox(const QString& textPart, int key,
+                   Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Windows are named by object name or class name ("QFileDialog").
     // The next time the window of this name is on top, it gets key.
     void pressOn(const QString& objectName, int key);

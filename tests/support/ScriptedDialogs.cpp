@@ -7,11 +7,16 @@ namespace vorpel::test {
 QString describe(DialogButton button)
 {
     switch (button) {
-    case DialogButton::Ok: return QStringLiteral("Ok");
-    case DialogButton::Yes: return QStringLiteral("Yes");
-    case DialogButton::No: return QStringLiteral("No");
-    case DialogButton::Cancel: return QStringLiteral("Cancel");
-    case DialogButton::YesToAll: return QStringLiteral("YesToAll");
+    case DialogButton::Ok:
+        return QStringLiteral("Ok");
+    case DialogButton::Yes:
+        return QStringLiteral("Yes");
+    case DialogButton::No:
+        return QStringLiteral("No");
+    case DialogButton::Cancel:
+        return QStringLiteral("Cancel");
+    case DialogButton::YesToAll:
+        return QStringLiteral("YesToAll");
     }
     return QStringLiteral("?");
 }
@@ -19,9 +24,12 @@ QString describe(DialogButton button)
 QString describe(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::WarningDialog: return QStringLiteral("WarningDialog");
-    case MessageKind::SystemBox: return QStringLiteral("SystemBox");
-    case MessageKind::ErrorBox: return QStringLiteral("ErrorBox");
+    case MessageKind::WarningDialog:
+        return QStringLiteral("WarningDialog");
+    case MessageKind::SystemBox:
+        return QStringLiteral("SystemBox");
+    case MessageKind::ErrorBox:
+        return QStringLiteral("ErrorBox");
     }
     return QStringLiteral("?");
 }
@@ -29,11 +37,16 @@ QString describe(MessageKind kind)
 QString describe(MessageIcon icon)
 {
     switch (icon) {
-    case MessageIcon::None: return QStringLiteral("None");
-    case MessageIcon::Information: return QStringLiteral("Information");
-    case MessageIcon::Warning: return QStringLiteral("Warning");
-    case MessageIcon::Error: return QStringLiteral("Error");
-    case MessageIcon::Question: return QStringLiteral("Question");
+    case MessageIcon::None:
+        return QStringLiteral("None");
+    case MessageIcon::Information:
+        return QStringLiteral("Information");
+    case MessageIcon::Warning:
+        return QStringLiteral("Warning");
+    case MessageIcon::Error:
+        return QStringLiteral("Error");
+    case MessageIcon::Question:
+        return QStringLiteral("Question");
     }
     return QStringLiteral("?");
 }
@@ -152,11 +165,11 @@ QString ScriptedDialogs::unusedAnswers() const
     for (const auto& answer : fileDialogAnswers_)
         unused << QStringLiteral("file dialog -> %1")
                       .arg(answer.given ? QStringLiteral("\"%1\"").arg(answer.value.path)
-                                  : QStringLiteral("cancel"));
+                                        : QStringLiteral("cancel"));
     for (const auto& answer : folderAnswers_)
         unused << QStringLiteral("folder -> %1")
                       .arg(answer.given ? QStringLiteral("\"%1\"").arg(answer.value)
-                                  : QStringLiteral("cancel"));
+                                        : QStringLiteral("cancel"));
     for (int i = 0; i < aboutAnswers_; ++i)
         unused << QStringLiteral("about");
     return unused.join(QStringLiteral("; "));
