@@ -15,6 +15,8 @@
 namespace vorpel::test {
 namespace {
 
+using namespace std::string_literals;
+
 // The copy window: the destination typed into its field, then "開始" clicked.
 std::function<void(QWidget&)> startCopyInto(const QString& destination)
 {
@@ -142,7 +144,7 @@ TEST(RealDialogs, openDialogWithThePreviewWarning_theWarningIsAnsweredAndTheDial
 {
     AppHarness harness(true);
     harness.tree.write("c/nc/job.lst", "FILE=C:\\NC\\A.NC\r\n");
-    harness.tree.write("c/nc/binary.lst", std::string("\0\x01\x02\x03binary", 10));
+    harness.tree.write("c/nc/binary.lst", "\0\x01\x02\x03"s + "binary");
     TForm1& form = harness.start().Form1;
     form.show();
     form.state().DirPath = "C:\\NC";

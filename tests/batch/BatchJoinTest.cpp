@@ -7,12 +7,14 @@
 namespace vorpel::test {
 namespace {
 
+using namespace std::string_literals;
+
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-const std::string kNulFirst("\0lost\r\n\r\nkept\r\nlast\r\n", 22);
+const std::string kNulFirst = "\0lost\r\n\r\nkept\r\nlast\r\n"s;
 
 class BatchJoinTest : public BatchTest {
 protected:

@@ -11,6 +11,7 @@
 namespace vorpel {
 namespace {
 
+using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 std::string crLfWhole(std::string_view text)
@@ -70,7 +71,7 @@ TEST(JoinText, fallbackLines_areTheSameWhateverPiecesTheFileIsReadIn)
 {
     const std::string longLine(1200, 'x');
     const std::string cases[] = {
-        std::string("\0first\r\nsecond\r\n\r\nthird\r\n", 27),
+        "\0first\r\nsecond\r\n\r\nthird\r\n"s,
         "a\rb\r\nc\n\nd",
         longLine + "\r\nend",
         std::string(498, 'y') + "\r\n" + std::string(499, 'z') + "\r\n",

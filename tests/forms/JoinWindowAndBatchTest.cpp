@@ -13,6 +13,8 @@
 namespace vorpel::test {
 namespace {
 
+using namespace std::string_literals;
+
 class JoinWindowAndBatchTest : public BatchWindowTest {
 protected:
     // The window's join of the list, the format warnings answered with formatAnswer.
@@ -65,10 +67,10 @@ TEST_F(JoinWindowAndBatchTest, sameListAndAnswer_giveTheSameBytes)
     for (int line = 0; large.size() < 600'000; ++line)
         large += "N" + std::to_string(line) + (line % 3 == 0 ? " X1.5\n" : " Y2\r\n");
     writeC("NC/a.nc", "a1\r\na2\r\n");
-    writeC("NC/lf.nc", "b1\nb2\rb3"); // other line ends, no end at the end
-    writeC("NC/nul.nc", std::string("\0lost\r\n\r\nkept\r\n", 17)); // format warning
-    writeC("NC/mid.nc", std::string("ab\r\ncd\0ef\r\n", 11));       // cut at the NUL
-    writeC("NC/empty.nc", "");                                      // format warning
+    writeC("NC/lf.nc", "b1\nb2\rb3");                         // other line ends, no end at the end
+    writeC("NC/nul.nc", "\0lost\r\n\r\nkept\r\n"s);           // format warning
+    writeC("NC/mid.nc", std::string("ab\r\ncd\0ef\r\n", 11)); // cut at the NUL
+    writeC("NC/empty.nc", "");                                // format warning
     writeC("NC/large.nc", large);
     writeC("\xe8\xa1\xa8/k.nc", "k1\r\n"); // the folder 表, trail byte 0x5C in the list
     const std::string list = "; job\r\nFILE=C:\\NC\\A.NC\r\nfile=c:\\nc\\lf.nc ;x\r\n"
