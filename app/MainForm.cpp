@@ -253,6 +253,9 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::ReadSettings()
 {
     // Read once at start, with the drive map: a missing or unreadable file means the defaults.
+    // A file refused for its size means them too, once the user has been told why.
+    if (services_.settingsRefusal)
+        runGuarded([this] { throw *services_.settingsRefusal; });
     const Settings settings = readSettings(services_.settings);
     move(settings.Left, settings.Top);
     requestedOuterSize_ = QSize(settings.Width, settings.Height);

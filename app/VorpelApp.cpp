@@ -56,15 +56,16 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
 
         PosixSystemCalls system;
         // The drive map comes from the settings file's "Drives" section, read before any window.
-        IniDocument settings = readSettingsFile(system, location.settingsPath());
-        FileNamespace files(DriveMap::fromSettings(settings, QDir::homePath().toStdString()),
-                            system);
+        SettingsRead settings = readSettingsFile(system, location.settingsPath());
+        FileNamespace files(
+            DriveMap::fromSettings(settings.document, QDir::homePath().toStdString()), system);
         ProgramDialogs dialogs(system);
         DesktopShellOpen shell;
         DBusScreenSaver screenSaver;
         Services services{dialogs, files, shell, screenSaver, location, Pacing{}};
         services.userFolders = ShortcutFolders::forCurrentUser();
-        services.settings = std::move(settings);
+        services.settings = std::move(settings.document);
+        services.settingsRefusal = std::move(settings.refusal);
 
         QStringList arguments = QApplication::arguments();
         if (!arguments.isEmpty())

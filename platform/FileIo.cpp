@@ -1,6 +1,7 @@
 #include "platform/FileIo.h"
 
 #include "core/FileError.h"
+#include "platform/Codec.h"
 #include "platform/File.h"
 
 #include <cerrno>
@@ -144,13 +145,20 @@ void readProgramFileInto(const FileNamespace& files, std::string_view programPat
     readHostFileInto(files.system(), *hostPath, programPath, bytes);
 }
 
-IniDocument readSettingsFile(SystemCalls& sys, const std::string& hostPath)
+SettingsRead readSettingsFile(SystemCalls& sys, const std::string& hostPath)
 {
+    SettingsRead read;
     try {
-        return IniDocument::parse(readHostFile(sys, hostPath, hostPath, kSmallFileLimit));
-    } catch (const FileError&) {
-        return IniDocument();
+        const std::string pathForMessage = utf8ToCp932(hostPath).value_or(hostPath);
+        read.document =
+            IniDocument::parse(readHostFile(sys, hostPath, pathForMessage, kSmallFileLimit));
+    } catch (const FileError& error) {
+        // Missing or unreadable: the defaults, silently. Too large: the defaults too, but the
+        // user must learn why the settings they had are gone.
+        if (error.isTooLarge())
+            read.refusal = error;
     }
+    return read;
 }
 
 } // namespace vorpel

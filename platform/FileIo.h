@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads through the SystemCalls seam. Writes live in FileWriter.h, included here for
 // the callers that read a file and write it back.
+#include "core/FileError.h"
 #include "core/IniDocument.h"
 #include "platform/File.h"
 #include "platform/FileNamespace.h"
@@ -8,6 +9,7 @@
 #include "platform/SystemCalls.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,9 +59,18 @@ private:
     std::string programPath_;
 };
 
-// The settings file, read once at start: the drive map and the main window's settings both come
-// from this one read. A missing or unreadable file is an empty document (every setting at its
-// default), without a message.
-IniDocument readSettingsFile(SystemCalls& sys, const std::string& hostPath);
+// The settings file as read once at start: the drive map and the main window's settings both
+// come from this one read.
+struct SettingsRead {
+    IniDocument document; // empty: every setting at its default
+    // Set when the file was refused for a reason the user must be told before the defaults
+    // apply: it is larger than any settings file (kSmallFileLimit), so it was not read.
+    std::optional<FileError> refusal;
+};
+
+// A missing or unreadable file is an empty document without a message, as before; a file past
+// kSmallFileLimit is an empty document with its refusal (FileError::tooLarge, naming the file in
+// the program's code page).
+SettingsRead readSettingsFile(SystemCalls& sys, const std::string& hostPath);
 
 } // namespace vorpel

@@ -1,10 +1,13 @@
 #pragma once
 // What the windows need of the system, handed to them by reference when they are created, so a
 // test can build the whole program in one process with fakes in place of the real services.
+#include "core/FileError.h"
 #include "core/IniDocument.h"
 #include "core/Pacing.h"
 #include "platform/ProgramLocation.h"
 #include "platform/Shortcuts.h"
+
+#include <optional>
 
 namespace vorpel {
 
@@ -26,6 +29,9 @@ struct Services {
     ShortcutFolders userFolders{};
     // The settings file as read once at start (readSettingsFile); empty: every default.
     IniDocument settings{};
+    // Why the settings file was not read, when the user must be told (readSettingsFile); the
+    // main window shows it as it reads its settings.
+    std::optional<FileError> settingsRefusal{};
 };
 
 } // namespace vorpel

@@ -24,7 +24,9 @@ AppHarness::AppHarness(bool useRealDialogs)
 ProgramWindows& AppHarness::start(const QStringList& arguments)
 {
     program_.reset();
-    services->settings = readSettingsFile(system, settingsPath()); // as start-up reads it
+    SettingsRead settings = readSettingsFile(system, settingsPath()); // as start-up reads it
+    services->settings = std::move(settings.document);
+    services->settingsRefusal = std::move(settings.refusal);
     program_ = std::make_unique<ProgramWindows>(*services, arguments);
     return *program_;
 }

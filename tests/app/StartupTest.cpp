@@ -18,7 +18,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <algorithm>
 #include <filesystem>
@@ -64,17 +66,91 @@ TEST(Startup, withoutSettingsFile_usesDefaults)
     EXPECT_TRUE(harness.dialogs.messages.empty());
 }
 
-// A settings file far larger than any real one is not read: the program starts with the
-// defaults, as for a settings file it cannot read.
-TEST(Startup, settingsFileOverTheBound_isNotReadAndTheDefaultsApply)
+// A settings file larger than any real one is not read: the user is told so as the settings
+// are read (before the caption is set, so before the window appears), the program starts with
+// the defaults, and at close the file is not replaced by them.
+TEST(Startup, settingsFileOverTheBound_isRefusedWithTheSizeMessageAndKeptAtClose)
 {
     AppHarness harness;
-    harness.tree.write("bin/vorpel.INI", "[Main]\r\nDirPath=D:\\NC\r\n");
-    std::filesystem::resize_file(harness.tree.root() / "bin/vorpel.INI", (16ull << 20) + 1);
+    const std::string head = "[Main]\r\nDirPath=D:\\NC\r\n";
+    harness.tree.write("bin/vorpel.INI", head);
+    const auto settingsFile = harness.tree.root() / "bin/vorpel.INI";
+    std::filesystem::resize_file(settingsFile, (16ull << 20) + 1);
+    // The caption the main window had when the message came: FormCreate sets "Vorpel Ver1.03"
+    // only after reading the settings.
+    std::optional<QString> captionWhenAsked;
+    harness.dialogs.onMessage = [&](const MessageRequest& request) {
+        if (!captionWhenAsked && request.owner)
+            captionWhenAsked = request.owner->windowTitle();
+    };
+    harness.dialogs.expectMessage(DialogButton::Ok);
     TForm1& form = harness.start().Form1;
 
+    ASSERT_EQ(harness.dialogs.messages.size(), 1u);
+    const MessageRequest& refused = harness.dialogs.messages[0];
+    EXPECT_EQ(refused.kind, MessageKind::ErrorBox);
+    EXPECT_EQ(refused.icon, MessageIcon::Error);
+    EXPECT_EQ(refused.text,
+              QStringLiteral("ファイル ") + QString::fromStdString(harness.settingsPath())
+                  + QStringLiteral(" は大きすぎて開けません（16 MB まで）"));
+    EXPECT_EQ(refused.owner, &form);
+    ASSERT_TRUE(captionWhenAsked.has_value());
+    EXPECT_FALSE(captionWhenAsked->contains(QStringLiteral("Ver")))
+        << captionWhenAsked->toStdString();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Vorpel Ver1.03"));
     EXPECT_EQ(form.state().DirPath, "C:\\");
-    EXPECT_TRUE(harness.dialogs.messages.empty());
+    EXPECT_EQ(form.frameGeometry(), QRect(10, 10, 640, 540));
+
+    // The close writes the settings; the file it could not read is not replaced blindly.
+    harness.dialogs.expectMessage(DialogButton::Ok);
+    EXPECT_TRUE(form.close());
+    ASSERT_EQ(harness.dialogs.messages.size(), 2u);
+    EXPECT_EQ(harness.dialogs.messages[1].kind, MessageKind::ErrorBox);
+    EXPECT_TRUE(
+        harness.dialogs.messages[1].text.endsWith(QStringLiteral("vorpel.INI に書き込めません")))
+        << harness.dialogs.messages[1].text.toStdString();
+    EXPECT_EQ(std::filesystem::file_size(settingsFile), (16ull << 20) + 1);
+    EXPECT_EQ(harness.tree.read("bin/vorpel.INI").substr(0, head.size()), head);
+}
+
+// Only the size is worth a word: a settings file that is missing or cannot be read means the
+// defaults without any message, and one of exactly the bound is read like any other.
+TEST(Startup, settingsFileMissingUnreadableOrAtTheBound_startsWithoutAMessage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AppHarness&)> prepare;
+        const char* expectedDirPath;
+    };
+    const std::string settings = "[Main]\r\nDirPath=D:\\NC\r\n";
+    const std::vector<Case> cases = {
+        {"missing", [](AppHarness&) {}, "C:\\"},
+        {"unreadable",
+         [&](AppHarness& harness) {
+             harness.tree.write("bin/vorpel.INI", settings);
+             harness.system.refusedOpens.insert(harness.settingsPath());
+         },
+         "C:\\"},
+        {"a folder", [](AppHarness& harness) { harness.tree.mkdir("bin/vorpel.INI"); }, "C:\\"},
+        {"exactly 16 MB",
+         [&](AppHarness& harness) {
+             // A comment line fills the file up to the bound after the one real key.
+             std::string bytes = settings + ";";
+             bytes.resize((16ull << 20) - 2, 'x');
+             bytes += "\r\n";
+             harness.tree.write("bin/vorpel.INI", bytes);
+         },
+         "D:\\NC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppHarness harness;
+        c.prepare(harness);
+        TForm1& form = harness.start().Form1;
+        EXPECT_EQ(form.state().DirPath, c.expectedDirPath);
+        EXPECT_TRUE(harness.dialogs.messages.empty())
+            << harness.dialogs.messageTexts().join(';').toStdString();
+    }
 }
 
 // The program makes its five secondary windows when a command first needs one, in their order,
