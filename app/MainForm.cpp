@@ -2,6 +2,7 @@
 
 #include "ui_MainForm.h"
 
+#include "app/DeferredIcon.h"
 #include "app/LineWidthMeter.h"
 #include "app/LinkRowDelegate.h"
 #include "app/MakerInfo.h"
@@ -100,14 +101,17 @@ TForm1::TForm1(Services& services, QWidget* parent)
         new LinkRowDelegate(model_, ui_->ListBox1->font(), ui_->ListBox1));
     ui_->StatusBar1->setFixedHeight(24);
 
-    QStyle* style = this->style();
-    ui_->BitBtn1->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
-    ui_->BitBtn3->setIcon(style->standardIcon(QStyle::SP_FileIcon));
-    ui_->BitBtn4->setIcon(style->standardIcon(QStyle::SP_DriveHDIcon));
-    ui_->BitBtn2->setIcon(style->standardIcon(QStyle::SP_FileDialogListView));
-    ui_->BitBtn8->setIcon(style->standardIcon(QStyle::SP_FileDialogContentsView));
-    ui_->BitBtn6->setIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ui_->BitBtn7->setIcon(style->standardIcon(QStyle::SP_DialogResetButton));
+    // The buttons' pictures are the style's own, read when the buttons are first drawn.
+    const auto stylePicture = [](QStyle::StandardPixmap which) {
+        return deferredIcon([which] { return QApplication::style()->standardIcon(which); });
+    };
+    ui_->BitBtn1->setIcon(stylePicture(QStyle::SP_DialogOpenButton));
+    ui_->BitBtn3->setIcon(stylePicture(QStyle::SP_FileIcon));
+    ui_->BitBtn4->setIcon(stylePicture(QStyle::SP_DriveHDIcon));
+    ui_->BitBtn2->setIcon(stylePicture(QStyle::SP_FileDialogListView));
+    ui_->BitBtn8->setIcon(stylePicture(QStyle::SP_FileDialogContentsView));
+    ui_->BitBtn6->setIcon(stylePicture(QStyle::SP_FileDialogDetailedView));
+    ui_->BitBtn7->setIcon(stylePicture(QStyle::SP_DialogResetButton));
 
     // Both separators around the recent files stand even while no recent file is shown;
     // Qt would merge the two into one.

@@ -1,5 +1,6 @@
 #include "app/ProgramIcon.h"
 
+#include "app/DeferredIcon.h"
 #include "platform/FileWriter.h"
 
 #include <QApplication>
@@ -26,7 +27,8 @@ constexpr char kIconThemeName[] = "vorpel"; // what an installed program provide
 void installProgramIcon()
 {
     initProgramResources();
-    QApplication::setWindowIcon(QIcon(kIconResource));
+    // Read when a window first shows it, not while the main window is being built.
+    QApplication::setWindowIcon(deferredIcon([] { return QIcon(kIconResource); }));
 }
 
 std::string shortcutIconPath(SystemCalls& system, const std::string& iconFolder)

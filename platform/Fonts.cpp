@@ -8,6 +8,8 @@ namespace {
 
 const QString kProportionalGothic = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kFixedGothic = QStringLiteral("ＭＳ ゴシック");
+const QString kIpaProportionalGothic = QStringLiteral("IPAPGothic");
+const QString kIpaFixedGothic = QStringLiteral("IPAGothic");
 
 void substituteOnce(const QString& family, const QString& substitute)
 {
@@ -19,20 +21,20 @@ void substituteOnce(const QString& family, const QString& substitute)
 
 void installFontSubstitutions()
 {
-    substituteOnce(kProportionalGothic, QStringLiteral("IPAPGothic"));
-    substituteOnce(kFixedGothic, QStringLiteral("IPAGothic"));
+    substituteOnce(kProportionalGothic, kIpaProportionalGothic);
+    substituteOnce(kFixedGothic, kIpaFixedGothic);
 }
 
 QFont windowFont()
 {
-    QFont font(kProportionalGothic);
+    QFont font(kIpaProportionalGothic);
     font.setPixelSize(12);
     return font;
 }
 
 QFont listFont()
 {
-    QFont font(kFixedGothic);
+    QFont font(kIpaFixedGothic);
     font.setPixelSize(15);
     font.setFixedPitch(true);
     font.setStyleHint(QFont::Monospace);

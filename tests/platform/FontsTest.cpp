@@ -8,14 +8,14 @@
 namespace vorpel {
 namespace {
 
-TEST(FontsTest, windowAndListFontsKeepTheDesignedFamiliesAndPixelSizes)
+TEST(FontsTest, windowAndListFontsAreTheIpaStandInsAtTheDesignedPixelSizes)
 {
     const QFont window = windowFont();
     const QFont list = listFont();
 
-    EXPECT_EQ(window.family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(window.family(), QStringLiteral("IPAPGothic"));
     EXPECT_EQ(window.pixelSize(), 12);
-    EXPECT_EQ(list.family(), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(list.family(), QStringLiteral("IPAGothic"));
     EXPECT_EQ(list.pixelSize(), 15);
     EXPECT_TRUE(list.fixedPitch());
 }
@@ -31,6 +31,10 @@ TEST(FontsTest, installFontSubstitutions_mapsTheDesignedFamiliesToTheIpaFonts)
 
     if (!QFontDatabase::families().contains(QStringLiteral("IPAGothic")))
         GTEST_SKIP() << "the IPA fonts are not installed";
+    // A window that names a designed family gets the same font as one built with windowFont().
+    QFont designed(QStringLiteral("ＭＳ Ｐゴシック"));
+    designed.setPixelSize(12);
+    EXPECT_EQ(QFontInfo(designed).family(), QFontInfo(windowFont()).family());
     EXPECT_EQ(QFontInfo(windowFont()).family(), QStringLiteral("IPAPGothic"));
     EXPECT_EQ(QFontInfo(listFont()).family(), QStringLiteral("IPAGothic"));
 }
