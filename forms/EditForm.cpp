@@ -3,6 +3,7 @@
 #include "core/EditorRules.h"
 #include "core/FileError.h"
 #include "forms/MainWindowPort.h"
+#include "platform/ByteMarkTextEdit.h"
 #include "platform/Codec.h"
 #include "platform/CommandBoundary.h"
 #include "platform/Dialogs.h"
@@ -125,7 +126,7 @@ void TForm3::showRichEditMenu(const QPoint& position)
 void TForm3::showLoadedText(std::string editorText)
 {
     loadedText_ = std::move(editorText);
-    RichEdit1->setPlainText(decodeCp932(loadedText_));
+    RichEdit1->setPlainTextInRows(decodeCp932(loadedText_));
 }
 
 void TForm3::FormShow()
@@ -192,7 +193,7 @@ bool TForm3::saveList()
     // The text is checked before anything is asked or written: a character code page 932
     // cannot hold would otherwise reach the file as "?" and corrupt the list. Raw bytes of the
     // file are characters of their own in the text and always pass.
-    const EncodeResult encoded = encodeCp932(RichEdit1->toPlainText());
+    const EncodeResult encoded = encodeCp932(RichEdit1->plainTextInLines());
     if (!encoded.ok()) {
         const UnencodableChar& bad = *encoded.failure;
         showWarning(services_.dialogs, *this,

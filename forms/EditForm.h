@@ -2,6 +2,8 @@
 // The list editor Form3: the loaded link file (or a new one) as plain text, a helper that puts
 // "FILE=" plus a picked file's path on the clipboard, and saving that writes the file and
 // reloads it into the main window. The window's close box asks nothing and drops the changes.
+#include "platform/ByteMarkTextEdit.h"
+
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -12,7 +14,6 @@ class QGroupBox;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace Ui {
@@ -46,7 +47,7 @@ public:
     // Closes, asking first whether to drop the changes; "No" saves as BitBtn3Click does.
     void BitBtn4Click();
 
-    QPlainTextEdit* RichEdit1 = nullptr;
+    ByteMarkTextEdit* RichEdit1 = nullptr;
     QLineEdit* LabeledEdit1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
@@ -60,7 +61,8 @@ public:
     QAction* N2 = nullptr;       // PopupMenu1's item, bound to EditPaste
 
     // Shows a link file's text (its bytes as editorTextFromFile gives them), and keeps them:
-    // a line the user does not change is written back with the bytes it was read with.
+    // a line the user does not change is written back with the bytes it was read with. A very
+    // long line is shown as rows and saved as the one line it is.
     void showLoadedText(std::string editorText);
 
 protected:

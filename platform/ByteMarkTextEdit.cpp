@@ -2,11 +2,16 @@
 
 #include "platform/ByteMarks.h"
 #include "platform/Codec.h"
+#include "platform/LongLineRows.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -68,6 +73,115 @@ void ByteMarkTextEdit::updateMarkSpacing()
     }
 }
 
+void ByteMarkTextEdit::setPlainTextInRows(const QString& text)
+{
+    TextInRows rows = cutLongLines(text);
+    mayHoldRows_ = !rows.continuationRows.empty();
+    setPlainText(rows.text);
+    markContinuationRows(*document(), rows.continuationRows);
+}
+
+QString ByteMarkTextEdit::plainTextInLines() const
+{
+    return mayHoldRows_ ? textInLines(*document()) : toPlainText();
+}
+
+QMimeData* ByteMarkTextEdit::createMimeDataFromSelection() const
+{
+    if (mayHoldRows_) {
+        const QString text = selectedTextInLines(textCursor());
+        if (!text.isNull()) {
+            auto* mime = new QMimeData;
+            mime->setText(text);
+            return mime;
+        }
+    }
+    return QPlainTextEdit::createMimeDataFromSelection();
+}
+
+namespace {
+
+// Keys that put text at the caret (in place of the selection): Enter and printable text.
+bool insertsText(const QKeyEvent& event)
+{
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        return true;
+    const QString text = event.text();
+    if (text.isEmpty() || (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    return text.at(0).isPrint() || text.at(0) == QLatin1Char('\t');
+}
+
+} // namespace
+
+void ByteMarkTextEdit::keepInsertedTextOffRowBreaks(bool replacesSelection)
+{
+    if (!mayHoldRows_)
+        return;
+    QTextCursor caret = textCursor();
+    if (!isRowBreakFormat(caret.charFormat()))
+        return;
+    if (caret.hasSelection()) {
+        // The selection cannot keep its formats and have the caret's cleared, so it goes
+        // first; only text that replaces it gets here.
+        if (!replacesSelection)
+            return;
+        caret.removeSelectedText();
+        setTextCursor(caret);
+        if (!isRowBreakFormat(caret.charFormat()))
+            return;
+    }
+    setCurrentCharFormat(withoutRowBreak(caret.charFormat()));
+}
+
+bool ByteMarkTextEdit::deleteBesideRowBreak(const QKeyEvent& event)
+{
+    QTextCursor caret = textCursor();
+    if (!mayHoldRows_ || caret.hasSelection())
+        return false;
+    const QTextBlock row = caret.block();
+    if (event.key() == Qt::Key_Backspace && !(event.modifiers() & ~Qt::ShiftModifier)) {
+        if (caret.position() != row.position() || !isContinuationRow(row))
+            return false;
+        caret.setPosition(row.position() - 1);
+        caret.deletePreviousChar();
+        setTextCursor(caret);
+        return true;
+    }
+    if (event.matches(QKeySequence::Delete)) {
+        if (!caret.atBlockEnd() || !isContinuationRow(row.next()))
+            return false;
+        QTextCursor next(row.next());
+        next.deleteChar();
+        return true;
+    }
+    return false;
+}
+
+void ByteMarkTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (deleteBesideRowBreak(*event)) {
+        event->accept();
+        ensureCursorVisible();
+        return;
+    }
+    keepInsertedTextOffRowBreaks(insertsText(*event));
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void ByteMarkTextEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    keepInsertedTextOffRowBreaks(!event->commitString().isEmpty()
+                                 || !event->preeditString().isEmpty());
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void ByteMarkTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    keepInsertedTextOffRowBreaks(true);
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
 void ByteMarkTextEdit::paintEvent(QPaintEvent* event)
 {
     QPlainTextEdit::paintEvent(event);
@@ -75,40 +189,81 @@ void ByteMarkTextEdit::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     painter.setFont(font());
     const QPointF offset = contentOffset();
-    const QTextCursor cursor = textCursor();
-    const int selectionStart = cursor.selectionStart();
-    const int selectionEnd = cursor.selectionEnd();
-    const QPalette& colors = palette();
     const qreal bottom = event->rect().bottom();
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
         const QRectF bounds = blockBoundingGeometry(block).translated(offset);
         if (bounds.top() > bottom)
             break;
-        const QString text = block.text();
-        const QTextLayout* layout = block.layout();
-        if (!block.isVisible() || layout == nullptr || !hasByteMarks(text))
+        if (!block.isVisible() || block.layout() == nullptr)
             continue;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const std::optional<unsigned char> byte = byteShownAsMark(text.at(i));
-            if (!byte)
-                continue;
-            const int position = static_cast<int>(i);
-            const QTextLine line = layout->lineForTextPosition(position);
-            if (!line.isValid())
-                continue;
-            const qreal left = line.cursorToX(position);
-            const qreal right = line.cursorToX(position + 1);
-            if (right <= left)
-                continue;
-            const QRectF cell(bounds.left() + left, bounds.top() + line.y(), right - left,
-                              line.height());
-            const int at = block.position() + position;
-            const bool selected = at >= selectionStart && at < selectionEnd;
-            paintByteMark(painter, cell, *byte,
-                          colors.color(selected ? QPalette::HighlightedText : QPalette::Text),
-                          colors.color(selected ? QPalette::Highlight : QPalette::Base));
-        }
+        paintByteMarks(painter, block, bounds);
+        if (mayHoldRows_ && isContinuationRow(block.next()))
+            paintRowGoesOn(painter, block, bounds);
     }
+}
+
+void ByteMarkTextEdit::paintByteMarks(QPainter& painter, const QTextBlock& block,
+                                      const QRectF& bounds)
+{
+    const QString text = block.text();
+    if (!hasByteMarks(text))
+        return;
+    const QTextLayout* layout = block.layout();
+    const QTextCursor cursor = textCursor();
+    const int selectionStart = cursor.selectionStart();
+    const int selectionEnd = cursor.selectionEnd();
+    const QPalette& colors = palette();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const std::optional<unsigned char> byte = byteShownAsMark(text.at(i));
+        if (!byte)
+            continue;
+        const int position = static_cast<int>(i);
+        const QTextLine line = layout->lineForTextPosition(position);
+        if (!line.isValid())
+            continue;
+        const qreal left = line.cursorToX(position);
+        const qreal right = line.cursorToX(position + 1);
+        if (right <= left)
+            continue;
+        const QRectF cell(bounds.left() + left, bounds.top() + line.y(), right - left,
+                          line.height());
+        const int at = block.position() + position;
+        const bool selected = at >= selectionStart && at < selectionEnd;
+        paintByteMark(painter, cell, *byte,
+                      colors.color(selected ? QPalette::HighlightedText : QPalette::Text),
+                      colors.color(selected ? QPalette::Highlight : QPalette::Base));
+    }
+}
+
+void ByteMarkTextEdit::paintRowGoesOn(QPainter& painter, const QTextBlock& block,
+                                      const QRectF& bounds)
+{
+    const QTextLayout* layout = block.layout();
+    if (layout->lineCount() == 0)
+        return;
+    const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+    // A hooked arrow, down and back to the left, in the space after the row's last character:
+    // the row goes on at the start of the next one.
+    const qreal width = QFontMetricsF(font()).averageCharWidth();
+    const qreal left = bounds.left() + line.x() + line.naturalTextWidth() + 1;
+    const qreal top = bounds.top() + line.y();
+    const qreal height = line.height();
+    const QPointF corner(left + width * 0.7, top + height * 0.65);
+    const QPointF tip(left + width * 0.15, corner.y());
+    const qreal head = width * 0.3;
+    QPainterPath arrow;
+    arrow.moveTo(corner.x(), top + height * 0.25);
+    arrow.lineTo(corner);
+    arrow.lineTo(tip);
+    arrow.moveTo(tip.x() + head, tip.y() - head);
+    arrow.lineTo(tip);
+    arrow.lineTo(tip.x() + head, tip.y() + head);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::PlaceholderText), 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(arrow);
+    painter.restore();
 }
 
 } // namespace vorpel

@@ -3,9 +3,15 @@
 // text, Windows' 0x80, 0xA0 and 0xFD-0xFF, control characters) as its byte's mark. The text
 // itself is not touched: the marks are drawn over the places the layout gives the characters,
 // so editing, selecting and saving work on the characters as they are.
+//
+// A text given through setPlainTextInRows may hold lines far too long to lay out at once; those
+// are shown as rows (see LongLineRows.h), each row that goes on in the next one with a small
+// arrow after its end. plainTextInLines and a copy give the lines whole again.
 #include <QPlainTextEdit>
 
+class QPainter;
 class QSyntaxHighlighter;
+class QTextBlock;
 
 namespace vorpel {
 
@@ -14,17 +20,44 @@ class ByteMarkTextEdit : public QPlainTextEdit {
 public:
     explicit ByteMarkTextEdit(QWidget* parent = nullptr);
 
+    // Like setPlainText (no undo history; the modified flag as setPlainText leaves it), with
+    // each line longer than kLongLineLength shown as rows.
+    void setPlainTextInRows(const QString& text);
+    // The text with the rows of each long line joined: the lines as the file has them.
+    QString plainTextInLines() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // A copy (or a drag) of text across a row break holds the line whole.
+    QMimeData* createMimeDataFromSelection() const override;
+    // Typed, composed, pasted and dropped text never takes a row break's mark (see
+    // keepInsertedTextOffRowBreaks); Backspace and Delete beside a row break delete a character
+    // of the line (see deleteBesideRowBreak).
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     // Where the font leaves a glyphless character too narrow a place for a readable mark (a
     // proportional font), such characters are laid out wider; in the fixed-pitch fonts of the
     // lists they already take a full cell and the text is laid out as it is.
     void updateMarkSpacing();
+    void paintByteMarks(QPainter& painter, const QTextBlock& block, const QRectF& bounds);
+    void paintRowGoesOn(QPainter& painter, const QTextBlock& block, const QRectF& bounds);
+    // Text inserted at the caret takes the format of the character before it, and at the
+    // start of an empty row that is the separator before the row: after a row break, a typed
+    // Enter would become a row break itself and the line break would be lost on saving. So
+    // the caret's format is cleared of the mark before anything is inserted.
+    void keepInsertedTextOffRowBreaks(bool replacesSelection);
+    // A row break is no character of the line: Backspace at the start of a row that goes on a
+    // line deletes the last character of the row before, and Delete at the end of a row that
+    // goes on deletes the first character of the next, as in a line that wraps. True when the
+    // key was handled so.
+    bool deleteBesideRowBreak(const QKeyEvent& event);
 
     QSyntaxHighlighter* markSpacing_ = nullptr;
+    bool mayHoldRows_ = false; // the last setPlainTextInRows cut a line into rows
 };
 
 } // namespace vorpel

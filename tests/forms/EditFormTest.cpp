@@ -344,6 +344,103 @@ TEST_F(EditFormTest, charactersOfTheCodePageTwice_keepTheCodesTheFileWritesThemW
     EXPECT_EQ(tree.read("LIST.LST"), "A\xED\x40\r\nBx\xFA\x4A\r\nC\x87\x90\r\nD\x87\x90");
 }
 
+// A line far longer than any NC list holds, so that the editor shows it as rows: count copies
+// of unit after head.
+std::string repeated(const std::string& head, const std::string& unit, std::size_t count)
+{
+    std::string line = head;
+    for (std::size_t i = 0; i < count; ++i)
+        line += unit;
+    return line;
+}
+
+TEST_F(EditFormTest, longLineSavedUnchanged_isWrittenBackByteForByte)
+{
+    // Raw bytes, Windows' single bytes and characters of two codes near the end of the line.
+    const std::string oddTail = "\x85\x40\xA0\xFD\xED\x40\xFA\x5C\x87\x54"s + '\0' + "\x9F";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"among short lines, CR LF", "FILE=A\r\n" + repeated("FILE=", "B", 20000) + oddTail
+                                         + "\r\nFILE=C\r\n"},
+        {"the last line, without a line end", "FILE=A\r\n" + repeated(";", "\x95\x5c", 17000)},
+        // One byte before the double-byte characters: the row ends in the middle of a pair of
+        // bytes, never of a character.
+        {"a double-byte character across the row's byte count",
+         repeated("A", "\x95\x5c", 20000) + "\r\n"},
+        // The raw lead byte 0x85 and the "@" after it stand on either side of the first row
+        // break; the file ends in a lead byte.
+        {"a raw lead byte before a row break",
+         repeated("", "C", 4095) + "\x85\x40" + repeated("", "D", 20000) + "\x81"},
+        {"two long lines in a row",
+         repeated("", "E", 30000) + "\r\n" + repeated("", "\xB1", 30000) + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.write("LONG.LST", c.bytes);
+        main.loadedLinkFiles.clear();
+        open("C:\\LONG.LST");
+        ASSERT_GT(editor.RichEdit1->blockCount(), 4); // shown as rows
+        EXPECT_FALSE(modified());
+        editor.BitBtn3Click();
+
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_TRUE(tree.read("LONG.LST") == c.bytes);
+        EXPECT_EQ(main.loadedLinkFiles, std::vector<std::string>{"C:\\LONG.LST"});
+    }
+}
+
+TEST_F(EditFormTest, longLine_isUnchangedUntilEditedAndThenChangesWhereEdited)
+{
+    const std::string head = "FILE=A\r\n";
+    const std::string line =
+        repeated("FILE=", "B", 20000) + "\x85\x40\xA0\xFD\xED\x40\x87\x54;\x95\x5c";
+    const std::string original = head + line + "\r\nFILE=C";
+    tree.write("LONG.LST", original);
+    open("C:\\LONG.LST");
+
+    // Nothing changed yet: cancelling asks nothing.
+    editor.BitBtn4Click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(editor.isVisible());
+
+    // A character typed in the third row of the line, and Enter typed at the end of its first
+    // row: the line gains those, every other byte stays (characters of two codes included, in
+    // the code this file writes them with).
+    open("C:\\LONG.LST");
+    const QTextDocument& document = *editor.RichEdit1->document();
+    QTextCursor caret = editor.RichEdit1->textCursor();
+    caret.setPosition(document.findBlockByNumber(3).position() + 10);
+    caret.insertText(QStringLiteral("表"));
+    caret.setPosition(document.findBlockByNumber(1).position() + 4096);
+    editor.RichEdit1->setTextCursor(caret);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(editor.RichEdit1, &enter);
+    EXPECT_TRUE(modified());
+    editor.BitBtn3Click();
+
+    std::string expected = line;
+    expected.insert(2 * 4096 + 10, "\x95\x5c");
+    expected.insert(4096, "\r\n");
+    EXPECT_TRUE(tree.read("LONG.LST") == head + expected + "\r\nFILE=C");
+}
+
+TEST_F(EditFormTest, characterCodePage932CannotHold_inALongLine_isReportedOnItsLineOfTheFile)
+{
+    tree.write("LONG.LST", "FILE=A\r\n" + repeated("", "B", 20000) + "\r\nFILE=C");
+    open("C:\\LONG.LST");
+    QTextCursor caret = editor.RichEdit1->textCursor();
+    caret.setPosition(editor.RichEdit1->document()->lastBlock().position());
+    caret.insertText(QStringLiteral("\u00e9"));
+    dialogs.expectMessage(DialogButton::Ok);
+    editor.BitBtn3Click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("3 行目の「\u00e9」")))
+        << dialogs.messages[0].text.toStdString();
+}
+
 TEST_F(EditFormTest, emojiBesideRawBytes_isStillRefused)
 {
     const std::string original = "FILE=\x85\x40\xA0\r\n";

@@ -1,0 +1,293 @@
+#include "platform/ByteMarkTextEdit.h"
+#include "platform/LongLineRows.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace vorpel {
+namespace {
+
+// A line whose characters cycle through the alphabet, so that a character lost, doubled or
+// moved across a row break shows in the text.
+QString lineOf(qsizetype length)
+{
+    QString line;
+    line.reserve(length);
+    for (qsizetype i = 0; i < length; ++i)
+        line += QChar(static_cast<char16_t>(u'a' + i % 26));
+    return line;
+}
+
+// Each block of the document as its length and whether it goes on the line before it.
+using Rows = std::vector<std::pair<qsizetype, bool>>;
+
+Rows rowsOf(const QTextDocument& document)
+{
+    Rows rows;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        rows.emplace_back(block.text().size(), isContinuationRow(block));
+    return rows;
+}
+
+TEST(LongLineRows, lineLongerThanTheLimit_isShownAsRowsAndGivenBackWhole)
+{
+    const QString pairAtTheCut = lineOf(kRowLength - 1) + QString::fromUcs4(U"\U00020B9F")
+                                 + lineOf(kLongLineLength);
+    const struct {
+        const char* name;
+        QString text;
+        Rows rows;
+    } cases[] = {
+        {"short lines", QStringLiteral("FILE=A\nFILE=B\n"), {{6, false}, {6, false}, {0, false}}},
+        {"a line as long as the limit",
+         lineOf(kLongLineLength) + QStringLiteral("\nB"),
+         {{kLongLineLength, false}, {1, false}}},
+        {"one character more, among short lines",
+         QStringLiteral("A\n") + lineOf(kLongLineLength + 1) + QStringLiteral("\nB"),
+         {{1, false},
+          {kRowLength, false},
+          {kRowLength, true},
+          {kRowLength, true},
+          {kRowLength, true},
+          {1, true},
+          {1, false}}},
+        {"two long lines, the last without a line end",
+         lineOf(kLongLineLength + 2) + QStringLiteral("\n") + lineOf(kLongLineLength + 3),
+         {{kRowLength, false},
+          {kRowLength, true},
+          {kRowLength, true},
+          {kRowLength, true},
+          {2, true},
+          {kRowLength, false},
+          {kRowLength, true},
+          {kRowLength, true},
+          {kRowLength, true},
+          {3, true}}},
+        {"a surrogate pair where a row would end",
+         pairAtTheCut,
+         {{kRowLength - 1, false},
+          {kRowLength, true},
+          {kRowLength, true},
+          {kRowLength, true},
+          {kRowLength, true},
+          {2, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteMarkTextEdit edit;
+        edit.setPlainTextInRows(c.text);
+        EXPECT_EQ(rowsOf(*edit.document()), c.rows);
+        EXPECT_EQ(edit.plainTextInLines(), c.text);
+        // Showing a text as rows is no edit.
+        EXPECT_FALSE(edit.document()->isModified());
+        EXPECT_FALSE(edit.document()->isUndoAvailable());
+    }
+}
+
+QImage shown(ByteMarkTextEdit& edit)
+{
+    edit.resize(300, 120);
+    return edit.grab().toImage();
+}
+
+TEST(LongLineRows, ordinaryText_looksAsBeforeAndARowThatGoesOnIsMarked)
+{
+    const QString ordinary = QStringLiteral("FILE=C:\\NC\\A.NC\n;comment\n\nFILE=B");
+    ByteMarkTextEdit inRows;
+    ByteMarkTextEdit plain;
+    inRows.setPlainTextInRows(ordinary);
+    plain.setPlainText(ordinary);
+    EXPECT_EQ(shown(inRows), shown(plain));
+    EXPECT_EQ(inRows.plainTextInLines(), plain.toPlainText());
+
+    // The same rows, once as the rows of one line and once as lines of their own, scrolled to
+    // the end of a row: only the mark of a row that goes on tells them apart.
+    const QString line = QStringLiteral("ab") + lineOf(kLongLineLength);
+    inRows.setPlainTextInRows(line);
+    QString asLines = line;
+    for (qsizetype at = kRowLength * 4; at > 0; at -= kRowLength)
+        asLines.insert(at, QLatin1Char('\n'));
+    plain.setPlainText(asLines);
+    EXPECT_EQ(inRows.toPlainText(), plain.toPlainText());
+    for (ByteMarkTextEdit* edit : {&inRows, &plain}) {
+        edit->resize(300, 120);
+        QTextCursor endOfRow = edit->textCursor();
+        endOfRow.setPosition(edit->document()->findBlockByNumber(1).position()
+                             + static_cast<int>(kRowLength));
+        edit->setTextCursor(endOfRow);
+        edit->ensureCursorVisible();
+    }
+    EXPECT_NE(shown(inRows), shown(plain));
+}
+
+// The text "first", a long line (four full rows and one of five characters), "last", with
+// the caret placed by the test.
+class LongLineEditTest : public ::testing::Test {
+protected:
+    LongLineEditTest() { edit.setPlainTextInRows(original); }
+
+    // The caret at offset within block number row, selecting from anchor (same block) if given.
+    void caretAt(int row, int offset, std::optional<int> anchorOffset = std::nullopt)
+    {
+        const int start = edit.document()->findBlockByNumber(row).position();
+        QTextCursor caret = edit.textCursor();
+        caret.setPosition(start + anchorOffset.value_or(offset));
+        caret.setPosition(start + offset, QTextCursor::KeepAnchor);
+        edit.setTextCursor(caret);
+    }
+    void key(Qt::Key key, const QString& text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&edit, &press);
+    }
+    void undoAll()
+    {
+        while (edit.document()->isUndoAvailable())
+            edit.undo();
+    }
+    static QString withLine(const QString& line)
+    {
+        return QStringLiteral("first\n") + line + QStringLiteral("\nlast");
+    }
+
+    const QString line = lineOf(kLongLineLength + 5);
+    const QString original = withLine(line);
+    ByteMarkTextEdit edit;
+};
+
+TEST_F(LongLineEditTest, editsBesideARowBreak_changeTheLineAsInOneLongRow_andUndoBringsItBack)
+{
+    const Rows rowsAtStart = rowsOf(*edit.document());
+    ASSERT_EQ(rowsAtStart.size(), 7u);
+    const int row = static_cast<int>(kRowLength);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        QString expected;
+    } cases[] = {
+        {"Enter at the end of a row",
+         [&] {
+             caretAt(1, row);
+             key(Qt::Key_Return, QStringLiteral("\r"));
+         },
+         withLine(line.left(row) + QStringLiteral("\n") + line.mid(row))},
+        {"Enter at the start of the row that goes on",
+         [&] {
+             caretAt(2, 0);
+             key(Qt::Key_Return, QStringLiteral("\r"));
+         },
+         withLine(line.left(row) + QStringLiteral("\n") + line.mid(row))},
+        {"a character typed at the end of a row",
+         [&] {
+             caretAt(1, row);
+             key(Qt::Key_X, QStringLiteral("X"));
+         },
+         withLine(line.left(row) + QStringLiteral("X") + line.mid(row))},
+        {"Backspace at the start of the row that goes on",
+         [&] {
+             caretAt(2, 0);
+             key(Qt::Key_Backspace);
+         },
+         withLine(line.left(row - 1) + line.mid(row))},
+        {"Delete at the end of a row",
+         [&] {
+             caretAt(1, row);
+             key(Qt::Key_Delete);
+         },
+         withLine(line.left(row) + line.mid(row + 1))},
+        {"a selection across a row break, deleted",
+         [&] {
+             QTextCursor caret = edit.textCursor();
+             caret.setPosition(edit.document()->findBlockByNumber(1).position() + row - 6);
+             caret.setPosition(edit.document()->findBlockByNumber(2).position() + 6,
+                               QTextCursor::KeepAnchor);
+             edit.setTextCursor(caret);
+             key(Qt::Key_Delete);
+         },
+         withLine(line.left(row - 6) + line.mid(row + 6))},
+        // A row the user emptied starts after a row break: what is typed there must not take
+        // the row break's format, or the line break typed would vanish on saving.
+        {"Enter typed into a row the user emptied",
+         [&] {
+             caretAt(2, row, 0);
+             key(Qt::Key_Delete);
+             key(Qt::Key_Y, QStringLiteral("Y"));
+             key(Qt::Key_Return, QStringLiteral("\r"));
+             key(Qt::Key_Z, QStringLiteral("Z"));
+         },
+         withLine(line.left(row) + QStringLiteral("Y\nZ") + line.mid(2 * row))},
+        {"Enter typed over a selection ending in an emptied row",
+         [&] {
+             caretAt(2, row, 0);
+             key(Qt::Key_Delete);
+             QTextCursor caret = edit.textCursor();
+             caret.setPosition(edit.document()->findBlockByNumber(1).position() + 3);
+             caret.setPosition(edit.document()->findBlockByNumber(2).position(),
+                               QTextCursor::KeepAnchor);
+             edit.setTextCursor(caret);
+             key(Qt::Key_Return, QStringLiteral("\r"));
+         },
+         withLine(line.left(3) + QStringLiteral("\n") + line.mid(2 * row))},
+        {"two lines pasted into a row the user emptied",
+         [&] {
+             caretAt(2, row, 0);
+             key(Qt::Key_Delete);
+             QGuiApplication::clipboard()->setText(QStringLiteral("P\nQ"));
+             edit.paste();
+         },
+         withLine(line.left(row) + QStringLiteral("P\nQ") + line.mid(2 * row))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(edit.plainTextInLines(), c.expected);
+        EXPECT_TRUE(edit.document()->isModified());
+        undoAll();
+        EXPECT_EQ(edit.plainTextInLines(), original);
+        EXPECT_EQ(rowsOf(*edit.document()), rowsAtStart);
+    }
+}
+
+TEST_F(LongLineEditTest, copyAcrossARowBreak_holdsTheLineWhole)
+{
+    const int row = static_cast<int>(kRowLength);
+    QTextCursor caret = edit.textCursor();
+    caret.setPosition(edit.document()->findBlockByNumber(1).position() + row - 3);
+    caret.setPosition(edit.document()->findBlockByNumber(3).position() + 2,
+                      QTextCursor::KeepAnchor);
+    edit.setTextCursor(caret);
+    edit.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), line.mid(row - 3, row + 5));
+
+    // Across a line break the copy keeps it; within a row it is the plain copy.
+    caret.setPosition(3);
+    caret.setPosition(edit.document()->findBlockByNumber(1).position() + 2,
+                      QTextCursor::KeepAnchor);
+    edit.setTextCursor(caret);
+    edit.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("st\n") + line.left(2));
+
+    // A cut across row breaks pasted back where it was gives the line back.
+    caretAt(1, 10);
+    caret = edit.textCursor();
+    caret.setPosition(edit.document()->findBlockByNumber(4).position() + 1,
+                      QTextCursor::KeepAnchor);
+    edit.setTextCursor(caret);
+    edit.cut();
+    EXPECT_EQ(edit.plainTextInLines(), withLine(line.left(10) + line.mid(3 * row + 1)));
+    edit.paste();
+    EXPECT_EQ(edit.plainTextInLines(), original);
+}
+
+} // namespace
+} // namespace vorpel
