@@ -20,16 +20,42 @@ namespace vorpel {
 
 namespace {
 
-// Lays each glyphless character out at least as wide as a readable mark needs. The formats it
-// sets belong to the layout only: the text and its modified flag stay as they are.
-class MarkSpacing : public QSyntaxHighlighter {
+// The room after a row that goes on, for its mark.
+qreal rowMarkRoom(const QFont& font)
+{
+    return QFontMetricsF(font).averageCharWidth();
+}
+
+// Spacing of the layout only (the text and its modified flag stay as they are): each glyphless
+// character at least as wide as a readable mark needs, and room after the last character of a
+// row that goes on for the row's mark, so that the mark is in view even after the widest row.
+class LayoutSpacing : public QSyntaxHighlighter {
 public:
-    using QSyntaxHighlighter::QSyntaxHighlighter;
+    LayoutSpacing(QTextDocument* document, bool widenByteMarks, bool roomForRowMarks)
+        : QSyntaxHighlighter(document), widenByteMarks_(widenByteMarks),
+          roomForRowMarks_(roomForRowMarks)
+    {}
+    bool widensByteMarks() const { return widenByteMarks_; }
+    bool makesRoomForRowMarks() const { return roomForRowMarks_; }
 
 protected:
     void highlightBlock(const QString& text) override
     {
         const QFont font = document()->defaultFont();
+        if (widenByteMarks_)
+            widenMarks(text, font);
+        if (roomForRowMarks_ && !text.isEmpty() && isContinuationRow(currentBlock().next())) {
+            const int last = static_cast<int>(text.size() - 1);
+            QTextCharFormat roomy = format(last);
+            roomy.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            roomy.setFontLetterSpacing(roomy.fontLetterSpacing() + rowMarkRoom(font));
+            setFormat(last, 1, roomy);
+        }
+    }
+
+private:
+    void widenMarks(const QString& text, const QFont& font)
+    {
         const QFontMetricsF metrics(font);
         const qreal wanted = byteMarkMinimumWidth(font);
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -44,41 +70,57 @@ protected:
             setFormat(static_cast<int>(i), 1, wider);
         }
     }
+
+    const bool widenByteMarks_;
+    const bool roomForRowMarks_;
 };
 
 } // namespace
 
 ByteMarkTextEdit::ByteMarkTextEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
-    updateMarkSpacing();
+    updateLayoutSpacing();
 }
 
 void ByteMarkTextEdit::changeEvent(QEvent* event)
 {
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        updateMarkSpacing();
+        updateLayoutSpacing();
 }
 
-void ByteMarkTextEdit::updateMarkSpacing()
+void ByteMarkTextEdit::updateLayoutSpacing()
 {
     const qreal natural =
         QFontMetricsF(font()).horizontalAdvance(QChar(static_cast<char16_t>(kRawByteBase + 0x81)));
-    const bool needed = natural < byteMarkMinimumWidth(font());
-    if (needed && markSpacing_ == nullptr) {
-        markSpacing_ = new MarkSpacing(document());
-    } else if (!needed && markSpacing_ != nullptr) {
-        delete markSpacing_;
-        markSpacing_ = nullptr;
-    }
+    const bool widen = natural < byteMarkMinimumWidth(font());
+    auto* current = static_cast<LayoutSpacing*>(layoutSpacing_);
+    if (current != nullptr && current->widensByteMarks() == widen
+        && current->makesRoomForRowMarks() == mayHoldRows_)
+        return;
+    delete layoutSpacing_;
+    layoutSpacing_ = nullptr;
+    if (!widen && !mayHoldRows_)
+        return;
+    layoutSpacing_ = new LayoutSpacing(document(), widen, mayHoldRows_);
+    layoutSpacing_->rehighlight(); // before the next paint, not after it
 }
 
 void ByteMarkTextEdit::setPlainTextInRows(const QString& text)
 {
     TextInRows rows = cutLongLines(text);
     mayHoldRows_ = !rows.continuationRows.empty();
+    if (mayHoldRows_) {
+        // The spacing is laid on once the rows are marked, not once more for the text before.
+        delete layoutSpacing_;
+        layoutSpacing_ = nullptr;
+    } else {
+        updateLayoutSpacing();
+    }
     setPlainText(rows.text);
     markContinuationRows(*document(), rows.continuationRows);
+    if (mayHoldRows_)
+        updateLayoutSpacing();
 }
 
 QString ByteMarkTextEdit::plainTextInLines() const
@@ -242,10 +284,11 @@ void ByteMarkTextEdit::paintRowGoesOn(QPainter& painter, const QTextBlock& block
     if (layout->lineCount() == 0)
         return;
     const QTextLine line = layout->lineAt(layout->lineCount() - 1);
-    // A hooked arrow, down and back to the left, in the space after the row's last character:
-    // the row goes on at the start of the next one.
-    const qreal width = QFontMetricsF(font()).averageCharWidth();
-    const qreal left = bounds.left() + line.x() + line.naturalTextWidth() + 1;
+    // A hooked arrow, down and back to the left, in the room LayoutSpacing leaves after the
+    // row's last character: the row goes on at the start of the next one.
+    const qreal width = rowMarkRoom(document()->defaultFont());
+    const qreal left =
+        bounds.left() + line.x() + line.naturalTextWidth() - (block.text().isEmpty() ? 0 : width);
     const qreal top = bounds.top() + line.y();
     const qreal height = line.height();
     const QPointF corner(left + width * 0.7, top + height * 0.65);

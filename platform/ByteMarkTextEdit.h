@@ -41,8 +41,9 @@ protected:
 private:
     // Where the font leaves a glyphless character too narrow a place for a readable mark (a
     // proportional font), such characters are laid out wider; in the fixed-pitch fonts of the
-    // lists they already take a full cell and the text is laid out as it is.
-    void updateMarkSpacing();
+    // lists they already take a full cell. A text with rows gets room after each row that goes
+    // on for its mark. Otherwise the text is laid out as it is.
+    void updateLayoutSpacing();
     void paintByteMarks(QPainter& painter, const QTextBlock& block, const QRectF& bounds);
     void paintRowGoesOn(QPainter& painter, const QTextBlock& block, const QRectF& bounds);
     // Text inserted at the caret takes the format of the character before it, and at the
@@ -56,7 +57,7 @@ private:
     // key was handled so.
     bool deleteBesideRowBreak(const QKeyEvent& event);
 
-    QSyntaxHighlighter* markSpacing_ = nullptr;
+    QSyntaxHighlighter* layoutSpacing_ = nullptr;
     bool mayHoldRows_ = false; // the last setPlainTextInRows cut a line into rows
 };
 

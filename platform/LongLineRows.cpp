@@ -42,7 +42,7 @@ bool isMarked(const std::vector<bool>& marked, const QTextBlock& block)
 {
     const int index = block.charFormatIndex();
     return index >= 0 && static_cast<std::size_t>(index) < marked.size()
-           && marked[static_cast<std::size_t>(index)];
+        && marked[static_cast<std::size_t>(index)];
 }
 
 // text without the characters at the given ascending offsets.

@@ -362,8 +362,8 @@ TEST_F(EditFormTest, longLineSavedUnchanged_isWrittenBackByteForByte)
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"among short lines, CR LF", "FILE=A\r\n" + repeated("FILE=", "B", 20000) + oddTail
-                                         + "\r\nFILE=C\r\n"},
+        {"among short lines, CR LF",
+         "FILE=A\r\n" + repeated("FILE=", "B", 20000) + oddTail + "\r\nFILE=C\r\n"},
         {"the last line, without a line end", "FILE=A\r\n" + repeated(";", "\x95\x5c", 17000)},
         // One byte before the double-byte characters: the row ends in the middle of a pair of
         // bytes, never of a character.

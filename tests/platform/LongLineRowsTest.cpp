@@ -1,5 +1,5 @@
-#include "platform/ByteMarkTextEdit.h"
 #include "platform/LongLineRows.h"
+#include "platform/ByteMarkTextEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,8 +42,8 @@ Rows rowsOf(const QTextDocument& document)
 
 TEST(LongLineRows, lineLongerThanTheLimit_isShownAsRowsAndGivenBackWhole)
 {
-    const QString pairAtTheCut = lineOf(kRowLength - 1) + QString::fromUcs4(U"\U00020B9F")
-                                 + lineOf(kLongLineLength);
+    const QString pairAtTheCut =
+        lineOf(kRowLength - 1) + QString::fromUcs4(U"\U00020B9F") + lineOf(kLongLineLength);
     const struct {
         const char* name;
         QString text;
@@ -105,13 +106,17 @@ TEST(LongLineRows, ordinaryText_looksAsBeforeAndARowThatGoesOnIsMarked)
     const QString ordinary = QStringLiteral("FILE=C:\\NC\\A.NC\n;comment\n\nFILE=B");
     ByteMarkTextEdit inRows;
     ByteMarkTextEdit plain;
+    for (ByteMarkTextEdit* edit : {&inRows, &plain})
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap); // as the list editor shows its text
     inRows.setPlainTextInRows(ordinary);
     plain.setPlainText(ordinary);
     EXPECT_EQ(shown(inRows), shown(plain));
     EXPECT_EQ(inRows.plainTextInLines(), plain.toPlainText());
 
-    // The same rows, once as the rows of one line and once as lines of their own, scrolled to
-    // the end of a row: only the mark of a row that goes on tells them apart.
+    // The rows of one long line, and the same rows as lines of their own, each scrolled to the
+    // end of its second row. The row that goes on has room after its last character (the rows
+    // are the widest text: without it the mark would lie past the right end of the scrolling)
+    // and the mark is drawn there.
     const QString line = QStringLiteral("ab") + lineOf(kLongLineLength);
     inRows.setPlainTextInRows(line);
     QString asLines = line;
@@ -121,13 +126,31 @@ TEST(LongLineRows, ordinaryText_looksAsBeforeAndARowThatGoesOnIsMarked)
     EXPECT_EQ(inRows.toPlainText(), plain.toPlainText());
     for (ByteMarkTextEdit* edit : {&inRows, &plain}) {
         edit->resize(300, 120);
+        edit->show(); // scroll bars follow the layout only in a shown box
+        QApplication::processEvents();
         QTextCursor endOfRow = edit->textCursor();
         endOfRow.setPosition(edit->document()->findBlockByNumber(1).position()
                              + static_cast<int>(kRowLength));
         edit->setTextCursor(endOfRow);
         edit->ensureCursorVisible();
+        QApplication::processEvents();
     }
-    EXPECT_NE(shown(inRows), shown(plain));
+    const auto rowWidth = [](ByteMarkTextEdit& edit) {
+        const QTextLayout* layout = edit.document()->findBlockByNumber(1).layout();
+        return layout->lineCount() > 0 ? layout->lineAt(0).naturalTextWidth() : 0.0;
+    };
+    EXPECT_GT(rowWidth(plain), 0.0);
+    EXPECT_GT(rowWidth(inRows), rowWidth(plain));
+
+    const QImage image = inRows.viewport()->grab().toImage();
+    const QRect caret = inRows.cursorRect();
+    const QColor paper = inRows.palette().color(QPalette::Base);
+    int inked = 0;
+    for (int x = caret.left() - 5; x <= caret.left() - 2; ++x) {
+        for (int y = caret.top(); y <= caret.bottom(); ++y)
+            inked += image.pixelColor(x, y) != paper ? 1 : 0;
+    }
+    EXPECT_GT(inked, 0);
 }
 
 // The text "first", a long line (four full rows and one of five characters), "last", with
