@@ -1,6 +1,7 @@
 // A link file holding one line of 10 MB among short ones, against the same list with that line
 // as short as the others, in the same run: loading and showing it, a repaint of the list
-// scrolled into the long line, a click on it (Label1), and opening the list editor on it.
+// scrolled into the long line, a click on it (Label1), and the list editor on it: opening it,
+// a repaint and a typed key in the middle of the long line, and saving it.
 #include "BenchServices.h"
 #include "BenchTable.h"
 #include "app/ProgramWindows.h"
@@ -12,8 +13,12 @@
 #include "ui_MainForm.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +43,9 @@ struct Figures {
     double repaint = 0;
     double click = 0;
     double editor = 0;
+    double editorRepaint = 0;
+    double editorKey = 0;
+    double editorSave = 0;
 };
 
 void writeList(const fs::path& path, std::size_t longLength)
@@ -81,12 +89,37 @@ Figures measure(vorpel::Services& services, const char* programPath)
 
     start = Clock::now();
     form.setLinkFileEditText(programPath);
-    if (vorpel::prepareListEditor(form, services, *program.Form3)) {
-        program.Form3->show();
-        QApplication::processEvents();
-        program.Form3->hide();
-    }
+    if (!vorpel::prepareListEditor(form, services, *program.Form3))
+        return figures;
+    vorpel::TForm3& editor = *program.Form3;
+    editor.show();
+    QApplication::processEvents();
     figures.editor = msSince(start);
+
+    // The caret in the middle of the middle row (a row of the long line), shown; then the
+    // best of a few repaints, a key typed there and drawn, and the save (written and reloaded).
+    QPlainTextEdit& text = *editor.RichEdit1;
+    const QTextBlock middle = text.document()->findBlockByNumber(text.blockCount() / 2);
+    QTextCursor caret(middle);
+    caret.setPosition(middle.position() + middle.length() / 2);
+    text.setTextCursor(caret);
+    text.ensureCursorVisible();
+    QApplication::processEvents();
+    figures.editorRepaint = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        start = Clock::now();
+        text.viewport()->repaint();
+        figures.editorRepaint = std::min(figures.editorRepaint, msSince(start));
+    }
+    start = Clock::now();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+    QApplication::sendEvent(&text, &key);
+    text.viewport()->repaint();
+    figures.editorKey = msSince(start);
+    start = Clock::now();
+    editor.BitBtn3Click();
+    QApplication::processEvents();
+    figures.editorSave = msSince(start);
     return figures;
 }
 
@@ -113,9 +146,11 @@ int main(int argc, char** argv)
     fs::remove_all(folder);
 
     std::printf("a 10 MB line against a short one: load %.1f / %.1f ms, repaint %.1f / %.1f ms, "
-                "click %.1f / %.1f ms, editor %.1f / %.1f ms\n",
+                "click %.1f / %.1f ms, editor %.1f / %.1f ms, editor repaint %.1f / %.1f ms, "
+                "editor key %.1f / %.1f ms, editor save %.1f / %.1f ms\n",
                 ours.load, anchor.load, ours.repaint, anchor.repaint, ours.click, anchor.click,
-                ours.editor, anchor.editor);
+                ours.editor, anchor.editor, ours.editorRepaint, anchor.editorRepaint,
+                ours.editorKey, anchor.editorKey, ours.editorSave, anchor.editorSave);
     vorpel::bench::msRow("10 MB line: load and show (anchor: short line)", ours.load, anchor.load,
                          "like a short line");
     vorpel::bench::msRow("10 MB line: repaint (anchor: short line)", ours.repaint, anchor.repaint,
@@ -124,5 +159,11 @@ int main(int argc, char** argv)
                          "< 100 ms");
     vorpel::bench::msRow("10 MB line: open the editor (anchor: short line)", ours.editor,
                          anchor.editor, "< 2000 ms");
+    vorpel::bench::msRow("10 MB line: editor repaint in the line (anchor: short line)",
+                         ours.editorRepaint, anchor.editorRepaint, "< 50 ms");
+    vorpel::bench::msRow("10 MB line: editor key typed in the line (anchor: short line)",
+                         ours.editorKey, anchor.editorKey, "< 100 ms");
+    vorpel::bench::msRow("10 MB line: editor save and reload (anchor: short line)", ours.editorSave,
+                         anchor.editorSave, "");
     return 0;
 }
