@@ -38,6 +38,18 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The best of a few repaints of widget, in ms.
+double bestRepaint(QWidget& widget)
+{
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        widget.repaint();
+        best = std::min(best, msSince(start));
+    }
+    return best;
+}
+
 struct Figures {
     double load = 0;
     double repaint = 0;
@@ -74,12 +86,7 @@ Figures measure(vorpel::Services& services, const char* programPath)
     QListView& list = *form.ui().ListBox1;
     QScrollBar& bar = *list.horizontalScrollBar();
     bar.setValue(bar.maximum() / 3);
-    figures.repaint = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        start = Clock::now();
-        list.viewport()->repaint();
-        figures.repaint = std::min(figures.repaint, msSince(start));
-    }
+    figures.repaint = bestRepaint(*list.viewport());
 
     start = Clock::now();
     list.setCurrentIndex(list.model()->index(1, 0)); // the user's selection raises the click
@@ -105,12 +112,7 @@ Figures measure(vorpel::Services& services, const char* programPath)
     text.setTextCursor(caret);
     text.ensureCursorVisible();
     QApplication::processEvents();
-    figures.editorRepaint = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        start = Clock::now();
-        text.viewport()->repaint();
-        figures.editorRepaint = std::min(figures.editorRepaint, msSince(start));
-    }
+    figures.editorRepaint = bestRepaint(*text.viewport());
     start = Clock::now();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
     QApplication::sendEvent(&text, &key);

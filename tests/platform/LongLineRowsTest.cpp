@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -159,14 +158,22 @@ class LongLineEditTest : public ::testing::Test {
 protected:
     LongLineEditTest() { edit.setPlainTextInRows(original); }
 
-    // The caret at offset within block number row, selecting from anchor (same block) if given.
-    void caretAt(int row, int offset, std::optional<int> anchorOffset = std::nullopt)
+    // The caret at an offset within a block (row), selecting from another place if given.
+    void select(int anchorRow, int anchorOffset, int row, int offset)
     {
-        const int start = edit.document()->findBlockByNumber(row).position();
+        const QTextDocument& document = *edit.document();
         QTextCursor caret = edit.textCursor();
-        caret.setPosition(start + anchorOffset.value_or(offset));
-        caret.setPosition(start + offset, QTextCursor::KeepAnchor);
+        caret.setPosition(document.findBlockByNumber(anchorRow).position() + anchorOffset);
+        caret.setPosition(document.findBlockByNumber(row).position() + offset,
+                          QTextCursor::KeepAnchor);
         edit.setTextCursor(caret);
+    }
+    void caretAt(int row, int offset) { select(row, offset, row, offset); }
+    // The user selects the whole text of a row and deletes it; the caret stays in the row.
+    void emptyRow(int row)
+    {
+        select(row, 0, row, static_cast<int>(kRowLength));
+        key(Qt::Key_Delete);
     }
     void key(Qt::Key key, const QString& text = {})
     {
@@ -230,11 +237,7 @@ TEST_F(LongLineEditTest, editsBesideARowBreak_changeTheLineAsInOneLongRow_andUnd
          withLine(line.left(row) + line.mid(row + 1))},
         {"a selection across a row break, deleted",
          [&] {
-             QTextCursor caret = edit.textCursor();
-             caret.setPosition(edit.document()->findBlockByNumber(1).position() + row - 6);
-             caret.setPosition(edit.document()->findBlockByNumber(2).position() + 6,
-                               QTextCursor::KeepAnchor);
-             edit.setTextCursor(caret);
+             select(1, row - 6, 2, 6);
              key(Qt::Key_Delete);
          },
          withLine(line.left(row - 6) + line.mid(row + 6))},
@@ -242,8 +245,7 @@ TEST_F(LongLineEditTest, editsBesideARowBreak_changeTheLineAsInOneLongRow_andUnd
         // the row break's format, or the line break typed would vanish on saving.
         {"Enter typed into a row the user emptied",
          [&] {
-             caretAt(2, row, 0);
-             key(Qt::Key_Delete);
+             emptyRow(2);
              key(Qt::Key_Y, QStringLiteral("Y"));
              key(Qt::Key_Return, QStringLiteral("\r"));
              key(Qt::Key_Z, QStringLiteral("Z"));
@@ -251,20 +253,14 @@ TEST_F(LongLineEditTest, editsBesideARowBreak_changeTheLineAsInOneLongRow_andUnd
          withLine(line.left(row) + QStringLiteral("Y\nZ") + line.mid(2 * row))},
         {"Enter typed over a selection ending in an emptied row",
          [&] {
-             caretAt(2, row, 0);
-             key(Qt::Key_Delete);
-             QTextCursor caret = edit.textCursor();
-             caret.setPosition(edit.document()->findBlockByNumber(1).position() + 3);
-             caret.setPosition(edit.document()->findBlockByNumber(2).position(),
-                               QTextCursor::KeepAnchor);
-             edit.setTextCursor(caret);
+             emptyRow(2);
+             select(1, 3, 2, 0);
              key(Qt::Key_Return, QStringLiteral("\r"));
          },
          withLine(line.left(3) + QStringLiteral("\n") + line.mid(2 * row))},
         {"two lines pasted into a row the user emptied",
          [&] {
-             caretAt(2, row, 0);
-             key(Qt::Key_Delete);
+             emptyRow(2);
              QGuiApplication::clipboard()->setText(QStringLiteral("P\nQ"));
              edit.paste();
          },
@@ -284,28 +280,17 @@ TEST_F(LongLineEditTest, editsBesideARowBreak_changeTheLineAsInOneLongRow_andUnd
 TEST_F(LongLineEditTest, copyAcrossARowBreak_holdsTheLineWhole)
 {
     const int row = static_cast<int>(kRowLength);
-    QTextCursor caret = edit.textCursor();
-    caret.setPosition(edit.document()->findBlockByNumber(1).position() + row - 3);
-    caret.setPosition(edit.document()->findBlockByNumber(3).position() + 2,
-                      QTextCursor::KeepAnchor);
-    edit.setTextCursor(caret);
+    select(1, row - 3, 3, 2);
     edit.copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), line.mid(row - 3, row + 5));
 
     // Across a line break the copy keeps it; within a row it is the plain copy.
-    caret.setPosition(3);
-    caret.setPosition(edit.document()->findBlockByNumber(1).position() + 2,
-                      QTextCursor::KeepAnchor);
-    edit.setTextCursor(caret);
+    select(0, 3, 1, 2);
     edit.copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("st\n") + line.left(2));
 
     // A cut across row breaks pasted back where it was gives the line back.
-    caretAt(1, 10);
-    caret = edit.textCursor();
-    caret.setPosition(edit.document()->findBlockByNumber(4).position() + 1,
-                      QTextCursor::KeepAnchor);
-    edit.setTextCursor(caret);
+    select(1, 10, 4, 1);
     edit.cut();
     EXPECT_EQ(edit.plainTextInLines(), withLine(line.left(10) + line.mid(3 * row + 1)));
     edit.paste();
