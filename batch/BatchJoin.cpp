@@ -23,7 +23,14 @@ public:
         bytes += text.size();
         inner_.append(std::move(text));
     }
+    void appendUnchanged(UnchangedPiece piece) override
+    {
+        bytes += piece.bytes.size();
+        inner_.appendUnchanged(std::move(piece));
+    }
     std::string recycledBuffer() override { return inner_.recycledBuffer(); }
+    std::string recycledPiece(std::size_t size) override { return inner_.recycledPiece(size); }
+    void recycle(std::string storage) override { inner_.recycle(std::move(storage)); }
     std::uint64_t bytes = 0;
 
 private:

@@ -246,19 +246,22 @@ int statLoop(const char* pathsFile)
 
 } // namespace
 
-// bench_batch [join] [copy] [check]: the parts named, all three without a name.
+// bench_batch [--batch=PATH] [join] [copy] [check]: the parts named, all three without a name;
+// --batch measures another build of vorpel-batch (an older one, to compare in the same run).
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--stat-loop") == 0)
         return statLoop(argv[2]);
-    const std::string batch = VORPEL_BATCH_EXECUTABLE;
+    std::string batch = VORPEL_BATCH_EXECUTABLE;
+    std::vector<std::string> parts;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--batch=", 8) == 0)
+            batch = argv[i] + 8;
+        else
+            parts.emplace_back(argv[i]);
+    }
     const auto wanted = [&](const char* part) {
-        if (argc < 2)
-            return true;
-        for (int i = 1; i < argc; ++i)
-            if (std::strcmp(argv[i], part) == 0)
-                return true;
-        return false;
+        return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end();
     };
     const std::string self = fs::canonical("/proc/self/exe").string();
 
@@ -268,7 +271,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const fs::path root = pattern;
-    std::printf("bench_batch: whole processes, medians of %d rounds\n", kRounds);
+    std::printf("bench_batch: whole processes, medians of %d rounds (%s)\n", kRounds, batch.c_str());
     if (wanted("join"))
         print("join", "cat", benchJoin(root, batch), 1.1);
     std::fflush(stdout);

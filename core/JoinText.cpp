@@ -46,6 +46,16 @@ void CrLfText::feed(std::string_view piece, std::string& out)
     out.append(run, end);
 }
 
+bool CrLfText::takeUnchanged(std::string_view piece)
+{
+    // lineEndsAreAllCrLf refuses a piece that starts with an LF or ends with a CR.
+    if (piece.empty() || heldCr_ || !lineEndsAreAllCrLf(piece))
+        return false;
+    wroteAny_ = true;
+    last_ = piece.back();
+    return true;
+}
+
 void CrLfText::finish(std::string& out)
 {
     if (heldCr_)

@@ -17,6 +17,10 @@ class CrLfText {
 public:
     // Appends the piece, converted, to out.
     void feed(std::string_view piece, std::string& out);
+    // When feed would append the piece exactly as it is (its line ends all CR LF already, no
+    // CR held from the piece before, not ending in a CR), takes it as written and returns true:
+    // the caller writes the piece itself. Otherwise returns false and changes nothing.
+    bool takeUnchanged(std::string_view piece);
     // The end of the text: a CR still held is written.
     void finish(std::string& out);
     // After finish, for a file's text in the join: a last line without a line end is ended

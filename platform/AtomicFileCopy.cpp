@@ -17,13 +17,6 @@ FileCopyOutcome failure(CopyStep step, int cause)
     return FileCopyOutcome{Result::Failed, step, cause};
 }
 
-// Errors by which the kernel declines this pair of files (another file system, an old kernel):
-// the blocks then go through this process instead.
-bool kernelCopyDeclined(int rc)
-{
-    return rc == EXDEV || rc == ENOSYS || rc == EINVAL || rc == EOPNOTSUPP || rc == EBADF;
-}
-
 struct TransferResult {
     FileCopyOutcome::Result result = Result::Copied;
     CopyStep step = CopyStep::ReadSource;

@@ -31,7 +31,7 @@ std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
 
 PieceReader::PieceReader(SystemCalls& sys, const std::string& hostPath,
                          std::string programPathForMessage)
-    : file_(sys), programPath_(std::move(programPathForMessage))
+    : file_(std::make_shared<File>(sys)), programPath_(std::move(programPathForMessage))
 {
     EntryStatus status;
     int error = sys.statPath(hostPath, status);
@@ -40,7 +40,7 @@ PieceReader::PieceReader(SystemCalls& sys, const std::string& hostPath,
     else if (error == 0 && status.kind != EntryKind::File)
         error = EINVAL; // a pipe or a device could block the program for ever
     if (error == 0)
-        error = file_.open(hostPath, OpenRead);
+        error = file_->open(hostPath, OpenRead);
     if (error != 0)
         throw FileError::cannotOpen(programPath_, error);
 }
@@ -48,8 +48,10 @@ PieceReader::PieceReader(SystemCalls& sys, const std::string& hostPath,
 std::size_t PieceReader::read(std::string& buffer)
 {
     std::size_t got = 0;
-    if (const int error = file_.readFully(buffer.data(), buffer.size(), got))
+    if (const int error = file_->readFully(buffer.data(), buffer.size(), got))
         throw FileError::cannotOpen(programPath_, error);
+    lastOffset_ = nextOffset_;
+    nextOffset_ += got;
     return got;
 }
 

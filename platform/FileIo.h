@@ -9,6 +9,7 @@
 #include "platform/SystemCalls.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,10 +54,17 @@ public:
     // Fills buffer from its start with up to its size in bytes, fewer only at the end of the
     // file; returns the count (0 at the end). Throws FileError::cannotOpen on a read error.
     std::size_t read(std::string& buffer);
+    // Where the bytes the last read returned start in the file.
+    std::uint64_t lastOffset() const { return lastOffset_; }
+    // The open file, for a join that copies unchanged pieces of it inside the kernel: it stays
+    // open while anyone holds it.
+    const std::shared_ptr<File>& file() const { return file_; }
 
 private:
-    File file_;
+    std::shared_ptr<File> file_;
     std::string programPath_;
+    std::uint64_t lastOffset_ = 0;
+    std::uint64_t nextOffset_ = 0;
 };
 
 // The settings file as read once at start: the drive map and the main window's settings both

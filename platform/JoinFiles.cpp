@@ -36,16 +36,35 @@ void loadJoinText(TextBuffer& buffer, const FileNamespace& files, std::string_vi
 
 namespace {
 
-// Pieces of this size are read and handed on: a few of them are all a join holds at once.
-constexpr std::size_t kPiece = 1 << 20;
+// A few pieces are all a join holds at once.
+constexpr std::size_t kPiece = kJoinPiece;
 
 // Converted text collected and handed to the output in pieces of about kPiece, in storage the
 // output has already written.
 class PieceWriter {
 public:
-    explicit PieceWriter(JoinSink& output) : output_(output), out_(output.recycledBuffer()) {}
+    explicit PieceWriter(JoinSink& output) : output_(output) {}
+    ~PieceWriter() { output_.recycle(std::move(out_)); }
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
 
-    std::string& out() { return out_; }
+    std::string& out()
+    {
+        // Storage is taken only once a piece needs converting: most files never do.
+        if (!holding_) {
+            out_ = output_.recycledBuffer();
+            out_.reserve(JoinSink::convertedRoom(kPiece));
+            holding_ = true;
+        }
+        return out_;
+    }
+    // Room for size more bytes without growing the storage (size at most
+    // convertedRoom(kPiece)): what is collected goes to the output first when it would not fit.
+    void makeRoom(std::size_t size)
+    {
+        if (holding_ && out_.size() + size > out_.capacity())
+            flush();
+    }
     void flushIfFull()
     {
         if (out_.size() >= kPiece)
@@ -56,13 +75,14 @@ public:
         if (out_.empty())
             return;
         output_.append(std::move(out_));
-        out_ = output_.recycledBuffer();
-        out_.clear();
+        out_ = std::string();
+        holding_ = false;
     }
 
 private:
     JoinSink& output_;
     std::string out_;
+    bool holding_ = false;
 };
 
 } // namespace
@@ -73,7 +93,7 @@ void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_vi
     const std::optional<std::string> hostPath = files.resolve(programPath);
     if (!hostPath)
         throw FileError::cannotOpen(std::string(programPath), ENOENT);
-    std::string piece(kPiece, '\0');
+    std::string piece = output.recycledPiece(kPiece);
     PieceWriter writer(output);
     CrLfText text;
     {
@@ -84,12 +104,23 @@ void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_vi
             while (got != 0) {
                 const std::string_view bytes(piece.data(), got);
                 const std::size_t nul = bytes.find('\0');
-                text.feed(bytes.substr(0, nul), writer.out());
-                writer.flushIfFull();
+                const std::string_view textPart = bytes.substr(0, nul);
+                if (text.takeUnchanged(textPart)) {
+                    // What was converted before it goes first.
+                    writer.flush();
+                    piece.resize(textPart.size());
+                    output.appendUnchanged({std::move(piece), reader.file(), reader.lastOffset()});
+                    piece = output.recycledPiece(kPiece);
+                } else {
+                    writer.makeRoom(JoinSink::convertedRoom(textPart.size()));
+                    text.feed(textPart, writer.out());
+                    writer.flushIfFull();
+                }
                 if (nul != std::string_view::npos)
                     break; // nothing after a NUL is taken
                 got = reader.read(piece);
             }
+            output.recycle(std::move(piece));
             text.finish(writer.out());
             text.endLastLine(writer.out());
             writer.flush();

@@ -3,15 +3,26 @@
 // appended to the output in list order. The join window and vorpel-batch both run this, so the
 // two write the same bytes for the same list.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vorpel {
 
+class File;
 class FileNamespace;
 class TextBuffer;
+
+// A piece of an input file whose text goes to the output exactly as it was read: bytes holds
+// it, and input, still open, holds it from offset on.
+struct UnchangedPiece {
+    std::string bytes;
+    std::shared_ptr<File> input;
+    std::uint64_t offset = 0;
+};
 
 // Where the joined texts go.
 class JoinSink {
@@ -19,8 +30,25 @@ public:
     virtual ~JoinSink() = default;
     // Adds text after everything appended before.
     virtual void append(std::string text) = 0;
+    // Adds a piece that needs no change. Most NC files are CR LF text throughout, so this is
+    // nearly all of a join: a sink that writes a file may copy the piece from the input inside
+    // the kernel rather than write it back from memory.
+    virtual void appendUnchanged(UnchangedPiece piece) { append(std::move(piece.bytes)); }
     // Storage of a text already written, to read the next file into (empty).
     virtual std::string recycledBuffer() = 0;
+    // The same, holding size bytes whose values do not matter, to read a piece into: storage
+    // already that large is not cleared first. Its room is for the piece converted, every byte
+    // a line end that becomes CR LF, so that storage passed round is never grown.
+    virtual std::string recycledPiece(std::size_t size)
+    {
+        std::string piece = recycledBuffer();
+        piece.reserve(convertedRoom(size));
+        piece.resize(size);
+        return piece;
+    }
+    static constexpr std::size_t convertedRoom(std::size_t size) { return 2 * size + 2; }
+    // Storage the caller no longer needs, for the next recycledBuffer or recycledPiece.
+    virtual void recycle(std::string storage) { (void)storage; }
 };
 
 // One file's text into the buffer: the file read whole, its text taken up to the first NUL
@@ -31,9 +59,13 @@ public:
 void loadJoinText(TextBuffer& buffer, const FileNamespace& files, std::string_view programPath,
                   const std::function<bool()>& readAnyway);
 
+// The size of the pieces appendJoinText reads and hands on.
+inline constexpr std::size_t kJoinPiece = std::size_t{1} << 20;
+
 // What loadJoinText puts in the buffer, appended to output as the buffer writes it (CR LF line
-// ends), but read and handed on in pieces of a megabyte: a file of any size is joined in
-// bounded memory, with the very same bytes. readAnyway and the errors as for loadJoinText.
+// ends), but read and handed on in pieces of kJoinPiece: a file of any size is joined in
+// bounded memory, with the very same bytes. A piece whose text needs no change goes to the
+// output as an UnchangedPiece. readAnyway and the errors as for loadJoinText.
 void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_view programPath,
                     const std::function<bool()>& readAnyway);
 

@@ -17,12 +17,21 @@ JoinOutput::JoinOutput(SystemCalls& sys, const std::string& hostPath, std::strin
         && existing.size > 0;
     if (const int error = openForOverwrite(file_, hostPath))
         throw FileError::cannotWrite(programPath_, error);
-    writer_ = std::thread([this] { writeQueued(); });
+    startWriter();
 }
 
 JoinOutput::JoinOutput(File& target, std::string programPath)
     : programPath_(std::move(programPath)), ownFile_(target.system()), file_(target)
 {
+    startWriter();
+}
+
+void JoinOutput::startWriter()
+{
+    // Pieces are copied inside the kernel only into a regular file; anything else gets the
+    // bytes written.
+    EntryStatus opened;
+    kernelCopies_ = file_.status(opened) == 0 && opened.kind == EntryKind::File;
     writer_ = std::thread([this] { writeQueued(); });
 }
 
@@ -33,23 +42,61 @@ JoinOutput::~JoinOutput()
 
 void JoinOutput::append(std::string text)
 {
-    if (text.empty())
+    enqueue({std::move(text), nullptr, 0});
+}
+
+void JoinOutput::appendUnchanged(UnchangedPiece piece)
+{
+    enqueue(std::move(piece));
+}
+
+void JoinOutput::enqueue(UnchangedPiece item)
+{
+    if (item.bytes.empty())
         return;
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !queued_ || error_ != 0; });
     if (error_ != 0)
         throw FileError::cannotWrite(programPath_, error_);
-    queued_ = std::move(text);
+    queued_ = std::move(item);
     changed_.notify_all();
 }
 
 std::string JoinOutput::recycledBuffer()
 {
-    const std::lock_guard lock(mutex_);
-    std::string buffer = std::move(spare_);
-    spare_ = std::string();
+    std::string buffer = recycledPiece(0);
     buffer.clear();
     return buffer;
+}
+
+std::string JoinOutput::recycledPiece(std::size_t size)
+{
+    std::string buffer;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!spares_.empty()) {
+            buffer = std::move(spares_.back());
+            spares_.pop_back();
+        }
+    }
+    // Shortening keeps the old bytes; only growing fills the new part with zeros, and a join
+    // reads hundreds of pieces of the same size.
+    buffer.reserve(convertedRoom(size));
+    buffer.resize(size);
+    return buffer;
+}
+
+void JoinOutput::recycle(std::string storage)
+{
+    // Storage is made only when none is spare, so the spares never outnumber the pieces that
+    // were in flight at once (read, queued, being written, being converted); the bound only
+    // stops an unusual caller from hoarding.
+    constexpr std::size_t kMostSpares = 8;
+    // Small storage is as cheap to make anew, and would only be grown again.
+    constexpr std::size_t kSmallest = 64 * 1024;
+    const std::lock_guard lock(mutex_);
+    if (storage.capacity() >= kSmallest && spares_.size() < kMostSpares)
+        spares_.push_back(std::move(storage));
 }
 
 void JoinOutput::close()
@@ -77,30 +124,53 @@ void JoinOutput::stopWriter()
 void JoinOutput::writeQueued()
 {
     for (;;) {
-        std::string text;
+        UnchangedPiece item;
         {
             std::unique_lock lock(mutex_);
             // What is queued is written before stopping: it was appended.
             changed_.wait(lock, [this] { return queued_ || stopping_; });
             if (!queued_)
                 return;
-            text = std::move(*queued_);
+            item = std::move(*queued_);
             queued_.reset();
             changed_.notify_all();
             if (error_ != 0)
                 continue; // nothing after a failure
         }
-        const int error = file_.writeAll(text);
+        const std::string& text = item.bytes;
+        const int error = item.input && kernelCopies_ ? copyInKernel(item) : file_.writeAll(text);
+        item.input.reset(); // the last holder closes the input here
         if (error == 0 && storeAsWritten_) // advice only: a failure changes nothing
             file_.system().startWriteback(file_.descriptor(), written_, text.size());
         written_ += text.size();
+        recycle(std::move(item.bytes));
         const std::lock_guard lock(mutex_);
         if (error != 0 && error_ == 0)
             error_ = error;
-        if (text.capacity() > spare_.capacity())
-            spare_ = std::move(text);
         changed_.notify_all();
     }
+}
+
+int JoinOutput::copyInKernel(const UnchangedPiece& piece)
+{
+    SystemCalls& sys = file_.system();
+    std::size_t done = 0;
+    while (done < piece.bytes.size()) {
+        std::size_t copied = 0;
+        const int error = sys.copyRangeAt(piece.input->descriptor(), piece.offset + done,
+                                          file_.descriptor(), piece.bytes.size() - done, copied);
+        if (error != 0 && !kernelCopyDeclined(error))
+            return error; // a full disk, an I/O error: as a failed write
+        if (error != 0) {
+            kernelCopies_ = false; // nor for the rest of this output
+            break;
+        }
+        if (copied == 0)
+            break; // the input is shorter now than when it was read
+        done += copied;
+    }
+    // The bytes as they were read, for whatever the kernel did not copy.
+    return file_.writeAll(std::string_view(piece.bytes).substr(done));
 }
 
 } // namespace vorpel

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vorpel {
 
@@ -31,15 +32,24 @@ public:
     // still queued. Throws FileError::cannotWrite when an earlier write has failed: nothing is
     // written after a failure.
     void append(std::string text) override;
+    // Queued like append; the writer copies the piece from its input inside the kernel and
+    // writes from piece.bytes only what the kernel declines (another file system, an output
+    // that is no regular file) or no longer finds in the input (a file cut short meanwhile).
+    void appendUnchanged(UnchangedPiece piece) override;
     // The storage of a text already written, for reading the next file into (empty, its
     // capacity kept), or a new string when none is free.
     std::string recycledBuffer() override;
+    std::string recycledPiece(std::size_t size) override;
+    void recycle(std::string storage) override;
     // Waits until everything is written and closes the file (one it opened itself). Throws
     // FileError::cannotWrite for a failed write or a failed close (data not stored).
     void close();
 
 private:
+    void startWriter();
+    void enqueue(UnchangedPiece item);
     void writeQueued();
+    int copyInKernel(const UnchangedPiece& piece);
     // Waits for the writer to finish what is queued, and stops it.
     void stopWriter();
 
@@ -49,13 +59,16 @@ private:
 
     bool storeAsWritten_ = false;
     std::uint64_t written_ = 0; // by the writer thread only
+    bool kernelCopies_ = true;  // by the writer thread only, once started
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<std::string> queued_;
+    std::optional<UnchangedPiece> queued_; // input empty: a text to write
     bool stopping_ = false;
     int error_ = 0;
-    std::string spare_;
+    // Storage of texts already written. A join passes the same few pieces round between the
+    // reading and the writing thread: new storage would cost the system a fault per page.
+    std::vector<std::string> spares_;
     std::thread writer_;
 };
 

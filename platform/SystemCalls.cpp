@@ -192,11 +192,14 @@ int PosixSystemCalls::currentFolder(std::string& out)
     return 0;
 }
 
-int PosixSystemCalls::copyRange(int inFd, int outFd, std::size_t size, std::size_t& copied)
+namespace {
+
+// copy_file_range(2) from the input's own offset (inOffset null) or from *inOffset.
+int copyFileRange(int inFd, loff_t* inOffset, int outFd, std::size_t size, std::size_t& copied)
 {
     ssize_t n;
     do {
-        n = ::copy_file_range(inFd, nullptr, outFd, nullptr, size, 0);
+        n = ::copy_file_range(inFd, inOffset, outFd, nullptr, size, 0);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         copied = 0;
@@ -204,6 +207,20 @@ int PosixSystemCalls::copyRange(int inFd, int outFd, std::size_t size, std::size
     }
     copied = static_cast<std::size_t>(n);
     return 0;
+}
+
+} // namespace
+
+int PosixSystemCalls::copyRange(int inFd, int outFd, std::size_t size, std::size_t& copied)
+{
+    return copyFileRange(inFd, nullptr, outFd, size, copied);
+}
+
+int PosixSystemCalls::copyRangeAt(int inFd, std::uint64_t inOffset, int outFd, std::size_t size,
+                                  std::size_t& copied)
+{
+    auto offset = static_cast<loff_t>(inOffset);
+    return copyFileRange(inFd, &offset, outFd, size, copied);
 }
 
 int PosixSystemCalls::startWriteback(int fd, std::uint64_t offset, std::uint64_t size)

@@ -77,6 +77,20 @@ public:
         copied = 0;
         return ENOSYS;
     }
+    // copy_file_range(2) of size bytes of the input from inOffset (its own offset unchanged) to
+    // the output at its current offset, which moves on by what was copied. copied == 0 with no
+    // error: the input ends before inOffset. A system (or test double) without it answers
+    // ENOSYS, and the caller writes the bytes it already holds instead.
+    virtual int copyRangeAt(int inFd, std::uint64_t inOffset, int outFd, std::size_t size,
+                            std::size_t& copied)
+    {
+        (void)inFd;
+        (void)inOffset;
+        (void)outFd;
+        (void)size;
+        copied = 0;
+        return ENOSYS;
+    }
     // sync_file_range(2) with SYNC_FILE_RANGE_WRITE: starts storing that part of the file on
     // the disk without waiting for it. Only advice: a system without it answers ENOSYS.
     virtual int startWriteback(int fd, std::uint64_t offset, std::uint64_t size)
@@ -87,6 +101,14 @@ public:
         return ENOSYS;
     }
 };
+
+// Errors by which the kernel declines to copy between this pair of files (another file system,
+// an old kernel, a file system or a kind of file without it): the bytes then go through this
+// process instead.
+inline bool kernelCopyDeclined(int rc)
+{
+    return rc == EXDEV || rc == ENOSYS || rc == EINVAL || rc == EOPNOTSUPP || rc == EBADF;
+}
 
 // The real calls.
 class PosixSystemCalls : public SystemCalls {
@@ -109,6 +131,8 @@ public:
     int checkWriteAccess(const std::string& path) override;
     int currentFolder(std::string& out) override;
     int copyRange(int inFd, int outFd, std::size_t size, std::size_t& copied) override;
+    int copyRangeAt(int inFd, std::uint64_t inOffset, int outFd, std::size_t size,
+                    std::size_t& copied) override;
     int startWriteback(int fd, std::uint64_t offset, std::uint64_t size) override;
 };
 

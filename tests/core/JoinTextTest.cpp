@@ -57,6 +57,53 @@ TEST(JoinText, crLf_writesEveryLineEndAsCrLfAndAddsNothing)
     }
 }
 
+// A caller that writes each piece takeUnchanged accepts itself, and feeds the others.
+std::string takenOrFed(std::string_view text, std::size_t size, int& taken)
+{
+    std::string out;
+    CrLfText converter;
+    for (std::size_t pos = 0; pos < text.size(); pos += size) {
+        const std::string_view piece = text.substr(pos, size);
+        if (converter.takeUnchanged(piece)) {
+            out.append(piece);
+            ++taken;
+        } else {
+            converter.feed(piece, out);
+        }
+    }
+    converter.finish(out);
+    converter.endLastLine(out);
+    return out;
+}
+
+TEST(JoinText, takeUnchanged_acceptsOnlyPiecesThatFeedWouldWriteAsTheyAre)
+{
+    const struct {
+        std::string_view text;
+        bool wholeTaken;
+    } cases[] = {
+        {"a\r\nb\r\n"sv, true},
+        {"G00 X1\r\nM30"sv, true},
+        {"a\nb"sv, false},
+        {"a\rb\r"sv, false},
+        {"\r\r\n\n\r"sv, false},
+        {"a\r\n\rb\r\nc\r\n"sv, false},
+        {"a\r\nb\r\nc\r\nd\r\n\r\n"sv, true},
+    };
+    for (const auto& c : cases) {
+        std::string whole = crLfWhole(c.text);
+        endLastLine(whole);
+        int taken = 0;
+        EXPECT_EQ(takenOrFed(c.text, c.text.size(), taken), whole) << std::string(c.text);
+        EXPECT_EQ(taken, c.wholeTaken ? 1 : 0) << std::string(c.text);
+        // Cut anywhere, a CR held from one piece or an LF starting the next is never lost or
+        // doubled, and the last line is ended once.
+        for (std::size_t size = 1; size < c.text.size(); ++size)
+            EXPECT_EQ(takenOrFed(c.text, size, taken), whole)
+                << std::string(c.text) << " in pieces of " << size;
+    }
+}
+
 std::vector<std::string> fallbackInPieces(std::string_view bytes, std::size_t size)
 {
     std::vector<std::string> lines;

@@ -46,6 +46,12 @@ public:
     // false: copyRange declines (ENOSYS), so a copy's data goes through readFile and writeFile,
     // where the failures above are injected. true: the kernel copies, as on the real system.
     bool kernelCopy = false;
+    // With kernelCopy, copyRangeAt (the join's copy of unchanged pieces) copies this many bytes
+    // in all, then answers rangeCopyError; a rangeCopyError of 0 then copies nothing, as for an
+    // input that was cut short since it was read.
+    std::optional<std::uint64_t> rangeCopyBudget;
+    int rangeCopyError = 0;
+    int rangeCopyCalls = 0;
 
     int openCalls = 0;
     int listFolderCalls = 0;
@@ -114,6 +120,23 @@ public:
             return PosixSystemCalls::copyRange(inFd, outFd, size, copied);
         copied = 0;
         return ENOSYS;
+    }
+    int copyRangeAt(int inFd, std::uint64_t inOffset, int outFd, std::size_t size,
+                    std::size_t& copied) override
+    {
+        copied = 0;
+        if (!kernelCopy)
+            return ENOSYS;
+        ++rangeCopyCalls;
+        if (rangeCopyBudget) {
+            if (*rangeCopyBudget == 0)
+                return rangeCopyError;
+            size = static_cast<std::size_t>(std::min<std::uint64_t>(size, *rangeCopyBudget));
+        }
+        const int error = PosixSystemCalls::copyRangeAt(inFd, inOffset, outFd, size, copied);
+        if (error == 0 && rangeCopyBudget)
+            *rangeCopyBudget -= copied;
+        return error;
     }
     int startWriteback(int fd, std::uint64_t offset, std::uint64_t size) override
     {
