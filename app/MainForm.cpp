@@ -246,6 +246,7 @@ void TForm1::FormShow()
 void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    adoptFrame();
     if (!shownOnce_) {
         shownOnce_ = true;
         FormShow();
@@ -280,10 +281,12 @@ void TForm1::WriteSettings()
     const std::string pathForMessage = cp932FromHost(path);
     // Other sections of the file (a hand-written "Drives" section) must survive the write, so
     // the file is read first; one that exists but cannot be read is not replaced blindly.
+    SystemCalls& system = services_.files.system();
     IniDocument ini;
+    std::optional<std::string> stored;
     try {
-        ini =
-            IniDocument::parse(readHostFile(services_.files.system(), path, path, kSmallFileLimit));
+        stored = readHostFile(system, path, path, kSmallFileLimit);
+        ini = IniDocument::parse(*stored);
     } catch (const FileError& error) {
         if (error.cause() != ENOENT)
             throw FileError::cannotWrite(pathForMessage, error.cause());
@@ -303,7 +306,13 @@ void TForm1::WriteSettings()
     settings.User2_Name = state_.User2_Name;
     settings.User2_Mask = state_.User2_Mask;
     writeSettings(ini, settings);
-    writeFileAtomically(services_.files.system(), path, ini.serialize(), pathForMessage);
+    const std::string bytes = ini.serialize();
+    // A close that changed no setting leaves the file as it is, rather than making a new file
+    // and waiting for the disk at every close. Only when the file could be replaced: one that
+    // cannot (read-only, or in a read-only folder) still gets its message at every close.
+    if (stored && *stored == bytes && checkReplaceable(system, path) == 0)
+        return;
+    writeFileAtomically(system, path, bytes, pathForMessage);
 }
 
 void TForm1::BuildFilterText()
@@ -318,18 +327,25 @@ void TForm1::applyOuterGeometry()
 {
     // The settings and the minimum size speak of the outer size; Qt sizes the inside. The
     // frame is known only once the window system has framed the window.
+    // The minimum first: the one set before the frame was known is larger by the frame, and
+    // would hold the window at the minimum plus the frame.
     const QSize frame = frameGeometry().size() - geometry().size();
-    resize(requestedOuterSize_ - frame);
     setMinimumSize(QSize(kMinimumOuterWidth, kMinimumOuterHeight) - frame);
+    resize(requestedOuterSize_ - frame);
+}
+
+void TForm1::adoptFrame()
+{
+    if (!frameKnown_ && isVisible() && frameGeometry().size() != geometry().size()) {
+        frameKnown_ = true;
+        applyOuterGeometry();
+    }
 }
 
 void TForm1::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
-    if (!frameKnown_ && isVisible() && frameGeometry().size() != geometry().size()) {
-        frameKnown_ = true;
-        applyOuterGeometry();
-    }
+    adoptFrame();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -337,10 +353,7 @@ void TForm1::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (isVisible())
         requestedOuterSize_ = frameGeometry().size();
-    if (!frameKnown_ && isVisible() && frameGeometry().size() != geometry().size()) {
-        frameKnown_ = true;
-        applyOuterGeometry();
-    }
+    adoptFrame();
 }
 
 void TForm1::RememberWindowRect()

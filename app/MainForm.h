@@ -120,6 +120,11 @@ private:
     // text lies in owner's bytes, or is a literal.
     void setLabel(std::string_view text, const LinkLines& owner = LinkLines());
     void applyOuterGeometry();
+    // Applies the outer size once the window system has told the frame: a window manager tells
+    // it after the window appears (a move or resize event), a system that frames the window
+    // itself already when it is shown; a close before then would store the size with the
+    // frame added twice, and the window would grow at every start.
+    void adoptFrame();
     void runGuarded(const std::function<void()>& command);
     std::string hostToProgramPath(const QString& hostPath) const;
 

@@ -165,6 +165,14 @@ int checkWritableTarget(SystemCalls& sys, const std::string& hostPath)
     return refuseTarget(sys, hostPath, status);
 }
 
+int checkReplaceable(SystemCalls& sys, const std::string& hostPath)
+{
+    const std::string target = replacementTarget(sys, hostPath);
+    if (const int refused = checkWritableTarget(sys, target))
+        return refused;
+    return sys.checkWriteAccess(folderOf(target));
+}
+
 std::string temporaryPathFor(const std::string& targetHostPath, int attempt)
 {
     return folderOf(targetHostPath) + "/." + nameOf(targetHostPath).substr(0, kMaxNameInTemporary)

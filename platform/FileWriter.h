@@ -104,6 +104,11 @@ inline constexpr int kNotARegularFile = EINVAL;
 // system), or the cause access(W_OK) gives. Never opens the file, so it never blocks.
 int checkWritableTarget(SystemCalls& sys, const std::string& hostPath);
 
+// 0 when replaceFile could replace hostPath now: the file it would replace (a symbolic link
+// followed) passes checkWritableTarget, and its folder takes a new file. Otherwise the cause
+// the replacement would be refused with. Writes nothing.
+int checkReplaceable(SystemCalls& sys, const std::string& hostPath);
+
 // Opens hostPath for writing in place: created (0666 less the umask) or emptied. Refused as
 // checkWritableTarget says; a pipe never blocks the open.
 int openForOverwrite(File& file, const std::string& hostPath);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -244,6 +245,66 @@ TEST(Startup, closing_writesEverySettingAndKeepsOtherSections)
     EXPECT_EQ(again.state().RecentFiles[2], "C:\\B.LST");
     EXPECT_EQ(again.state().Mask_No, 4);
     EXPECT_EQ(again.state().User2_Mask, "*.NC1");
+}
+
+// The stored size is the outer one, frame included once: showing the window and closing it
+// leaves it as it was, the default size (the minimum) included, even when the close comes
+// before any move or resize.
+TEST(Startup, showingAndClosing_keepTheStoredOuterSize)
+{
+    for (const QSize size : {QSize(640, 540), QSize(900, 700)}) {
+        SCOPED_TRACE(size.width());
+        AppHarness harness;
+        const std::string width = "Width=" + std::to_string(size.width()) + "\r\n";
+        const std::string height = "Height=" + std::to_string(size.height()) + "\r\n";
+        harness.tree.write("bin/vorpel.INI", "[Main]\r\nTop=10\r\nLeft=10\r\n" + width + height);
+        TForm1& form = harness.start().Form1;
+        form.show();
+        EXPECT_EQ(form.frameGeometry().size(), size);
+        EXPECT_TRUE(form.close());
+        const std::string written = harness.tree.read("bin/vorpel.INI");
+        EXPECT_NE(written.find(width), std::string::npos) << written;
+        EXPECT_NE(written.find(height), std::string::npos) << written;
+    }
+}
+
+// A close that changed no setting leaves the settings file as it is: the same file, nothing
+// waited for on the disk. A changed setting replaces it, and a file that cannot be written gets
+// its message at every close, changed or not.
+TEST(Startup, closingWithUnchangedSettings_leavesTheFileAsItIs)
+{
+    AppHarness harness;
+    const auto inode = [&harness] {
+        struct stat status {};
+        EXPECT_EQ(::stat(harness.settingsPath().c_str(), &status), 0);
+        return status.st_ino;
+    };
+    EXPECT_TRUE(harness.start().Form1.close()); // no file yet: written
+    const std::string written = harness.tree.read("bin/vorpel.INI");
+    const ino_t first = inode();
+    const int syncs = harness.system.syncCalls;
+
+    EXPECT_TRUE(harness.start().Form1.close());
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(harness.system.syncCalls, syncs);
+    EXPECT_EQ(harness.tree.read("bin/vorpel.INI"), written);
+
+    TForm1& changed = harness.start().Form1;
+    changed.state().CopyPath = "C:\\OUT";
+    EXPECT_TRUE(changed.close());
+    EXPECT_NE(inode(), first);
+    EXPECT_NE(harness.tree.read("bin/vorpel.INI").find("CopyPath=C:\\OUT\r\n"), std::string::npos);
+    EXPECT_TRUE(harness.dialogs.messages.empty());
+
+    const std::string unchanged = harness.tree.read("bin/vorpel.INI");
+    std::filesystem::permissions(harness.settingsPath(), std::filesystem::perms::owner_read);
+    harness.dialogs.expectMessage(DialogButton::Ok);
+    EXPECT_TRUE(harness.start().Form1.close());
+    ASSERT_EQ(harness.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(
+        harness.dialogs.messages[0].text.endsWith(QStringLiteral("vorpel.INI に書き込めません")))
+        << harness.dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(harness.tree.read("bin/vorpel.INI"), unchanged);
 }
 
 TEST(Startup, settingsThatCannotBeWritten_showTheErrorAndKeepTheOldFile)
