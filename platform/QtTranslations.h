@@ -11,9 +11,8 @@ namespace vorpel {
 // The installed translators; each removes itself from the application when destroyed.
 using QtTranslations = std::vector<std::unique_ptr<QTranslator>>;
 
-// Loads Qt's Japanese catalogues (qtbase_ja, and qt_ja where it exists) from Qt's translation
-// folder and installs them in the running application. A catalogue that is missing is left
-// out: the dialogs then speak English.
+// Loads Qt's Japanese catalogue (qtbase_ja, else qt_ja) from Qt's translation folder and
+// installs it in the running application. Without either, the dialogs speak English.
 QtTranslations installQtTranslations();
 
 } // namespace vorpel
