@@ -123,8 +123,8 @@ public:
         const std::optional<std::string> key = upperKey(hostName);
         if (!key)
             return std::nullopt;
-        const auto found = listing_.byUpperName.find(*key);
-        if (found == listing_.byUpperName.end() || found->second.empty())
+        const auto found = listing_.byUpperName().find(*key);
+        if (found == listing_.byUpperName().end() || found->second.empty())
             return std::nullopt;
         return found->second.front();
     }
@@ -134,7 +134,7 @@ public:
         const std::optional<std::string> key = upperKey(hostName);
         if (!key)
             return;
-        std::vector<std::string>& names = listing_.byUpperName[*key];
+        std::vector<std::string>& names = listing_.byUpperName()[*key];
         names.insert(std::upper_bound(names.begin(), names.end(), hostName), hostName);
     }
 

@@ -4,6 +4,7 @@
 #include "platform/Codec.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vorpel {
 
@@ -11,21 +12,41 @@ DirectoryCache::Listing DirectoryCache::read(SystemCalls& system, const std::str
 {
     Listing listing;
     std::vector<std::string> names;
-    listing.error = system.listFolder(hostFolder, names);
+    std::vector<std::optional<EntryKind>> kinds;
+    listing.error = system.listFolderKinds(hostFolder, names, kinds);
     if (listing.error != 0)
         return listing;
-    std::sort(names.begin(), names.end());
     listing.names.reserve(names.size());
-    for (std::string& name : names) {
-        listing.names.insert(name);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        listing.names.emplace(std::move(names[i]), i < kinds.size() ? kinds[i] : std::nullopt);
+    return listing;
+}
+
+const DirectoryCache::UpperNames& DirectoryCache::Listing::byUpperName() const
+{
+    if (byUpperName_)
+        return *byUpperName_;
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const auto& entry : names)
+        sorted.push_back(entry.first);
+    std::sort(sorted.begin(), sorted.end());
+    UpperNames upper;
+    for (std::string& name : sorted) {
         // A host name that code page 932 cannot hold can only be matched exactly; it takes no
         // part in the case-blind lookup.
         std::optional<std::string> programName = utf8ToCp932(name);
         if (!programName)
             continue;
-        listing.byUpperName[cp932::upperCase(*programName)].push_back(std::move(name));
+        upper[cp932::upperCase(*programName)].push_back(std::move(name));
     }
-    return listing;
+    return byUpperName_.emplace(std::move(upper));
+}
+
+DirectoryCache::UpperNames& DirectoryCache::Listing::byUpperName()
+{
+    std::as_const(*this).byUpperName();
+    return *byUpperName_;
 }
 
 const DirectoryCache::Listing& DirectoryCache::listing(const std::string& hostFolder)

@@ -173,26 +173,32 @@ namespace {
 // The host name in folder that the program name stands for: the name spelled exactly (as
 // converted to UTF-8, or as the very bytes written) wins; otherwise the first host name in
 // byte order whose upper-cased code page 932 form equals the upper-cased program name.
-std::optional<std::string> findInListing(const DirectoryCache::Listing& listing,
-                                         const std::string& programName,
-                                         const std::optional<std::string>& utf8Name)
+std::optional<FileNamespace::FoundName> findInListing(const DirectoryCache::Listing& listing,
+                                                      const std::string& programName,
+                                                      const std::optional<std::string>& utf8Name)
 {
     if (listing.error != 0)
         return std::nullopt;
-    if (utf8Name && listing.names.count(*utf8Name) != 0)
-        return *utf8Name;
-    if (listing.names.count(programName) != 0)
-        return programName;
-    const auto found = listing.byUpperName.find(cp932::upperCase(programName));
-    if (found == listing.byUpperName.end() || found->second.empty())
+    if (utf8Name) {
+        if (const auto exact = listing.names.find(*utf8Name); exact != listing.names.end())
+            return FileNamespace::FoundName{exact->first, exact->second};
+    }
+    if (const auto exact = listing.names.find(programName); exact != listing.names.end())
+        return FileNamespace::FoundName{exact->first, exact->second};
+    const DirectoryCache::UpperNames& upper = listing.byUpperName();
+    const auto found = upper.find(cp932::upperCase(programName));
+    if (found == upper.end() || found->second.empty())
         return std::nullopt;
-    return found->second.front();
+    const std::string& hostName = found->second.front();
+    const auto listed = listing.names.find(hostName);
+    return FileNamespace::FoundName{hostName,
+                                    listed != listing.names.end() ? listed->second : std::nullopt};
 }
 
 } // namespace
 
-std::optional<std::string> FileNamespace::findName(const std::string& hostFolder,
-                                                   const std::string& programName) const
+std::optional<FileNamespace::FoundName> FileNamespace::findName(
+    const std::string& hostFolder, const std::string& programName) const
 {
     const std::optional<std::string> utf8Name = cp932ToUtf8(programName);
     if (cache_)
@@ -201,10 +207,10 @@ std::optional<std::string> FileNamespace::findName(const std::string& hostFolder
     // Without a cache an exact name costs one lstat; only a miss reads the folder.
     EntryStatus status;
     if (utf8Name && system_.lstatPath(joinHost(hostFolder, *utf8Name), status) == 0)
-        return *utf8Name;
+        return FoundName{*utf8Name, std::nullopt};
     if (programName != utf8Name
         && system_.lstatPath(joinHost(hostFolder, programName), status) == 0)
-        return programName;
+        return FoundName{programName, std::nullopt};
     return findInListing(DirectoryCache::read(system_, hostFolder), programName, utf8Name);
 }
 
@@ -253,7 +259,8 @@ std::optional<std::string> FileNamespace::resolve(std::string_view programPath) 
     return resolveParsed(*parsed);
 }
 
-std::optional<std::string> FileNamespace::resolveParsed(const ParsedPath& parsedPath) const
+std::optional<std::string> FileNamespace::resolveParsed(const ParsedPath& parsedPath,
+                                                        std::optional<EntryKind>* listedKind) const
 {
     const ParsedPath* const parsed = &parsedPath;
     EntryStatus exactStatus;
@@ -270,12 +277,16 @@ std::optional<std::string> FileNamespace::resolveParsed(const ParsedPath& parsed
             lastLookedUp = false;
             continue;
         }
-        const std::optional<std::string> hostName = findName(current, step.name);
-        if (!hostName)
+        const std::optional<FoundName> found = findName(current, step.name);
+        if (!found)
             return std::nullopt;
-        current = joinHost(current, *hostName);
+        current = joinHost(current, found->hostName);
         lastLookedUp = true;
+        if (listedKind)
+            *listedKind = found->listedKind;
     }
+    if (listedKind && !lastLookedUp)
+        listedKind->reset();
     if (!lastLookedUp) {
         // A drive root or the current folder itself: it has to be there.
         EntryStatus status;
@@ -302,8 +313,16 @@ std::optional<EntryKind> FileNamespace::kindOf(std::string_view programPath) con
             return std::nullopt;
         return status.kind;
     }
-    const std::optional<std::string> hostPath = resolveParsed(*parsed);
-    if (!hostPath || system_.statPath(*hostPath, status) != 0)
+    std::optional<EntryKind> listed;
+    const std::optional<std::string> hostPath = resolveParsed(*parsed, &listed);
+    if (!hostPath)
+        return std::nullopt;
+    // A folder listing that told a regular file or a folder has answered: only a symbolic link
+    // (followed by the stat) or a kind the file system did not tell needs asking. A scan of a
+    // hundred thousand lines makes a hundred listings and no stat.
+    if (listed == EntryKind::File || listed == EntryKind::Folder)
+        return listed;
+    if (system_.statPath(*hostPath, status) != 0)
         return std::nullopt;
     return status.kind;
 }
@@ -331,8 +350,8 @@ std::optional<std::string> FileNamespace::hostPathForCreate(std::string_view pro
             continue;
         }
         if (!missing) {
-            if (const std::optional<std::string> hostName = findName(current, step.name)) {
-                current = joinHost(current, *hostName);
+            if (const std::optional<FoundName> found = findName(current, step.name)) {
+                current = joinHost(current, found->hostName);
                 continue;
             }
             missing = true;

@@ -74,17 +74,26 @@ public:
     const DriveMap& drives() const { return drives_; }
     SystemCalls& system() const { return system_; }
 
+    // A name found in a folder, with its kind when the folder listing told it.
+    struct FoundName {
+        std::string hostName;
+        std::optional<EntryKind> listedKind;
+    };
+
 private:
     friend class CacheScope;
-    std::optional<std::string> resolveParsed(const ParsedPath& parsed) const;
+    // listedKind, when given, receives the kind the folder listing told for the last name
+    // looked up (none when it told none, or nothing was looked up).
+    std::optional<std::string> resolveParsed(const ParsedPath& parsed,
+                                             std::optional<EntryKind>* listedKind = nullptr) const;
     // The host path spelled exactly as the program path, when it exists (one stat), outside
     // any cache scope; status receives what stat reported.
     std::optional<std::string> exactMatch(const ParsedPath& parsed, EntryStatus& status) const;
     // What the path names after symbolic links (stat), or none.
     std::optional<EntryKind> kindOf(std::string_view programPath) const;
     // The host name in hostFolder that a program name stands for, or none.
-    std::optional<std::string> findName(const std::string& hostFolder,
-                                        const std::string& programName) const;
+    std::optional<FoundName> findName(const std::string& hostFolder,
+                                      const std::string& programName) const;
 
     DriveMap drives_;
     SystemCalls& system_;

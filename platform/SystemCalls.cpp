@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace vorpel {
@@ -59,9 +60,30 @@ int PosixSystemCalls::lstatPath(const std::string& path, EntryStatus& out)
     return 0;
 }
 
-int PosixSystemCalls::listFolder(const std::string& path, std::vector<std::string>& names)
+namespace {
+
+std::optional<EntryKind> listedKind(unsigned char type)
+{
+    switch (type) {
+    case DT_REG:
+        return EntryKind::File;
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_LNK:
+        return EntryKind::Link;
+    case DT_UNKNOWN:
+        return std::nullopt; // the file system does not say: a stat will
+    default:
+        return EntryKind::Other;
+    }
+}
+
+int readFolder(const std::string& path, std::vector<std::string>& names,
+               std::vector<std::optional<EntryKind>>* kinds)
 {
     names.clear();
+    if (kinds)
+        kinds->clear();
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), &::closedir);
     if (!dir)
         return errno;
@@ -70,10 +92,26 @@ int PosixSystemCalls::listFolder(const std::string& path, std::vector<std::strin
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr)
             return errno;
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        names.emplace_back(name);
+        if (kinds)
+            kinds->push_back(listedKind(entry->d_type));
     }
+}
+
+} // namespace
+
+int PosixSystemCalls::listFolder(const std::string& path, std::vector<std::string>& names)
+{
+    return readFolder(path, names, nullptr);
+}
+
+int PosixSystemCalls::listFolderKinds(const std::string& path, std::vector<std::string>& names,
+                                      std::vector<std::optional<EntryKind>>& kinds)
+{
+    return readFolder(path, names, &kinds);
 }
 
 int PosixSystemCalls::openFile(const std::string& path, unsigned flags, unsigned mode, int& fd)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,15 @@ public:
     virtual int lstatPath(const std::string& path, EntryStatus& out) = 0;
     // The names in a folder, without "." and "..", in the order the system gives them.
     virtual int listFolder(const std::string& path, std::vector<std::string>& names) = 0;
+    // The same names, each with its kind as the listing tells it without a stat (a symbolic
+    // link is Link, whatever it points to), or none where the file system does not say.
+    virtual int listFolderKinds(const std::string& path, std::vector<std::string>& names,
+                                std::vector<std::optional<EntryKind>>& kinds)
+    {
+        const int error = listFolder(path, names);
+        kinds.assign(names.size(), std::nullopt);
+        return error;
+    }
 
     virtual int openFile(const std::string& path, unsigned flags, unsigned mode, int& fd) = 0;
     // Reads up to size bytes; got == 0 at the end of the file. EINTR is retried inside.
@@ -116,6 +126,8 @@ public:
     int statPath(const std::string& path, EntryStatus& out) override;
     int lstatPath(const std::string& path, EntryStatus& out) override;
     int listFolder(const std::string& path, std::vector<std::string>& names) override;
+    int listFolderKinds(const std::string& path, std::vector<std::string>& names,
+                        std::vector<std::optional<EntryKind>>& kinds) override;
     int openFile(const std::string& path, unsigned flags, unsigned mode, int& fd) override;
     int readFile(int fd, char* buffer, std::size_t size, std::size_t& got) override;
     int writeFile(int fd, const char* data, std::size_t size, std::size_t& written) override;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace vorpel {
 namespace {
@@ -237,6 +238,52 @@ TEST_F(FileNamespaceTest, cacheScope_readsEachFolderOnceForManyLookups)
     // The scope has ended: a new file is seen at once.
     tree.write("NC/D.NC", "d");
     EXPECT_TRUE(files.isFile("c:\\nc\\d.nc"));
+}
+
+// Inside a command's cache the folder listing tells a regular file or a folder without a stat;
+// a symbolic link (followed to what it names), anything else, and a listing that tells no kinds
+// are asked with a stat. Every answer is the one an uncached lookup gives.
+TEST_F(FileNamespaceTest, cachedLookup_answersAsTheUncachedOne_statOnlyWhatTheListingLeavesOpen)
+{
+    tree.write("NC/FILE.NC", "a");
+    tree.mkdir("NC/FOLDER");
+    fs::create_symlink(host("NC/FILE.NC"), host("NC/TOFILE.NC"));
+    fs::create_symlink(host("NC/FOLDER"), host("NC/TOFOLDER"));
+    fs::create_symlink(host("NC/GONE.NC"), host("NC/DANGLING.NC"));
+    ASSERT_EQ(::mkfifo(host("NC/PIPE.NC").c_str(), 0600), 0);
+    const struct {
+        const char* path;
+        bool statWhenKindsTold;
+        bool statWhenNoKindsTold;
+    } cases[] = {
+        {"C:\\NC\\FILE.NC", false, true},
+        {"c:\\nc\\file.nc", false, true},
+        {"C:\\NC\\FOLDER", false, true},
+        {"C:\\NC\\FOLDER\\", true, true}, // written as a folder: always asked
+        {"C:\\NC\\FILE.NC\\", true, true},
+        {"C:\\NC\\TOFILE.NC", true, true},
+        {"C:\\NC\\TOFOLDER", true, true},
+        {"C:\\NC\\DANGLING.NC", true, true},
+        {"C:\\NC\\PIPE.NC", true, true},
+        {"C:\\NC\\MISSING.NC", false, false}, // not in the listing: nothing to ask
+    };
+    for (const bool kindsTold : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.path) + (kindsTold ? "" : " (no kinds told)"));
+            system.listingTellsNoKinds = false;
+            const bool file = files.isFile(c.path);
+            const bool folder = files.isFolder(c.path);
+
+            system.listingTellsNoKinds = !kindsTold;
+            FileNamespace::CacheScope scope(files);
+            files.resolve(c.path); // the listings are read
+            const int statsBefore = system.statCalls;
+            EXPECT_EQ(files.isFile(c.path), file);
+            EXPECT_EQ(files.isFolder(c.path), folder);
+            EXPECT_EQ(system.statCalls > statsBefore,
+                      kindsTold ? c.statWhenKindsTold : c.statWhenNoKindsTold);
+        }
+    }
 }
 
 // Outside a command's cache, a path spelled as on the disk costs one stat, whatever its depth;

@@ -46,6 +46,8 @@ public:
     // false: copyRange declines (ENOSYS), so a copy's data goes through readFile and writeFile,
     // where the failures above are injected. true: the kernel copies, as on the real system.
     bool kernelCopy = false;
+    // Folder listings tell no kinds, as on a file system that leaves d_type unknown.
+    bool listingTellsNoKinds = false;
     // With kernelCopy, copyRangeAt (the join's copy of unchanged pieces) copies this many bytes
     // in all, then answers rangeCopyError; a rangeCopyError of 0 then copies nothing, as for an
     // input that was cut short since it was read.
@@ -89,6 +91,14 @@ public:
     {
         ++listFolderCalls;
         return PosixSystemCalls::listFolder(path, names);
+    }
+    int listFolderKinds(const std::string& path, std::vector<std::string>& names,
+                        std::vector<std::optional<EntryKind>>& kinds) override
+    {
+        if (listingTellsNoKinds)
+            return SystemCalls::listFolderKinds(path, names, kinds); // through listFolder
+        ++listFolderCalls;
+        return PosixSystemCalls::listFolderKinds(path, names, kinds);
     }
     int readFile(int fd, char* buffer, std::size_t size, std::size_t& got) override
     {
