@@ -1,7 +1,6 @@
 #include "app/DeferredIcon.h"
 
 #include <QIconEngine>
-#include <QPainter>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -45,9 +44,8 @@ public:
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override
     {
-        // Qt asks for device pixels; the icon's own answer for that size at that scale.
-        QPixmap pixmap = made_->get().pixmap(size / scale, scale, mode, state);
-        return pixmap;
+        // Qt asks in device pixels: the real icon's answer for that size at that scale.
+        return made_->get().pixmap(size / scale, scale, mode, state);
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {

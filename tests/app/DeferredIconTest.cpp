@@ -53,6 +53,10 @@ TEST(DeferredIcon, drawsWhatTheRealIconDraws)
             EXPECT_EQ(deferred.actualSize(size, mode), real.actualSize(size, mode));
             EXPECT_EQ(deferred.pixmap(size, mode).toImage(), real.pixmap(size, mode).toImage());
             EXPECT_EQ(painted(deferred, size, mode), painted(real, size, mode));
+            // A screen of twice the pixel density asks for the larger pictures.
+            const QPixmap dense = deferred.pixmap(size, 2.0, mode);
+            EXPECT_EQ(dense.toImage(), real.pixmap(size, 2.0, mode).toImage());
+            EXPECT_EQ(dense.devicePixelRatio(), real.pixmap(size, 2.0, mode).devicePixelRatio());
         }
     }
 }
