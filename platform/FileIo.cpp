@@ -43,6 +43,7 @@ PieceReader::PieceReader(SystemCalls& sys, const std::string& hostPath,
         error = file_->open(hostPath, OpenRead);
     if (error != 0)
         throw FileError::cannotOpen(programPath_, error);
+    sizeWhenOpened_ = status.size;
 }
 
 std::size_t PieceReader::read(std::string& buffer)

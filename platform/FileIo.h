@@ -56,6 +56,8 @@ public:
     std::size_t read(std::string& buffer);
     // Where the bytes the last read returned start in the file.
     std::uint64_t lastOffset() const { return lastOffset_; }
+    // The file's size when it was opened (it may change while it is read).
+    std::uint64_t sizeWhenOpened() const { return sizeWhenOpened_; }
     // The open file, for a join that copies unchanged pieces of it inside the kernel: it stays
     // open while anyone holds it.
     const std::shared_ptr<File>& file() const { return file_; }
@@ -65,6 +67,7 @@ private:
     std::string programPath_;
     std::uint64_t lastOffset_ = 0;
     std::uint64_t nextOffset_ = 0;
+    std::uint64_t sizeWhenOpened_ = 0;
 };
 
 // The settings file as read once at start: the drive map and the main window's settings both

@@ -9,7 +9,9 @@
 #include "platform/FileIo.h"
 #include "platform/FileNamespace.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 
 namespace vorpel {
@@ -93,11 +95,22 @@ void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_vi
     const std::optional<std::string> hostPath = files.resolve(programPath);
     if (!hostPath)
         throw FileError::cannotOpen(std::string(programPath), ENOENT);
-    std::string piece = output.recycledPiece(kPiece);
     PieceWriter writer(output);
     CrLfText text;
+    std::string piece;
     {
         PieceReader reader(files.system(), *hostPath, std::string(programPath));
+        // What is left of a small file is read into a piece of about its size (one more byte
+        // finds its end): a megabyte the process has never used costs a page fault per 4 KiB
+        // before a byte is read. A file that grows meanwhile is still read to its end.
+        const auto pieceFrom = [&](std::uint64_t offset) {
+            const std::uint64_t size = reader.sizeWhenOpened();
+            const std::uint64_t left = size > offset ? size - offset : 0;
+            constexpr std::uint64_t kSmallest = 64 * 1024;
+            return output.recycledPiece(
+                static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, std::max(left + 1, kSmallest))));
+        };
+        piece = pieceFrom(0);
         std::size_t got = reader.read(piece);
         // The usual case: the text up to the first NUL, piece by piece.
         if (got != 0 && piece.front() != '\0') {
@@ -110,7 +123,7 @@ void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_vi
                     writer.flush();
                     piece.resize(textPart.size());
                     output.appendUnchanged({std::move(piece), reader.file(), reader.lastOffset()});
-                    piece = output.recycledPiece(kPiece);
+                    piece = pieceFrom(reader.lastOffset() + got);
                 } else {
                     writer.makeRoom(JoinSink::convertedRoom(textPart.size()));
                     text.feed(textPart, writer.out());

@@ -137,6 +137,8 @@ TEST_F(JoinKernelCopyTest, everyWayOfCopying_writesTheBytesOfTheWholeFileJoin)
              d.rangeCopyError = EOPNOTSUPP;
          }},
         {"input cut short after 1000 bytes", [](test::FaultySystemCalls& d) { d.rangeCopyBudget = 1000; }},
+        {"input grown since it was measured",
+         [this](test::FaultySystemCalls& d) { d.claimedSizes[(tree.root() / "IN.NC").string()] = 10; }},
     };
     for (const Input& input : inputs()) {
         tree.write("IN.NC", input.bytes);
