@@ -1,5 +1,6 @@
 #include "app/VorpelApp.h"
 
+#include "app/DeferredIconStyle.h"
 #include "app/ProgramWindows.h"
 #include "app/SessionEnd.h"
 #include "core/FileError.h"
@@ -48,6 +49,7 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
     // Before anything else: a SIGTERM during start-up must still end in the ordinary close.
     SessionEnd sessionEnd;
     QApplication app(argc, argv);
+    installDeferredIconStyle();
     // The standard dialogs and buttons in the program's language.
     const QtTranslations translations = installQtTranslations();
     try {
