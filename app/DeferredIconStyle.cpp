@@ -46,7 +46,10 @@ void installDeferredIconStyle()
     QStyle* base = QStyleFactory::create(current->name());
     if (base == nullptr)
         return; // a style that the factory cannot make again: keep it as it is
-    QApplication::setStyle(new DeferredIconStyle(base));
+    auto* style = new DeferredIconStyle(base);
+    // Code that asks the application's style for its name by object name gets the same answer.
+    style->setObjectName(current->objectName());
+    QApplication::setStyle(style);
 }
 
 } // namespace vorpel

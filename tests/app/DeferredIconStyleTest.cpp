@@ -135,11 +135,13 @@ TEST_F(DeferredIconStyleTest, messageBox_showsTheStandardPictureOfItsKind)
 TEST(InstallDeferredIconStyle, keepsTheApplicationsStyleAndPalette)
 {
     const QString before = QApplication::style()->name();
+    const QString objectName = QApplication::style()->objectName();
     const QPalette palette = QApplication::palette();
     installDeferredIconStyle();
     auto* installed = qobject_cast<QProxyStyle*>(QApplication::style());
     ASSERT_NE(installed, nullptr);
     EXPECT_EQ(installed->baseStyle()->name(), before);
+    EXPECT_EQ(installed->objectName(), objectName);
     EXPECT_EQ(QApplication::palette(), palette);
     QApplication::setStyle(QStyleFactory::create(before));
 }
