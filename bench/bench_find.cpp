@@ -2,6 +2,7 @@
 // grep -c -F -i over the same text in the same run.
 #include "BenchTable.h"
 #include "core/FindStep.h"
+#include "core/LinkLines.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +60,14 @@ const std::vector<std::string>& benchLines()
     return lines;
 }
 
+// The list as the main window holds it once loaded: one buffer with the lines as offsets. The
+// search runs over that; building it is the load's work, not the search's.
+const vorpel::LinkLines& shownLines()
+{
+    static const vorpel::LinkLines lines(benchLines());
+    return lines;
+}
+
 // CPU time, so that other work on the machine does not tilt the comparison.
 double cpuMilliseconds(const timespec& t)
 {
@@ -84,7 +93,7 @@ double childrenCpuMilliseconds()
 
 double findStepMilliseconds()
 {
-    const auto& lines = benchLines();
+    const auto& lines = shownLines();
     double best = 1e9;
     for (int run = 0; run < 5; ++run) {
         const double start = processCpuMilliseconds();
@@ -133,7 +142,7 @@ constexpr const char* kMissingTexts[] = {kFindText, "o00000x", "file=c:\\nc\\tw\
 
 void BM_FindStepWithoutHit(benchmark::State& state)
 {
-    const auto& lines = benchLines();
+    const auto& lines = shownLines();
     const char* text = kMissingTexts[state.range(0)];
     state.SetLabel(text);
     for (auto _ : state)
