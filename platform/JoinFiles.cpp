@@ -72,6 +72,19 @@ public:
         if (out_.size() >= kPiece)
             flush();
     }
+    // The end of the file's text (a held CR, the last line's end), then everything to the
+    // output. Storage is taken only when the end adds bytes: a clean file adds none, and
+    // storage taken for nothing comes back empty, to be filled with zeros when it is next
+    // made a piece.
+    void finishText(CrLfText& text)
+    {
+        std::string end;
+        text.finish(end);
+        text.endLastLine(end);
+        if (!end.empty())
+            out().append(end);
+        flush();
+    }
     void flush()
     {
         if (out_.empty())
@@ -134,9 +147,7 @@ void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_vi
                 got = reader.read(piece);
             }
             output.recycle(std::move(piece));
-            text.finish(writer.out());
-            text.endLastLine(writer.out());
-            writer.flush();
+            writer.finishText(text);
             return;
         }
     }
@@ -153,9 +164,7 @@ void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_vi
     for (std::size_t got = reader.read(piece); got != 0; got = reader.read(piece))
         lines.feed(std::string_view(piece.data(), got));
     lines.finish();
-    text.finish(writer.out());
-    text.endLastLine(writer.out());
-    writer.flush();
+    writer.finishText(text);
 }
 
 std::size_t appendJoinedFiles(JoinSink& output, const std::vector<std::string>& programPaths,

@@ -36,9 +36,10 @@ public:
     virtual void appendUnchanged(UnchangedPiece piece) { append(std::move(piece.bytes)); }
     // Storage of a text already written, to read the next file into (empty).
     virtual std::string recycledBuffer() = 0;
-    // The same, holding size bytes whose values do not matter, to read a piece into: storage
-    // already that large is not cleared first. Its room is for the piece converted, every byte
-    // a line end that becomes CR LF, so that storage passed round is never grown.
+    // The same, holding at least size bytes whose values do not matter, to read a piece into
+    // (a reader reads into all of it): storage already that large is neither cleared nor
+    // shortened. Its room is for the piece converted, every byte a line end that becomes CR LF,
+    // so that storage passed round is never grown.
     virtual std::string recycledPiece(std::size_t size)
     {
         std::string piece = recycledBuffer();

@@ -4,6 +4,8 @@
 #include "platform/FileWriter.h"
 #include "platform/SystemCalls.h"
 
+#include <algorithm>
+
 namespace vorpel {
 
 JoinOutput::JoinOutput(SystemCalls& sys, const std::string& hostPath, std::string programPath)
@@ -79,10 +81,13 @@ std::string JoinOutput::recycledPiece(std::size_t size)
             spares_.pop_back();
         }
     }
-    // Shortening keeps the old bytes; only growing fills the new part with zeros, and a join
-    // reads hundreds of pieces of the same size.
+    // Growing a string fills the new part with zeros: a megabyte written for nothing before
+    // every piece read. So spare storage keeps the length it has, up to a whole piece, even
+    // when less is asked for (the end of a file is probed with a small piece); a reader reads
+    // into all of it and is told how much came.
     buffer.reserve(convertedRoom(size));
-    buffer.resize(size);
+    if (buffer.size() < size || buffer.size() > std::max(size, kJoinPiece))
+        buffer.resize(std::max(size, std::min(buffer.size(), kJoinPiece)));
     return buffer;
 }
 
