@@ -46,14 +46,22 @@ void CrLfText::feed(std::string_view piece, std::string& out)
     out.append(run, end);
 }
 
-bool CrLfText::takeUnchanged(std::string_view piece)
+std::optional<CrLfText::UnchangedPart> CrLfText::takeUnchangedPart(std::string_view piece,
+                                                                   std::string& out)
 {
-    // lineEndsAreAllCrLf refuses a piece that starts with an LF or ends with a CR.
-    if (piece.empty() || heldCr_ || !lineEndsAreAllCrLf(piece))
-        return false;
+    const std::size_t from = heldCr_ && !piece.empty() && piece.front() == '\n' ? 1 : 0;
+    const bool endsInCr = piece.size() > from && piece.back() == '\r';
+    const std::size_t to = endsInCr ? piece.size() - 1 : piece.size();
+    const std::string_view middle = piece.substr(from, to - from);
+    // lineEndsAreAllCrLf also refuses a middle that starts with an LF: a lone line end.
+    if (middle.empty() || !lineEndsAreAllCrLf(middle))
+        return std::nullopt;
+    if (heldCr_)
+        out.append("\r\n"); // with the LF skipped, or for a lone CR
+    heldCr_ = endsInCr;
     wroteAny_ = true;
-    last_ = piece.back();
-    return true;
+    last_ = middle.back();
+    return UnchangedPart{from, middle.size()};
 }
 
 void CrLfText::finish(std::string& out)

@@ -5,6 +5,7 @@
 // a file that does not read as text.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,19 @@ class CrLfText {
 public:
     // Appends the piece, converted, to out.
     void feed(std::string_view piece, std::string& out);
-    // When feed would append the piece exactly as it is (its line ends all CR LF already, no
-    // CR held from the piece before, not ending in a CR), takes it as written and returns true:
-    // the caller writes the piece itself. Otherwise returns false and changes nothing.
-    bool takeUnchanged(std::string_view piece);
+    // The part of a piece that the text takes over exactly as it is: piece.substr(from, size).
+    struct UnchangedPart {
+        std::size_t from = 0;
+        std::size_t size = 0;
+    };
+    // When feed would append all of the piece but its edges exactly as it is (its line ends all
+    // CR LF already), takes it as written and returns that part: the caller writes out first,
+    // then the part itself. The edges are a line end that the piece before began (a CR held
+    // from it, which goes to out as CR LF, taking an LF that starts this piece with it) and a
+    // CR ending this piece, which is held for the next. NC files are CR LF throughout, so this
+    // takes nearly every piece, wherever the pieces were cut. Otherwise (a lone CR or LF inside,
+    // or nothing left between the edges) returns nothing and changes nothing.
+    std::optional<UnchangedPart> takeUnchangedPart(std::string_view piece, std::string& out);
     // The end of the text: a CR still held is written.
     void finish(std::string& out);
     // After finish, for a file's text in the join: a last line without a line end is ended

@@ -73,17 +73,19 @@ public:
             flush();
     }
     // The end of the file's text (a held CR, the last line's end), then everything to the
-    // output. Storage is taken only when the end adds bytes: a clean file adds none, and
-    // storage taken for nothing comes back empty, to be filled with zeros when it is next
-    // made a piece.
+    // output. A few bytes of end alone go out as they are: storage for converted text would
+    // come back holding them, to be filled with zeros when it is next made a piece.
     void finishText(CrLfText& text)
     {
         std::string end;
         text.finish(end);
         text.endLastLine(end);
-        if (!end.empty())
-            out().append(end);
-        flush();
+        if (holding_) {
+            out_.append(end);
+            flush();
+        } else if (!end.empty()) {
+            output_.append(std::move(end));
+        }
     }
     void flush()
     {
@@ -131,11 +133,16 @@ void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_vi
                 const std::string_view bytes(piece.data(), got);
                 const std::size_t nul = bytes.find('\0');
                 const std::string_view textPart = bytes.substr(0, nul);
-                if (text.takeUnchanged(textPart)) {
+                std::string edge;
+                if (const auto part = text.takeUnchangedPart(textPart, edge)) {
                     // What was converted before it goes first.
                     writer.flush();
-                    piece.resize(textPart.size());
-                    output.appendUnchanged({std::move(piece), reader.file(), reader.lastOffset()});
+                    if (!edge.empty())
+                        output.append(std::move(edge));
+                    piece.resize(part->from + part->size);
+                    piece.erase(0, part->from);
+                    output.appendUnchanged(
+                        {std::move(piece), reader.file(), reader.lastOffset() + part->from});
                     piece = pieceFrom(reader.lastOffset() + got);
                 } else {
                     writer.makeRoom(JoinSink::convertedRoom(textPart.size()));

@@ -57,18 +57,22 @@ TEST(JoinText, crLf_writesEveryLineEndAsCrLfAndAddsNothing)
     }
 }
 
-// A caller that writes each piece takeUnchanged accepts itself, and feeds the others.
-std::string takenOrFed(std::string_view text, std::size_t size, int& taken)
+// A caller that writes the part of each piece takeUnchangedPart accepts itself (after what it
+// put out first), and feeds the others.
+std::string takenOrFed(std::string_view text, std::size_t size, int& taken,
+                       std::string* fed = nullptr)
 {
     std::string out;
     CrLfText converter;
     for (std::size_t pos = 0; pos < text.size(); pos += size) {
         const std::string_view piece = text.substr(pos, size);
-        if (converter.takeUnchanged(piece)) {
-            out.append(piece);
+        if (const auto part = converter.takeUnchangedPart(piece, out)) {
+            out.append(piece.substr(part->from, part->size));
             ++taken;
         } else {
             converter.feed(piece, out);
+            if (fed)
+                fed->append(piece);
         }
     }
     converter.finish(out);
@@ -76,7 +80,7 @@ std::string takenOrFed(std::string_view text, std::size_t size, int& taken)
     return out;
 }
 
-TEST(JoinText, takeUnchanged_acceptsOnlyPiecesThatFeedWouldWriteAsTheyAre)
+TEST(JoinText, takeUnchangedPart_acceptsOnlyPiecesThatFeedWouldWriteAsTheyAre)
 {
     const struct {
         std::string_view text;
@@ -89,6 +93,8 @@ TEST(JoinText, takeUnchanged_acceptsOnlyPiecesThatFeedWouldWriteAsTheyAre)
         {"\r\r\n\n\r"sv, false},
         {"a\r\n\rb\r\nc\r\n"sv, false},
         {"a\r\nb\r\nc\r\nd\r\n\r\n"sv, true},
+        {"\nb\r\n"sv, false},
+        {"a\r\nb\r"sv, true}, // the last CR is held, and written as CR LF at the end
     };
     for (const auto& c : cases) {
         std::string whole = crLfWhole(c.text);
@@ -101,6 +107,21 @@ TEST(JoinText, takeUnchanged_acceptsOnlyPiecesThatFeedWouldWriteAsTheyAre)
         for (std::size_t size = 1; size < c.text.size(); ++size)
             EXPECT_EQ(takenOrFed(c.text, size, taken), whole)
                 << std::string(c.text) << " in pieces of " << size;
+    }
+}
+
+TEST(JoinText, takeUnchangedPart_takesEveryPieceOfCrLfTextWhereverItIsCut)
+{
+    // Pieces cut between a CR and its LF are taken too, without their edges: the usual NC
+    // file is never converted in memory because of where a piece happened to end.
+    constexpr std::string_view text = "N1 G00 X1\r\nN2 G01 Y2\r\n\r\nN3 M30\r\n"sv;
+    // Only a piece that is nothing but the edges of line ends goes through feed.
+    for (std::size_t size = 1; size <= text.size(); ++size) {
+        int taken = 0;
+        std::string fed;
+        EXPECT_EQ(takenOrFed(text, size, taken, &fed), std::string(text)) << "pieces of " << size;
+        EXPECT_EQ(fed.find_first_not_of("\r\n"), std::string::npos) << "pieces of " << size;
+        EXPECT_GT(taken, 0) << "pieces of " << size;
     }
 }
 
