@@ -1,6 +1,7 @@
 #include "app/VorpelApp.h"
 
 #include "app/DeferredIconStyle.h"
+#include "app/FontConfigPreload.h"
 #include "app/ProgramWindows.h"
 #include "app/SessionEnd.h"
 #include "core/FileError.h"
@@ -48,6 +49,7 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
 
     // Before anything else: a SIGTERM during start-up must still end in the ordinary close.
     SessionEnd sessionEnd;
+    FontConfigPreload fontConfig;
     QApplication app(argc, argv);
     installDeferredIconStyle();
     // The standard dialogs and buttons in the program's language.
@@ -72,6 +74,7 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
         QStringList arguments = QApplication::arguments();
         if (!arguments.isEmpty())
             arguments.removeFirst();
+        fontConfig.wait();
         ProgramWindows windows(services, arguments, SecondaryWindows::OnFirstUse);
         sessionEnd.closeOnRequest(windows.Form1);
         windows.Form1.show();

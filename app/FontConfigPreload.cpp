@@ -1,0 +1,20 @@
+#include "app/FontConfigPreload.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace vorpel {
+
+FontConfigPreload::FontConfigPreload() : reader_([] { FcInit(); }) {}
+
+FontConfigPreload::~FontConfigPreload()
+{
+    wait();
+}
+
+void FontConfigPreload::wait()
+{
+    if (reader_.joinable())
+        reader_.join();
+}
+
+} // namespace vorpel
