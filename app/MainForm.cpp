@@ -28,13 +28,13 @@
 #include "platform/Codec.h"
 #include "platform/CommandBoundary.h"
 #include "platform/Dialogs.h"
-#include "platform/FileIo.h"
-#include "platform/FileNamespace.h"
-#include "platform/FileWriter.h"
 #include "platform/Fonts.h"
 #include "platform/ShellOpen.h"
 #include "platform/Shortcuts.h"
-#include "platform/UnusablePathError.h"
+#include "system/FileIo.h"
+#include "system/FileNamespace.h"
+#include "system/FileWriter.h"
+#include "system/UnusablePathError.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "app/ProgramIcon.h"
 
 #include "app/DeferredIcon.h"
-#include "platform/FileWriter.h"
+#include "system/FileWriter.h"
 
 #include <QApplication>
 #include <QFile>

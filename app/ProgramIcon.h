@@ -1,7 +1,7 @@
 #pragma once
 // The program's icon: built into the executable, used by every window, the version box and
 // the shortcuts the program writes.
-#include "platform/SystemCalls.h"
+#include "system/SystemCalls.h"
 
 #include <string>
 

@@ -8,17 +8,17 @@
 #include "core/IniDocument.h"
 #include "forms/ProgramDialogs.h"
 #include "platform/CommandBoundary.h"
-#include "platform/DriveMap.h"
-#include "platform/FileIo.h"
-#include "platform/FileNamespace.h"
-#include "platform/FileSizeSignal.h"
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
-#include "platform/ProgramLocation.h"
 #include "platform/QtTranslations.h"
 #include "platform/ScreenSaver.h"
 #include "platform/ShellOpen.h"
-#include "platform/SystemCalls.h"
+#include "system/DriveMap.h"
+#include "system/FileIo.h"
+#include "system/FileNamespace.h"
+#include "system/FileSizeSignal.h"
+#include "system/ProgramLocation.h"
+#include "system/SystemCalls.h"
 
 #include <QApplication>
 #include <QDir>

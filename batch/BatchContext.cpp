@@ -2,8 +2,8 @@
 
 #include "core/FileError.h"
 #include "core/Scan.h"
-#include "platform/CommandBoundary.h"
-#include "platform/FileNamespace.h"
+#include "system/FileErrorText.h"
+#include "system/FileNamespace.h"
 
 #include <cstring>
 
@@ -74,7 +74,7 @@ std::string systemReason(int cause)
 
 std::string fileErrorText(const FileError& error)
 {
-    std::string text = errorText(error).toStdString();
+    std::string text = fileErrorMessage(error);
     if (error.cause() != 0)
         text += "(" + systemReason(error.cause()) + ")";
     return text;

@@ -2,8 +2,8 @@
 #include "batch/BatchRun.h"
 
 #include "core/Scan.h"
-#include "platform/CopyEngine.h"
-#include "platform/FileNamespace.h"
+#include "system/CopyEngine.h"
+#include "system/FileNamespace.h"
 
 namespace vorpel {
 namespace {

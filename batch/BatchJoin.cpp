@@ -3,11 +3,11 @@
 
 #include "core/FileError.h"
 #include "core/Scan.h"
-#include "platform/FileNamespace.h"
-#include "platform/FileWriter.h"
-#include "platform/JoinFiles.h"
-#include "platform/JoinOutput.h"
-#include "platform/SystemCalls.h"
+#include "system/FileNamespace.h"
+#include "system/FileWriter.h"
+#include "system/JoinFiles.h"
+#include "system/JoinOutput.h"
+#include "system/SystemCalls.h"
 
 #include <optional>
 

@@ -1,73 +1,85 @@
 #include "batch/BatchReport.h"
 
-#include "platform/Codec.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "batch/JsonText.h"
+#include "core/Utf8Text.h"
+#include "system/Cp932Codec.h"
 
 namespace vorpel {
 namespace {
 
-QString pathValue(const std::string& programPath)
+std::string pathValue(const std::string& programPath)
 {
-    return decodeCp932(programPath);
+    return jsonString(terminalText(programPath));
 }
 
-QJsonArray pathArray(const std::vector<std::string>& programPaths)
+// The program's own UTF-8 texts (messages, the system's reasons) as a reader takes them: a
+// reason in another locale's encoding still gives valid JSON.
+std::string textValue(const std::string& utf8Text)
 {
-    QJsonArray array;
+    return jsonString(decodedUtf8(utf8Text));
+}
+
+std::string pathArray(const std::vector<std::string>& programPaths)
+{
+    std::vector<std::string> values;
+    values.reserve(programPaths.size());
     for (const std::string& path : programPaths)
-        array.append(pathValue(path));
-    return array;
+        values.push_back(pathValue(path));
+    return jsonArray(values);
+}
+
+std::int64_t count(std::uint64_t n)
+{
+    return static_cast<std::int64_t>(n);
 }
 
 } // namespace
 
 std::string terminalText(const std::string& programPath)
 {
-    if (std::optional<std::string> utf8 = cp932ToUtf8(programPath))
-        return std::move(*utf8);
-    return decodeCp932(programPath).toStdString();
+    // Decoding never fails: a byte that forms no character decodes to its raw-byte code point.
+    return cp932ToUtf8(programPath).value_or(std::string());
 }
 
 std::string batchReportJson(const BatchReport& report, int exitCode)
 {
-    QJsonObject object;
-    object["command"] = QString::fromStdString(report.command);
-    object["list"] = pathValue(report.list);
+    JsonObject object;
+    object.setJson("command", textValue(report.command));
+    object.setJson("list", pathValue(report.list));
     if (!report.target.empty())
-        object["target"] = pathValue(report.target);
-    object["files"] = static_cast<qint64>(report.files);
-    object["found"] = static_cast<qint64>(report.found);
-    object["missing"] = static_cast<qint64>(report.missing.size());
-    object["copied"] = static_cast<qint64>(report.copied);
-    object["failed"] = static_cast<qint64>(report.failed.size());
-    object["bytes"] = static_cast<qint64>(report.bytes);
+        object.setJson("target", pathValue(report.target));
+    object.setInteger("files", count(report.files));
+    object.setInteger("found", count(report.found));
+    object.setInteger("missing", count(report.missing.size()));
+    object.setInteger("copied", count(report.copied));
+    object.setInteger("failed", count(report.failed.size()));
+    object.setInteger("bytes", count(report.bytes));
     if (report.command == "copy")
-        object["kept"] = static_cast<qint64>(report.kept.size());
+        object.setInteger("kept", count(report.kept.size()));
     if (report.command == "join") {
-        object["joined"] = static_cast<qint64>(report.joined);
-        object["emptyText"] = static_cast<qint64>(report.emptyText.size());
+        object.setInteger("joined", count(report.joined));
+        object.setInteger("emptyText", count(report.emptyText.size()));
     }
-    object["missingFiles"] = pathArray(report.missing);
-    QJsonArray failed;
+    object.setJson("missingFiles", pathArray(report.missing));
+    std::vector<std::string> failed;
     for (const BatchFailure& failure : report.failed) {
-        QJsonObject entry;
-        entry["path"] = pathValue(failure.path);
-        entry["reason"] = QString::fromStdString(failure.reason);
-        failed.append(entry);
+        JsonObject entry;
+        entry.setJson("path", pathValue(failure.path));
+        entry.setJson("reason", textValue(failure.reason));
+        failed.push_back(entry.text());
     }
-    object["failedFiles"] = failed;
+    object.setJson("failedFiles", jsonArray(failed));
     if (report.command == "copy")
-        object["keptFiles"] = pathArray(report.kept);
+        object.setJson("keptFiles", pathArray(report.kept));
     if (report.command == "join")
-        object["emptyTextFiles"] = pathArray(report.emptyText);
-    object["error"] =
-        report.error.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(report.error));
-    object["interrupted"] = report.interrupted;
-    object["exitCode"] = exitCode;
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
+        object.setJson("emptyTextFiles", pathArray(report.emptyText));
+    if (report.error.empty())
+        object.setNull("error");
+    else
+        object.setJson("error", textValue(report.error));
+    object.setBool("interrupted", report.interrupted);
+    object.setInteger("exitCode", exitCode);
+    return object.text() + "\n";
 }
 
 } // namespace vorpel

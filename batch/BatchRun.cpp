@@ -6,16 +6,16 @@
 #include "core/FileError.h"
 #include "core/IniDocument.h"
 #include "core/LinkText.h"
-#include "platform/Codec.h"
-#include "platform/DriveMap.h"
-#include "platform/FileIo.h"
-#include "platform/FileNamespace.h"
-#include "platform/FileSizeSignal.h"
-#include "platform/ProgramLocation.h"
-#include "platform/SystemCalls.h"
-#include "platform/UnusablePathError.h"
+#include "system/Cp932Codec.h"
+#include "system/DriveMap.h"
+#include "system/FileIo.h"
+#include "system/FileNamespace.h"
+#include "system/FileSizeSignal.h"
+#include "system/HomeFolder.h"
+#include "system/ProgramLocation.h"
+#include "system/SystemCalls.h"
+#include "system/UnusablePathError.h"
 
-#include <QDir>
 #include <clocale>
 #include <exception>
 #include <iostream>
@@ -184,7 +184,7 @@ int runBatchProcess(int argc, char** argv)
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const BatchEnvironment env{system,
                                ProgramLocation::current().executablePath,
-                               QDir::homePath().toStdString(),
+                               homeFolder(),
                                std::cout,
                                std::cerr,
                                ::isatty(STDERR_FILENO) == 1,

@@ -1,10 +1,10 @@
 #pragma once
 // The program's own services over a file namespace, for the benchmarks that build its windows.
 #include "forms/ProgramDialogs.h"
-#include "platform/FileNamespace.h"
 #include "platform/ScreenSaver.h"
 #include "platform/Services.h"
 #include "platform/ShellOpen.h"
+#include "system/FileNamespace.h"
 
 #include <filesystem>
 

@@ -9,11 +9,11 @@
 #include "core/JoinRules.h"
 #include "core/Scan.h"
 #include "forms/Plus.h"
-#include "platform/DriveMap.h"
-#include "platform/FileIdentity.h"
-#include "platform/FileNamespace.h"
 #include "platform/Fonts.h"
-#include "platform/SystemCalls.h"
+#include "system/DriveMap.h"
+#include "system/FileIdentity.h"
+#include "system/FileNamespace.h"
+#include "system/SystemCalls.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -2,10 +2,10 @@
 // folder, each way timed several times from a clean page cache state; the best runs are
 // compared. Target: at most 1.25 x cp.
 #include "BenchTable.h"
-#include "platform/CopyEngine.h"
-#include "platform/DriveMap.h"
-#include "platform/FileNamespace.h"
-#include "platform/SystemCalls.h"
+#include "system/CopyEngine.h"
+#include "system/DriveMap.h"
+#include "system/FileNamespace.h"
+#include "system/SystemCalls.h"
 
 #include <chrono>
 #include <cstdio>

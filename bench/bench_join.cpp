@@ -9,13 +9,13 @@
 #include "forms/TextFileLoader.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
-#include "platform/DriveMap.h"
-#include "platform/FileNamespace.h"
-#include "platform/JoinFiles.h"
 #include "platform/ScreenSaver.h"
 #include "platform/Services.h"
 #include "platform/ShellOpen.h"
-#include "platform/SystemCalls.h"
+#include "system/DriveMap.h"
+#include "system/FileNamespace.h"
+#include "system/JoinFiles.h"
+#include "system/SystemCalls.h"
 
 #include <QApplication>
 #include <QComboBox>

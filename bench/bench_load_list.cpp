@@ -5,11 +5,11 @@
 #include "app/ProgramWindows.h"
 #include "core/LinkText.h"
 #include "platform/Codec.h"
-#include "platform/DriveMap.h"
-#include "platform/FileIo.h"
-#include "platform/FileNamespace.h"
 #include "platform/Fonts.h"
-#include "platform/SystemCalls.h"
+#include "system/DriveMap.h"
+#include "system/FileIo.h"
+#include "system/FileNamespace.h"
+#include "system/SystemCalls.h"
 
 #include <QApplication>
 #include <QListView>

@@ -6,10 +6,10 @@
 #include "BenchTable.h"
 #include "app/ProgramWindows.h"
 #include "forms/EditForm.h"
-#include "platform/DriveMap.h"
-#include "platform/FileNamespace.h"
 #include "platform/Fonts.h"
-#include "platform/SystemCalls.h"
+#include "system/DriveMap.h"
+#include "system/FileNamespace.h"
+#include "system/SystemCalls.h"
 #include "ui_MainForm.h"
 
 #include <QApplication>

@@ -9,11 +9,11 @@
 //   bench_memory join IN OUT     one join of IN into OUT; prints "VmRSS VmHWM" in kB
 #include "BenchTable.h"
 #include "app/VorpelApp.h"
-#include "platform/DriveMap.h"
-#include "platform/FileNamespace.h"
-#include "platform/JoinFiles.h"
-#include "platform/JoinOutput.h"
-#include "platform/SystemCalls.h"
+#include "system/DriveMap.h"
+#include "system/FileNamespace.h"
+#include "system/JoinFiles.h"
+#include "system/JoinOutput.h"
+#include "system/SystemCalls.h"
 
 #include <QApplication>
 #include <QMainWindow>

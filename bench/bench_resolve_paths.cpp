@@ -2,9 +2,9 @@
 // host names are in lower case, looked up with and without the per-command folder cache; and
 // the same without the cache where the names on the disk are in the case the paths give, which
 // costs one stat each (against a bare stat() of the same files, in the summary table).
-#include "platform/DriveMap.h"
-#include "platform/FileNamespace.h"
-#include "platform/SystemCalls.h"
+#include "system/DriveMap.h"
+#include "system/FileNamespace.h"
+#include "system/SystemCalls.h"
 
 #include "BenchTable.h"
 

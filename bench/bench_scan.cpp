@@ -3,9 +3,9 @@
 // the case the lines give (target at most 2 x stat) and once in the other case (at most 3 x).
 #include "BenchTable.h"
 #include "core/Scan.h"
-#include "platform/DriveMap.h"
-#include "platform/FileNamespace.h"
-#include "platform/SystemCalls.h"
+#include "system/DriveMap.h"
+#include "system/FileNamespace.h"
+#include "system/SystemCalls.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,11 +9,11 @@
 #include "forms/WindowLook.h"
 #include "platform/Codec.h"
 #include "platform/CommandBoundary.h"
-#include "platform/CopyEngine.h"
 #include "platform/Dialogs.h"
-#include "platform/FileNamespace.h"
 #include "platform/QtCopyUi.h"
 #include "platform/Services.h"
+#include "system/CopyEngine.h"
+#include "system/FileNamespace.h"
 #include "ui_AllCopy.h"
 
 #include <QShowEvent>

@@ -5,8 +5,8 @@
 #include "platform/ByteMarkTextEdit.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
-#include "platform/File.h"
-#include "platform/SystemCalls.h"
+#include "system/File.h"
+#include "system/SystemCalls.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -8,9 +8,9 @@
 #include "forms/WindowLook.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
-#include "platform/FileNamespace.h"
 #include "platform/Fonts.h"
 #include "platform/Services.h"
+#include "system/FileNamespace.h"
 #include "ui_CopyForm.h"
 
 #include <QCloseEvent>

@@ -7,11 +7,11 @@
 #include "platform/Codec.h"
 #include "platform/CommandBoundary.h"
 #include "platform/Dialogs.h"
-#include "platform/FileIo.h"
-#include "platform/FileNamespace.h"
-#include "platform/FileWriter.h"
 #include "platform/Fonts.h"
 #include "platform/Services.h"
+#include "system/FileIo.h"
+#include "system/FileNamespace.h"
+#include "system/FileWriter.h"
 #include "ui_EditForm.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 
 #include "forms/AnswerCode.h"
 #include "platform/Dialogs.h"
-#include "platform/JoinFiles.h"
 #include "platform/Services.h"
+#include "system/JoinFiles.h"
 
 namespace vorpel {
 

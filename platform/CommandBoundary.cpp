@@ -1,6 +1,6 @@
 #include "platform/CommandBoundary.h"
 
-#include "platform/Codec.h"
+#include "system/FileErrorText.h"
 
 #include <exception>
 #include <new>
@@ -9,12 +9,7 @@ namespace vorpel {
 
 QString errorText(const FileError& error)
 {
-    QString text = QString::fromStdString(error.messageTemplate());
-    // Only the template's own "%s" is replaced: a path that itself holds "%s" stays as it is.
-    const qsizetype at = text.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        text.replace(at, 2, decodeCp932(error.path()));
-    return text;
+    return QString::fromStdString(fileErrorMessage(error));
 }
 
 namespace {

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace vorpel {
 
-// The error's message template with its "%s" replaced by the path, decoded from code page 932.
+// The error's message template with its "%s" replaced by the path (fileErrorMessage).
 QString errorText(const FileError& error);
 
 // Runs a command. A FileError, another std::exception or anything else that escapes it is

@@ -6,8 +6,8 @@
 // error box of the copy is open (its appearance waits until the box is answered), and a box
 // raised while the progress window is up stands above it, so every box can be answered with
 // the mouse and the keys whenever it appears.
-#include "platform/CopyEngine.h"
 #include "platform/CopyProgressWindow.h"
+#include "system/CopyEngine.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -4,8 +4,8 @@
 #include "core/FileError.h"
 #include "core/IniDocument.h"
 #include "core/Pacing.h"
-#include "platform/ProgramLocation.h"
 #include "platform/Shortcuts.h"
+#include "system/ProgramLocation.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "core/DesktopEntry.h"
 #include "core/PlainText.h"
-#include "platform/FileWriter.h"
+#include "system/FileWriter.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -3,7 +3,7 @@
 // desktop entry. Kind 1 lies in the user's desktop folder; kind 2 in the user's applications
 // folder, where file managers list the program under "Open With" for a file, which then arrives
 // as the program's first argument.
-#include "platform/SystemCalls.h"
+#include "system/SystemCalls.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build make pkg-config
+  g++ binutils cmake ninja-build make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 qt6-gtk-platformtheme libfontconfig-dev
   qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev

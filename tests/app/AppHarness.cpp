@@ -2,7 +2,7 @@
 
 #include "core/Pacing.h"
 #include "forms/ProgramDialogs.h"
-#include "platform/FileIo.h"
+#include "system/FileIo.h"
 
 namespace vorpel::test {
 

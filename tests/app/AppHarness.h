@@ -2,9 +2,9 @@
 // The whole program in one process, against a temporary tree: drive C: is <tree>/c, the
 // executable "lives" in <tree>/bin, and every question goes to scripted dialogs.
 #include "app/ProgramWindows.h"
-#include "platform/DriveMap.h"
-#include "platform/FileNamespace.h"
 #include "platform/Services.h"
+#include "system/DriveMap.h"
+#include "system/FileNamespace.h"
 #include "tests/support/FakeScreenSaver.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/RecordingShellOpen.h"

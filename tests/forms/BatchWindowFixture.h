@@ -4,9 +4,9 @@
 // dialogs, a fake screen saver, a stand-in main window whose LoadTextFile is the real one, and
 // no pauses.
 #include "core/FileError.h"
-#include "platform/DriveMap.h"
-#include "platform/FileNamespace.h"
 #include "platform/Services.h"
+#include "system/DriveMap.h"
+#include "system/FileNamespace.h"
 #include "tests/forms/FakeMainWindow.h"
 #include "tests/support/FakeScreenSaver.h"
 #include "tests/support/FaultySystemCalls.h"

@@ -1,7 +1,7 @@
 #include "tests/forms/FakeMainWindow.h"
 
 #include "core/JoinRules.h"
-#include "platform/JoinFiles.h"
+#include "system/JoinFiles.h"
 
 namespace vorpel::test {
 

@@ -1,7 +1,7 @@
 #include "forms/TextFileLoader.h"
 #include "core/JoinRules.h"
 #include "core/TextBuffer.h"
-#include "platform/JoinFiles.h"
+#include "system/JoinFiles.h"
 #include "tests/forms/BatchWindowFixture.h"
 
 #include <gmock/gmock.h>

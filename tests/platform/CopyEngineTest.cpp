@@ -1,6 +1,6 @@
-#include "platform/CopyEngine.h"
+#include "system/CopyEngine.h"
 
-#include "platform/FileNamespace.h"
+#include "system/FileNamespace.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
 

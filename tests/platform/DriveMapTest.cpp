@@ -1,4 +1,4 @@
-#include "platform/DriveMap.h"
+#include "system/DriveMap.h"
 
 #include "core/IniDocument.h"
 

@@ -1,6 +1,6 @@
-#include "platform/FileIdentity.h"
+#include "system/FileIdentity.h"
 
-#include "platform/SystemCalls.h"
+#include "system/SystemCalls.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>

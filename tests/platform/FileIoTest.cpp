@@ -1,4 +1,4 @@
-#include "platform/FileIo.h"
+#include "system/FileIo.h"
 
 #include "core/FileError.h"
 #include "tests/support/FaultySystemCalls.h"

@@ -1,7 +1,7 @@
-#include "platform/FileNamespace.h"
+#include "system/FileNamespace.h"
 
 #include "platform/Codec.h"
-#include "platform/UnusablePathError.h"
+#include "system/UnusablePathError.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
 

@@ -3,11 +3,11 @@
 // reported, with the old file whole and no temporary left. Each test runs the writes in a child
 // process, where the limit is set: a child killed by the signal shows the fault.
 #include "core/FileError.h"
-#include "platform/CopyEngine.h"
-#include "platform/FileIo.h"
-#include "platform/FileNamespace.h"
-#include "platform/FileSizeSignal.h"
-#include "platform/JoinOutput.h"
+#include "system/CopyEngine.h"
+#include "system/FileIo.h"
+#include "system/FileNamespace.h"
+#include "system/FileSizeSignal.h"
+#include "system/JoinOutput.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>

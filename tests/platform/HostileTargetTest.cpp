@@ -3,10 +3,10 @@
 // writer, by every way of writing: the replacement (settings, NAME.lst, lists), the join's
 // output written in place, and the copy; the target stays as it was and nothing blocks.
 #include "core/FileError.h"
-#include "platform/CopyEngine.h"
-#include "platform/FileNamespace.h"
-#include "platform/FileWriter.h"
-#include "platform/JoinOutput.h"
+#include "system/CopyEngine.h"
+#include "system/FileNamespace.h"
+#include "system/FileWriter.h"
+#include "system/JoinOutput.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
 

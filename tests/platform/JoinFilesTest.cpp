@@ -1,11 +1,11 @@
-#include "platform/JoinFiles.h"
+#include "system/JoinFiles.h"
 
 #include "core/FileError.h"
 #include "core/JoinRules.h"
 #include "core/TextBuffer.h"
-#include "platform/DriveMap.h"
-#include "platform/FileNamespace.h"
-#include "platform/JoinOutput.h"
+#include "system/DriveMap.h"
+#include "system/FileNamespace.h"
+#include "system/JoinOutput.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
 

@@ -1,4 +1,4 @@
-#include "platform/JoinOutput.h"
+#include "system/JoinOutput.h"
 
 #include "core/FileError.h"
 #include "tests/support/FaultySystemCalls.h"

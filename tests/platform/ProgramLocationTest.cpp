@@ -1,4 +1,4 @@
-#include "platform/ProgramLocation.h"
+#include "system/ProgramLocation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "platform/QtCopyUi.h"
 
 #include "platform/CopyProgressWindow.h"
-#include "platform/DriveMap.h"
-#include "platform/FileNamespace.h"
 #include "platform/QtDialogs.h"
-#include "platform/SystemCalls.h"
+#include "system/DriveMap.h"
+#include "system/FileNamespace.h"
+#include "system/SystemCalls.h"
 #include "tests/support/KeyboardUser.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempTree.h"

@@ -1,8 +1,8 @@
 // Temporary files of the writer's own naming that a killed run left in a folder are removed at
 // the next write into that folder; anything that may still be in use, or is not ours, stays.
-#include "platform/CopyEngine.h"
-#include "platform/FileNamespace.h"
-#include "platform/FileWriter.h"
+#include "system/CopyEngine.h"
+#include "system/FileNamespace.h"
+#include "system/FileWriter.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
 

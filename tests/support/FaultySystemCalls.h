@@ -3,7 +3,7 @@
 // or counted. It makes the failures a test cannot provoke on a real file system (tests run as
 // root, which ignores permission bits, and no disk fills up on request), and keeps every
 // relative path inside the test's tree. Every field left at its default lets the real call run.
-#include "platform/SystemCalls.h"
+#include "system/SystemCalls.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "platform/File.h"
+#include "system/File.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "platform/AtomicFileCopy.h"
+#include "system/AtomicFileCopy.h"
 
-#include "platform/File.h"
-#include "platform/FileWriter.h"
-#include "platform/SystemCalls.h"
+#include "system/File.h"
+#include "system/FileWriter.h"
+#include "system/SystemCalls.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -16,8 +16,8 @@
 //
 // Every function answers 0 or the errno of the failure; writeFileAtomically throws the program's
 // FileError instead, for the commands whose boundary shows it.
-#include "platform/File.h"
-#include "platform/SystemCalls.h"
+#include "system/File.h"
+#include "system/SystemCalls.h"
 
 #include <cerrno>
 #include <optional>

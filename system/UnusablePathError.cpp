@@ -1,4 +1,4 @@
-#include "platform/UnusablePathError.h"
+#include "system/UnusablePathError.h"
 
 namespace vorpel {
 namespace {

@@ -3,8 +3,8 @@
 // system the way Windows would have understood them: drive map, "\" and "/" separators, "." and
 // ".." folded, trailing blanks and dots ignored, names compared ignoring case (exact match
 // first), regular-file test. Host paths are UTF-8.
-#include "platform/DriveMap.h"
-#include "platform/SystemCalls.h"
+#include "system/DriveMap.h"
+#include "system/SystemCalls.h"
 
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "platform/FileNamespace.h"
+#include "system/FileNamespace.h"
 
 #include "core/Cp932Text.h"
-#include "platform/Codec.h"
-#include "platform/DirectoryCache.h"
-#include "platform/UnusablePathError.h"
+#include "system/Cp932Codec.h"
+#include "system/DirectoryCache.h"
+#include "system/UnusablePathError.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,7 +6,7 @@
 //
 // Writing a file the user keeps goes through FileWriter.h, not through open() here: that is
 // where the temporary file, the replacement and the checks before a write live.
-#include "platform/SystemCalls.h"
+#include "system/SystemCalls.h"
 
 #include <cstddef>
 #include <string>

@@ -3,10 +3,10 @@
 // the callers that read a file and write it back.
 #include "core/FileError.h"
 #include "core/IniDocument.h"
-#include "platform/File.h"
-#include "platform/FileNamespace.h"
-#include "platform/FileWriter.h"
-#include "platform/SystemCalls.h"
+#include "system/File.h"
+#include "system/FileNamespace.h"
+#include "system/FileWriter.h"
+#include "system/SystemCalls.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/FileWriter.h"
+#include "system/FileWriter.h"
 
 #include "core/FileError.h"
 

@@ -1,8 +1,8 @@
-#include "platform/JoinOutput.h"
+#include "system/JoinOutput.h"
 
 #include "core/FileError.h"
-#include "platform/FileWriter.h"
-#include "platform/SystemCalls.h"
+#include "system/FileWriter.h"
+#include "system/SystemCalls.h"
 
 #include <algorithm>
 

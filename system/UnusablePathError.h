@@ -2,7 +2,7 @@
 // A host path coming in (command line, dialog, drop, folder browser) that the program cannot
 // name: shown at the command's boundary like any other error, and nothing is loaded, created or
 // written for it.
-#include "platform/FileNamespace.h"
+#include "system/FileNamespace.h"
 
 #include <stdexcept>
 #include <string>

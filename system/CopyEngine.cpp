@@ -1,13 +1,13 @@
-#include "platform/CopyEngine.h"
+#include "system/CopyEngine.h"
 
 #include "core/Cp932Text.h"
-#include "platform/AtomicFileCopy.h"
-#include "platform/Codec.h"
-#include "platform/DirectoryCache.h"
-#include "platform/FileIdentity.h"
-#include "platform/FileNamespace.h"
-#include "platform/FileWriter.h"
-#include "platform/SystemCalls.h"
+#include "system/AtomicFileCopy.h"
+#include "system/Cp932Codec.h"
+#include "system/DirectoryCache.h"
+#include "system/FileIdentity.h"
+#include "system/FileNamespace.h"
+#include "system/FileWriter.h"
+#include "system/SystemCalls.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,13 +1,13 @@
-#include "platform/JoinFiles.h"
+#include "system/JoinFiles.h"
 
 #include "core/FileError.h"
 #include "core/JoinRules.h"
 #include "core/JoinText.h"
 #include "core/PlainText.h"
 #include "core/TextBuffer.h"
-#include "platform/FileIdentity.h"
-#include "platform/FileIo.h"
-#include "platform/FileNamespace.h"
+#include "system/FileIdentity.h"
+#include "system/FileIo.h"
+#include "system/FileNamespace.h"
 
 #include <algorithm>
 #include <cerrno>

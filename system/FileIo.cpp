@@ -1,8 +1,8 @@
-#include "platform/FileIo.h"
+#include "system/FileIo.h"
 
 #include "core/FileError.h"
-#include "platform/Codec.h"
-#include "platform/File.h"
+#include "system/Cp932Codec.h"
+#include "system/File.h"
 
 #include <cerrno>
 #include <new>

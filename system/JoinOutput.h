@@ -3,8 +3,8 @@
 // openForOverwrite), then each file's text appended in order. The texts are stored by a thread of
 // its own, so that the next file is read and checked while the one before is being written.
 // Whatever has been appended stays when a later step fails.
-#include "platform/File.h"
-#include "platform/JoinFiles.h"
+#include "system/File.h"
+#include "system/JoinFiles.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // Folder listings kept for the length of one command: the scan, copy and join look up thousands
 // of paths in the same few folders, and each folder should be read once.
-#include "platform/SystemCalls.h"
+#include "system/SystemCalls.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "platform/DriveMap.h"
+#include "system/DriveMap.h"
 
 #include "core/IniDocument.h"
-#include "platform/Codec.h"
+#include "system/Cp932Codec.h"
 
 namespace vorpel {
 namespace {

@@ -1,7 +1,7 @@
-#include "platform/DirectoryCache.h"
+#include "system/DirectoryCache.h"
 
 #include "core/Cp932Text.h"
-#include "platform/Codec.h"
+#include "system/Cp932Codec.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "platform/FileIdentity.h"
+#include "system/FileIdentity.h"
 
-#include "platform/FileNamespace.h"
-#include "platform/SystemCalls.h"
+#include "system/FileNamespace.h"
+#include "system/SystemCalls.h"
 
 namespace vorpel {
 
