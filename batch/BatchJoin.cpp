@@ -25,9 +25,10 @@ public:
     }
     void appendUnchanged(UnchangedPiece piece) override
     {
-        bytes += piece.bytes.size();
+        bytes += piece.size;
         inner_.appendUnchanged(std::move(piece));
     }
+    bool copiesFromInput() const override { return inner_.copiesFromInput(); }
     std::string recycledBuffer() override { return inner_.recycledBuffer(); }
     std::string recycledPiece(std::size_t size) override { return inner_.recycledPiece(size); }
     void recycle(std::string storage) override { inner_.recycle(std::move(storage)); }

@@ -27,6 +27,20 @@ int File::read(char* buffer, std::size_t size, std::size_t& got)
     return sys_.readFile(fd_, buffer, size, got);
 }
 
+int File::readFullyAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got)
+{
+    got = 0;
+    while (got < size) {
+        std::size_t piece = 0;
+        if (const int error = sys_.readFileAt(fd_, offset + got, buffer + got, size - got, piece))
+            return error;
+        if (piece == 0)
+            break;
+        got += piece;
+    }
+    return 0;
+}
+
 int File::readFully(char* buffer, std::size_t size, std::size_t& got)
 {
     got = 0;

@@ -33,6 +33,9 @@ public:
     int read(char* buffer, std::size_t size, std::size_t& got);
     // Reads until size bytes are in or the file ends; got says how many arrived.
     int readFully(char* buffer, std::size_t size, std::size_t& got);
+    // The same from offset, the file's own offset unchanged: for a thread that reads a part of
+    // a file another thread is reading on from its offset.
+    int readFullyAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got);
     // Writes every byte, handed to the system in pieces of at most kWritePiece. A write that
     // makes no progress and reports no error is EIO: it is never retried for ever.
     int writeAll(std::string_view bytes);

@@ -113,6 +113,7 @@ void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_vi
     PieceWriter writer(output);
     CrLfText text;
     std::string piece;
+    const bool fromInput = output.copiesFromInput();
     {
         PieceReader reader(files.system(), *hostPath, std::string(programPath));
         // What is left of a small file is read into a piece of about its size (one more byte
@@ -139,11 +140,20 @@ void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_vi
                     writer.flush();
                     if (!edge.empty())
                         output.append(std::move(edge));
-                    piece.resize(part->from + part->size);
-                    piece.erase(0, part->from);
-                    output.appendUnchanged(
-                        {std::move(piece), reader.file(), reader.lastOffset() + part->from});
-                    piece = pieceFrom(reader.lastOffset() + got);
+                    UnchangedPiece unchanged{std::string(), reader.file(),
+                                             reader.lastOffset() + part->from, part->size,
+                                             std::string(programPath)};
+                    if (fromInput) {
+                        // The output copies it from the input: the next piece is read into
+                        // the same storage.
+                        output.appendUnchanged(std::move(unchanged));
+                    } else {
+                        piece.resize(part->from + part->size);
+                        piece.erase(0, part->from);
+                        unchanged.bytes = std::move(piece);
+                        output.appendUnchanged(std::move(unchanged));
+                        piece = pieceFrom(reader.lastOffset() + got);
+                    }
                 } else {
                     writer.makeRoom(JoinSink::convertedRoom(textPart.size()));
                     text.feed(textPart, writer.out());

@@ -16,12 +16,15 @@ class File;
 class FileNamespace;
 class TextBuffer;
 
-// A piece of an input file whose text goes to the output exactly as it was read: bytes holds
-// it, and input, still open, holds it from offset on.
+// A piece of an input file whose text goes to the output exactly as it was read: input, still
+// open, holds it from offset on, size bytes. bytes holds the piece as read, or is empty for a
+// sink that copies from the input itself (JoinSink::copiesFromInput).
 struct UnchangedPiece {
     std::string bytes;
     std::shared_ptr<File> input;
     std::uint64_t offset = 0;
+    std::size_t size = 0;
+    std::string inputPath; // the input's program path, for a message about it
 };
 
 // Where the joined texts go.
@@ -34,6 +37,10 @@ public:
     // nearly all of a join: a sink that writes a file may copy the piece from the input inside
     // the kernel rather than write it back from memory.
     virtual void appendUnchanged(UnchangedPiece piece) { append(std::move(piece.bytes)); }
+    // True when appendUnchanged needs only where the piece lies in its input, not its bytes:
+    // the reader then reads the next piece into the same storage, which stays in the
+    // processor's cache, instead of handing storage after storage to the writer.
+    virtual bool copiesFromInput() const { return false; }
     // Storage of a text already written, to read the next file into (empty).
     virtual std::string recycledBuffer() = 0;
     // The same, holding at least size bytes whose values do not matter, to read a piece into

@@ -5,6 +5,7 @@
 #include "system/SystemCalls.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace vorpel {
 
@@ -34,6 +35,7 @@ void JoinOutput::startWriter()
     // bytes written.
     EntryStatus opened;
     kernelCopies_ = file_.status(opened) == 0 && opened.kind == EntryKind::File;
+    copiesFromInput_ = kernelCopies_;
     writer_ = std::thread([this] { writeQueued(); });
 }
 
@@ -44,7 +46,8 @@ JoinOutput::~JoinOutput()
 
 void JoinOutput::append(std::string text)
 {
-    enqueue({std::move(text), nullptr, 0});
+    const std::size_t size = text.size();
+    enqueue({std::move(text), nullptr, 0, size, std::string()});
 }
 
 void JoinOutput::appendUnchanged(UnchangedPiece piece)
@@ -54,14 +57,22 @@ void JoinOutput::appendUnchanged(UnchangedPiece piece)
 
 void JoinOutput::enqueue(UnchangedPiece item)
 {
-    if (item.bytes.empty())
+    if (item.size == 0)
         return;
+    const bool text = !item.bytes.empty();
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !queued_ || error_ != 0; });
-    if (error_ != 0)
-        throw FileError::cannotWrite(programPath_, error_);
-    queued_ = std::move(item);
+    changed_.wait(
+        lock, [&] { return failure_ || (queued_.size() < kMostQueued && !(text && textQueued_)); });
+    throwIfFailed();
+    textQueued_ = textQueued_ || text;
+    queued_.push_back(std::move(item));
     changed_.notify_all();
+}
+
+void JoinOutput::throwIfFailed() const
+{
+    if (failure_)
+        throw *failure_;
 }
 
 std::string JoinOutput::recycledBuffer()
@@ -108,8 +119,7 @@ void JoinOutput::close()
 {
     stopWriter();
     const int closeError = ownFile_.close(); // a caller's file is closed by the caller
-    if (error_ != 0)
-        throw FileError::cannotWrite(programPath_, error_);
+    throwIfFailed();
     if (closeError != 0)
         throw FileError::cannotWrite(programPath_, closeError);
 }
@@ -133,37 +143,43 @@ void JoinOutput::writeQueued()
         {
             std::unique_lock lock(mutex_);
             // What is queued is written before stopping: it was appended.
-            changed_.wait(lock, [this] { return queued_ || stopping_; });
-            if (!queued_)
+            changed_.wait(lock, [this] { return !queued_.empty() || stopping_; });
+            if (queued_.empty())
                 return;
-            item = std::move(*queued_);
-            queued_.reset();
+            item = std::move(queued_.front());
+            queued_.pop_front();
+            if (!item.bytes.empty())
+                textQueued_ = false;
             changed_.notify_all();
-            if (error_ != 0)
+            if (failure_)
                 continue; // nothing after a failure
         }
-        const std::string& text = item.bytes;
-        const int error = item.input && kernelCopies_ ? copyInKernel(item) : file_.writeAll(text);
-        item.input.reset(); // the last holder closes the input here
-        if (error == 0 && storeAsWritten_) // advice only: a failure changes nothing
-            file_.system().startWriteback(file_.descriptor(), written_, text.size());
-        written_ += text.size();
+        std::optional<FileError> inputFailure;
+        const int error =
+            item.bytes.empty() ? copyFromInput(item, inputFailure) : file_.writeAll(item.bytes);
+        item.input.reset();                                 // the last holder closes the input here
+        if (error == 0 && !inputFailure && storeAsWritten_) // advice only
+            file_.system().startWriteback(file_.descriptor(), written_, item.size);
+        written_ += item.size;
         recycle(std::move(item.bytes));
-        const std::lock_guard lock(mutex_);
-        if (error != 0 && error_ == 0)
-            error_ = error;
-        changed_.notify_all();
+        if (error != 0 || inputFailure) {
+            const std::lock_guard lock(mutex_);
+            if (!failure_)
+                failure_ = inputFailure ? std::move(*inputFailure)
+                                        : FileError::cannotWrite(programPath_, error);
+            changed_.notify_all();
+        }
     }
 }
 
-int JoinOutput::copyInKernel(const UnchangedPiece& piece)
+int JoinOutput::copyFromInput(const UnchangedPiece& piece, std::optional<FileError>& inputFailure)
 {
     SystemCalls& sys = file_.system();
     std::size_t done = 0;
-    while (done < piece.bytes.size()) {
+    while (kernelCopies_ && done < piece.size) {
         std::size_t copied = 0;
         const int error = sys.copyRangeAt(piece.input->descriptor(), piece.offset + done,
-                                          file_.descriptor(), piece.bytes.size() - done, copied);
+                                          file_.descriptor(), piece.size - done, copied);
         if (error != 0 && !kernelCopyDeclined(error))
             return error; // a full disk, an I/O error: as a failed write
         if (error != 0) {
@@ -171,11 +187,25 @@ int JoinOutput::copyInKernel(const UnchangedPiece& piece)
             break;
         }
         if (copied == 0)
-            break; // the input is shorter now than when it was read
+            break; // the input is shorter now than when it was read: told below
         done += copied;
     }
-    // The bytes as they were read, for whatever the kernel did not copy.
-    return file_.writeAll(std::string_view(piece.bytes).substr(done));
+    // What the kernel did not copy is read from the input again, a piece at a time.
+    while (done < piece.size) {
+        readBack_.resize(std::min(piece.size - done, kJoinPiece));
+        std::size_t got = 0;
+        const int readError =
+            piece.input->readFullyAt(piece.offset + done, readBack_.data(), readBack_.size(), got);
+        if (readError != 0 || got == 0) {
+            // Cut short since it was read and checked: the rest of its bytes are gone.
+            inputFailure = FileError::cannotOpen(piece.inputPath, readError != 0 ? readError : EIO);
+            return 0;
+        }
+        if (const int error = file_.writeAll(std::string_view(readBack_.data(), got)))
+            return error;
+        done += got;
+    }
+    return 0;
 }
 
 } // namespace vorpel

@@ -3,11 +3,13 @@
 // openForOverwrite), then each file's text appended in order. The texts are stored by a thread of
 // its own, so that the next file is read and checked while the one before is being written.
 // Whatever has been appended stays when a later step fails.
+#include "core/FileError.h"
 #include "system/File.h"
 #include "system/JoinFiles.h"
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,28 +30,35 @@ public:
     JoinOutput(const JoinOutput&) = delete;
     JoinOutput& operator=(const JoinOutput&) = delete;
 
-    // Queues text to be written after everything appended before; waits while one text is
-    // still queued. Throws FileError::cannotWrite when an earlier write has failed: nothing is
-    // written after a failure.
+    // Queues text to be written after everything appended before; waits while a text is still
+    // queued. Throws the failure of an earlier write (FileError::cannotWrite) or of an input
+    // (FileError::cannotOpen): nothing is written after a failure.
     void append(std::string text) override;
-    // Queued like append; the writer copies the piece from its input inside the kernel and
-    // writes from piece.bytes only what the kernel declines (another file system, an output
-    // that is no regular file) or no longer finds in the input (a file cut short meanwhile).
+    // Queued like append. Into a regular file the writer copies the piece from its input, inside
+    // the kernel, and reads from the input again what the kernel declines (another file system,
+    // an old kernel). An input that no longer holds the piece (cut short since it was read) is
+    // a failure of that input: its bytes are nowhere else. Into anything else (a pipe, a
+    // device) piece.bytes are written.
     void appendUnchanged(UnchangedPiece piece) override;
+    bool copiesFromInput() const override { return copiesFromInput_; }
     // The storage of a text already written, for reading the next file into (empty, its
     // capacity kept), or a new string when none is free.
     std::string recycledBuffer() override;
     std::string recycledPiece(std::size_t size) override;
     void recycle(std::string storage) override;
     // Waits until everything is written and closes the file (one it opened itself). Throws
-    // FileError::cannotWrite for a failed write or a failed close (data not stored).
+    // FileError::cannotWrite for a failed write or a failed close (data not stored), or the
+    // failure of an input.
     void close();
 
 private:
     void startWriter();
     void enqueue(UnchangedPiece item);
     void writeQueued();
-    int copyInKernel(const UnchangedPiece& piece);
+    // Writes the piece from its input: 0, or the errno of a failed write; sets inputFailure
+    // when the input could not be read.
+    int copyFromInput(const UnchangedPiece& piece, std::optional<FileError>& inputFailure);
+    void throwIfFailed() const;
     // Waits for the writer to finish what is queued, and stops it.
     void stopWriter();
 
@@ -58,14 +67,21 @@ private:
     File& file_; // ownFile_, or the caller's
 
     bool storeAsWritten_ = false;
-    std::uint64_t written_ = 0; // by the writer thread only
-    bool kernelCopies_ = true;  // by the writer thread only, once started
+    std::uint64_t written_ = 0;    // by the writer thread only
+    bool kernelCopies_ = true;     // by the writer thread only, once started
+    bool copiesFromInput_ = false; // set before the writer starts, then only read
+    std::string readBack_;         // by the writer thread only: what the kernel declined
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<UnchangedPiece> queued_; // input empty: a text to write
+    // Texts and pieces to write, oldest first (input empty: a text to write). A piece that is
+    // only a place in its input costs nothing to hold, so the reader may run well ahead; a
+    // text holds its bytes, so at most one waits.
+    static constexpr std::size_t kMostQueued = 64;
+    std::deque<UnchangedPiece> queued_;
+    bool textQueued_ = false;
     bool stopping_ = false;
-    int error_ = 0;
+    std::optional<FileError> failure_; // the first failure, of the output or of an input
     // Storage of texts already written. A join passes the same few pieces round between the
     // reading and the writing thread: new storage would cost the system a fault per page.
     std::vector<std::string> spares_;

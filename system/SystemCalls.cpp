@@ -148,6 +148,19 @@ int PosixSystemCalls::readFile(int fd, char* buffer, std::size_t size, std::size
     return 0;
 }
 
+int PosixSystemCalls::readFileAt(int fd, std::uint64_t offset, char* buffer, std::size_t size,
+                                 std::size_t& got)
+{
+    ssize_t n;
+    do {
+        n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno;
+    got = static_cast<std::size_t>(n);
+    return 0;
+}
+
 int PosixSystemCalls::writeFile(int fd, const char* data, std::size_t size, std::size_t& written)
 {
     ssize_t n;

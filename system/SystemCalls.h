@@ -59,6 +59,10 @@ public:
     virtual int openFile(const std::string& path, unsigned flags, unsigned mode, int& fd) = 0;
     // Reads up to size bytes; got == 0 at the end of the file. EINTR is retried inside.
     virtual int readFile(int fd, char* buffer, std::size_t size, std::size_t& got) = 0;
+    // pread(2): up to size bytes from offset, the file's own offset unchanged; got == 0 at the
+    // end of the file.
+    virtual int readFileAt(int fd, std::uint64_t offset, char* buffer, std::size_t size,
+                           std::size_t& got) = 0;
     // Writes up to size bytes; written may be less than size. EINTR is retried inside.
     virtual int writeFile(int fd, const char* data, std::size_t size, std::size_t& written) = 0;
     virtual int syncFile(int fd) = 0;
@@ -130,6 +134,8 @@ public:
                         std::vector<std::optional<EntryKind>>& kinds) override;
     int openFile(const std::string& path, unsigned flags, unsigned mode, int& fd) override;
     int readFile(int fd, char* buffer, std::size_t size, std::size_t& got) override;
+    int readFileAt(int fd, std::uint64_t offset, char* buffer, std::size_t size,
+                   std::size_t& got) override;
     int writeFile(int fd, const char* data, std::size_t size, std::size_t& written) override;
     int syncFile(int fd) override;
     int closeFile(int fd) override;

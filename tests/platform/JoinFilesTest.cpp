@@ -113,9 +113,9 @@ protected:
     DriveMap drives;
 };
 
-// Unchanged pieces copied inside the kernel, or written from memory wherever the kernel
-// declines (another file system, an old kernel) part way through, or finds the input shorter
-// than it was read: the output is the same bytes as the whole-file join's every time.
+// Unchanged pieces copied inside the kernel, or read from the input again and written wherever
+// the kernel declines (another file system, an old kernel) part way through or stops short: the
+// output is the same bytes as the whole-file join's every time.
 TEST_F(JoinKernelCopyTest, everyWayOfCopying_writesTheBytesOfTheWholeFileJoin)
 {
     tree.write("TAIL.NC", "M30\r\n");
@@ -169,6 +169,27 @@ TEST_F(JoinKernelCopyTest, cleanCrLfText_isCopiedInsideTheKernel_convertedTextIs
     tree.write("IN.NC", lfOnly);
     EXPECT_TRUE(join(false) == expected(false));
     EXPECT_EQ(disk.rangeCopyCalls, 0);
+}
+
+TEST_F(JoinKernelCopyTest, inputCutShortAfterItWasRead_isReportedAsThatInputsFailure)
+{
+    // The piece was read and checked, but by the time it is written the input no longer holds
+    // it: nothing else does, so the join must fail rather than leave it out or make it up.
+    tree.write("TAIL.NC", "M30\r\n");
+    tree.write("IN.NC", crLfText(kPiece));
+    disk.rangeCopyBudget = 1000;
+    disk.positionalReadsFindTheEnd = true;
+    std::optional<FileError> reported;
+    try {
+        join(false);
+    } catch (const FileError& error) {
+        reported = error;
+    }
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(reported->messageTemplate(), FileError::cannotOpen("", 0).messageTemplate());
+    EXPECT_EQ(reported->path(), "C:\\IN.NC");
+    // What was copied before stays; nothing of the input's lost part and nothing after it.
+    EXPECT_EQ(tree.read("OUT.NC"), crLfText(kPiece).substr(0, 1000));
 }
 
 TEST_F(JoinKernelCopyTest, failedKernelCopy_isReportedAsAFailedWrite)

@@ -54,6 +54,8 @@ public:
     std::optional<std::uint64_t> rangeCopyBudget;
     int rangeCopyError = 0;
     int rangeCopyCalls = 0;
+    // readFileAt finds every file at its end, as for an input cut short after it was read.
+    bool positionalReadsFindTheEnd = false;
 
     int openCalls = 0;
     int listFolderCalls = 0;
@@ -103,6 +105,16 @@ public:
     int readFile(int fd, char* buffer, std::size_t size, std::size_t& got) override
     {
         return readError ? readError : PosixSystemCalls::readFile(fd, buffer, size, got);
+    }
+    int readFileAt(int fd, std::uint64_t offset, char* buffer, std::size_t size,
+                   std::size_t& got) override
+    {
+        got = 0;
+        if (readError)
+            return readError;
+        if (positionalReadsFindTheEnd)
+            return 0;
+        return PosixSystemCalls::readFileAt(fd, offset, buffer, size, got);
     }
     int writeFile(int fd, const char* data, std::size_t size, std::size_t& written) override
     {
