@@ -27,32 +27,39 @@ int File::read(char* buffer, std::size_t size, std::size_t& got)
     return sys_.readFile(fd_, buffer, size, got);
 }
 
-int File::readFullyAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got)
-{
-    got = 0;
-    while (got < size) {
-        std::size_t piece = 0;
-        if (const int error = sys_.readFileAt(fd_, offset + got, buffer + got, size - got, piece))
-            return error;
-        if (piece == 0)
-            break;
-        got += piece;
-    }
-    return 0;
-}
+namespace {
 
-int File::readFully(char* buffer, std::size_t size, std::size_t& got)
+// Reads until size bytes are in or the file ends; readMore(done, piece) reads the next part,
+// done bytes in.
+template <typename ReadMore>
+int readUntilFullOrEnd(std::size_t size, std::size_t& got, ReadMore readMore)
 {
     got = 0;
     while (got < size) {
         std::size_t piece = 0;
-        if (const int error = sys_.readFile(fd_, buffer + got, size - got, piece))
+        if (const int error = readMore(got, piece))
             return error;
         if (piece == 0)
             break; // the file ended (or shrank since it was measured)
         got += piece;
     }
     return 0;
+}
+
+} // namespace
+
+int File::readFully(char* buffer, std::size_t size, std::size_t& got)
+{
+    return readUntilFullOrEnd(size, got, [&](std::size_t done, std::size_t& piece) {
+        return sys_.readFile(fd_, buffer + done, size - done, piece);
+    });
+}
+
+int File::readFullyAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got)
+{
+    return readUntilFullOrEnd(size, got, [&](std::size_t done, std::size_t& piece) {
+        return sys_.readFileAt(fd_, offset + done, buffer + done, size - done, piece);
+    });
 }
 
 int File::writeAll(std::string_view bytes)

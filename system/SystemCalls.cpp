@@ -6,8 +6,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorpel {
@@ -38,6 +38,21 @@ void fill(const struct stat& st, EntryStatus& out)
 int result(int rc)
 {
     return rc == 0 ? 0 : errno;
+}
+
+// A read or write, made again when a signal interrupts it before any byte moved: 0 and the
+// count of bytes moved, or the errno.
+template <typename Transfer>
+int transferred(Transfer transfer, std::size_t& count)
+{
+    ssize_t n;
+    do {
+        n = transfer();
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno;
+    count = static_cast<std::size_t>(n);
+    return 0;
 }
 
 } // namespace
@@ -138,39 +153,18 @@ int PosixSystemCalls::openFile(const std::string& path, unsigned flags, unsigned
 
 int PosixSystemCalls::readFile(int fd, char* buffer, std::size_t size, std::size_t& got)
 {
-    ssize_t n;
-    do {
-        n = ::read(fd, buffer, size);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return errno;
-    got = static_cast<std::size_t>(n);
-    return 0;
+    return transferred([&] { return ::read(fd, buffer, size); }, got);
 }
 
 int PosixSystemCalls::readFileAt(int fd, std::uint64_t offset, char* buffer, std::size_t size,
                                  std::size_t& got)
 {
-    ssize_t n;
-    do {
-        n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
-    } while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return errno;
-    got = static_cast<std::size_t>(n);
-    return 0;
+    return transferred([&] { return ::pread(fd, buffer, size, static_cast<off_t>(offset)); }, got);
 }
 
 int PosixSystemCalls::writeFile(int fd, const char* data, std::size_t size, std::size_t& written)
 {
-    ssize_t n;
-    do {
-        n = ::write(fd, data, size);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return errno;
-    written = static_cast<std::size_t>(n);
-    return 0;
+    return transferred([&] { return ::write(fd, data, size); }, written);
 }
 
 int PosixSystemCalls::syncFile(int fd)

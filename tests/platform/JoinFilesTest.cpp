@@ -101,6 +101,16 @@ protected:
         }
         return tree.read("OUT.NC");
     }
+    // The error the join stops with, if any.
+    std::optional<FileError> joinFailure()
+    {
+        try {
+            join(false);
+        } catch (const FileError& error) {
+            return error;
+        }
+        return std::nullopt;
+    }
     std::string expected(bool readAnyway)
     {
         const FileNamespace files(drives, disk);
@@ -136,9 +146,12 @@ TEST_F(JoinKernelCopyTest, everyWayOfCopying_writesTheBytesOfTheWholeFileJoin)
              d.rangeCopyBudget = 0;
              d.rangeCopyError = EOPNOTSUPP;
          }},
-        {"input cut short after 1000 bytes", [](test::FaultySystemCalls& d) { d.rangeCopyBudget = 1000; }},
+        {"input cut short after 1000 bytes",
+         [](test::FaultySystemCalls& d) { d.rangeCopyBudget = 1000; }},
         {"input grown since it was measured",
-         [this](test::FaultySystemCalls& d) { d.claimedSizes[(tree.root() / "IN.NC").string()] = 10; }},
+         [this](test::FaultySystemCalls& d) {
+             d.claimedSizes[(tree.root() / "IN.NC").string()] = 10;
+         }},
     };
     for (const Input& input : inputs()) {
         tree.write("IN.NC", input.bytes);
@@ -179,12 +192,7 @@ TEST_F(JoinKernelCopyTest, inputCutShortAfterItWasRead_isReportedAsThatInputsFai
     tree.write("IN.NC", crLfText(kPiece));
     disk.rangeCopyBudget = 1000;
     disk.positionalReadsFindTheEnd = true;
-    std::optional<FileError> reported;
-    try {
-        join(false);
-    } catch (const FileError& error) {
-        reported = error;
-    }
+    const std::optional<FileError> reported = joinFailure();
     ASSERT_TRUE(reported);
     EXPECT_EQ(reported->messageTemplate(), FileError::cannotOpen("", 0).messageTemplate());
     EXPECT_EQ(reported->path(), "C:\\IN.NC");
@@ -198,12 +206,7 @@ TEST_F(JoinKernelCopyTest, failedKernelCopy_isReportedAsAFailedWrite)
     tree.write("IN.NC", crLfText(kPiece));
     disk.rangeCopyBudget = 10;
     disk.rangeCopyError = ENOSPC;
-    std::optional<FileError> reported;
-    try {
-        join(false);
-    } catch (const FileError& error) {
-        reported = error;
-    }
+    const std::optional<FileError> reported = joinFailure();
     ASSERT_TRUE(reported);
     EXPECT_EQ(reported->messageTemplate(), "%s に書き込めません");
     EXPECT_EQ(reported->path(), "C:\\OUT.NC");
