@@ -5,6 +5,7 @@
 #include "app/DeferredIcon.h"
 #include "app/LineWidthMeter.h"
 #include "app/LinkRowDelegate.h"
+#include "app/MainFormFonts.h"
 #include "app/MakerInfo.h"
 #include "app/ProgramIcon.h"
 #include "core/Cp932Text.h"
@@ -28,7 +29,6 @@
 #include "platform/Codec.h"
 #include "platform/CommandBoundary.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
 #include "platform/ShellOpen.h"
 #include "platform/Shortcuts.h"
 #include "system/FileIo.h"
@@ -88,14 +88,7 @@ TForm1::TForm1(Services& services, QWidget* parent)
     : QMainWindow(parent), services_(services), ui_(std::make_unique<Ui::TForm1>())
 {
     ui_->setupUi(this);
-    setFont(windowFont());
-    QFont editFont = windowFont();
-    editFont.setPixelSize(15);
-    ui_->LabeledEdit1->setFont(editFont);
-    QFont labelFont = windowFont();
-    labelFont.setPixelSize(16);
-    ui_->Label1->setFont(labelFont);
-    ui_->ListBox1->setFont(listFont());
+    applyMainFormFonts(*this, *ui_);
     ui_->ListBox1->setModel(&model_);
     ui_->ListBox1->setItemDelegate(
         new LinkRowDelegate(model_, ui_->ListBox1->font(), ui_->ListBox1));
