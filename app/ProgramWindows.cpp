@@ -2,11 +2,11 @@
 
 #include "app/ProgramIcon.h"
 
-#include "forms/AllCopy.h"
-#include "forms/CopyForm.h"
-#include "forms/EditForm.h"
-#include "forms/Plus.h"
-#include "forms/UserForm.h"
+#include "forms/CopyWindow.h"
+#include "forms/ScanWindow.h"
+#include "forms/ListEditor.h"
+#include "forms/JoinWindow.h"
+#include "forms/UserTypesWindow.h"
 
 namespace vorpel {
 

@@ -8,7 +8,7 @@
 #include "app/ProgramWindows.h"
 #include "core/JoinRules.h"
 #include "core/Scan.h"
-#include "forms/Plus.h"
+#include "forms/JoinWindow.h"
 #include "platform/Fonts.h"
 #include "system/DriveMap.h"
 #include "system/FileIdentity.h"

@@ -5,7 +5,7 @@
 #include "core/Pacing.h"
 #include "core/TextBuffer.h"
 #include "forms/MainWindowPort.h"
-#include "forms/Plus.h"
+#include "forms/JoinWindow.h"
 #include "forms/TextFileLoader.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"

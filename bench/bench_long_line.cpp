@@ -5,7 +5,7 @@
 #include "BenchServices.h"
 #include "BenchTable.h"
 #include "app/ProgramWindows.h"
-#include "forms/EditForm.h"
+#include "forms/ListEditor.h"
 #include "platform/Fonts.h"
 #include "system/DriveMap.h"
 #include "system/FileNamespace.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Every modal question of the program goes through this service, so that window tests can
 // script the answers and check texts, captions, icons, buttons and positions.
-// QtDialogs (QtDialogs.h) shows real dialogs; tests use ScriptedDialogs (tests/support).
+// QtDialogs (QtDialogs.h) shows real dialogs; tests use ScriptedDialogs (tests/support/qt).
 #include <QPoint>
 #include <QString>
 #include <QStringList>

@@ -5,10 +5,10 @@
 #include "platform/Services.h"
 #include "system/DriveMap.h"
 #include "system/FileNamespace.h"
-#include "tests/support/FakeScreenSaver.h"
+#include "tests/support/qt/FakeScreenSaver.h"
 #include "tests/support/FaultySystemCalls.h"
-#include "tests/support/RecordingShellOpen.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/qt/RecordingShellOpen.h"
+#include "tests/support/qt/ScriptedDialogs.h"
 #include "tests/support/TempTree.h"
 
 #include <QStringList>
@@ -20,7 +20,7 @@ namespace vorpel::test {
 class AppHarness {
 public:
     // realDialogs: the program's own dialogs instead of the scripted ones, for tests that answer
-    // them with the keyboard (tests/support/KeyboardUser).
+    // them with the keyboard (tests/support/qt/KeyboardUser).
     explicit AppHarness(bool realDialogs = false);
 
     // Builds the program as start-up does, with these command-line arguments.

@@ -2,7 +2,7 @@
 // who can only reach the window on top. A box that another modal window hides or blocks is never
 // answered, and the test fails.
 #include "tests/app/AppHarness.h"
-#include "tests/support/KeyboardUser.h"
+#include "tests/support/qt/KeyboardUser.h"
 
 #include <QComboBox>
 #include <QFileDialog>

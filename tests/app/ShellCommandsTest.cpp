@@ -1,7 +1,7 @@
 // The File menu's shortcut commands and the Help menu.
 #include "tests/app/AppHarness.h"
 
-#include "forms/AllCopy.h"
+#include "forms/CopyWindow.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // Start-up, the settings file and the command line, through the whole program.
 #include "tests/app/AppHarness.h"
 
-#include "forms/AllCopy.h"
-#include "forms/CopyForm.h"
-#include "forms/EditForm.h"
-#include "forms/Plus.h"
-#include "forms/UserForm.h"
+#include "forms/CopyWindow.h"
+#include "forms/ScanWindow.h"
+#include "forms/ListEditor.h"
+#include "forms/JoinWindow.h"
+#include "forms/UserTypesWindow.h"
 #include "platform/Codec.h"
 #include "platform/InstanceGuard.h"
 

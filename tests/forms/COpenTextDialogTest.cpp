@@ -1,7 +1,7 @@
 #include "forms/COpenTextDialog.h"
 #include "forms/ProgramDialogs.h"
 #include "tests/support/FaultySystemCalls.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/qt/ScriptedDialogs.h"
 #include "tests/support/TempTree.h"
 
 #include <QApplication>

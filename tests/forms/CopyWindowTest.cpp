@@ -1,6 +1,6 @@
-#include "forms/AllCopy.h"
-#include "forms/CopyForm.h"
-#include "tests/forms/BatchWindowFixture.h"
+#include "forms/CopyWindow.h"
+#include "forms/ScanWindow.h"
+#include "tests/forms/SecondaryWindowFixture.h"
 
 #include <QLineEdit>
 #include <gmock/gmock.h>
@@ -12,7 +12,7 @@ using ::testing::ElementsAre;
 
 const QString kSelectFolder = QStringLiteral("ｺﾋﾟｰ先の\nﾌｫﾙﾀﾞを選択して下さい。");
 
-class CopyWindowTest : public BatchWindowTest {
+class CopyWindowTest : public SecondaryWindowTest {
 protected:
     CopyWindowTest() { form4.show(); }
 

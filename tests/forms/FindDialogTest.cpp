@@ -2,7 +2,7 @@
 #include "forms/FindCommand.h"
 #include "platform/Codec.h"
 #include "tests/forms/FakeMainWindow.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/qt/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // answer to the format warning they write the same bytes. The batch runs as its own process.
 #include "core/LinkText.h"
 #include "core/Scan.h"
-#include "forms/Plus.h"
-#include "tests/forms/BatchWindowFixture.h"
+#include "forms/JoinWindow.h"
+#include "tests/forms/SecondaryWindowFixture.h"
 
 #include <QComboBox>
 #include <QProcess>
@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::string_literals;
 
-class JoinWindowAndBatchTest : public BatchWindowTest {
+class JoinWindowAndBatchTest : public SecondaryWindowTest {
 protected:
     // The window's join of the list, the format warnings answered with formatAnswer.
     std::string windowJoin(const std::string& listBytes, DialogButton formatAnswer, int warnings)

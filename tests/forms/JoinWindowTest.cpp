@@ -1,6 +1,6 @@
-#include "forms/CopyForm.h"
-#include "forms/Plus.h"
-#include "tests/forms/BatchWindowFixture.h"
+#include "forms/ScanWindow.h"
+#include "forms/JoinWindow.h"
+#include "tests/forms/SecondaryWindowFixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -27,7 +27,7 @@ const QString kClash = QStringLiteral("この結合ﾌｧｲﾙ名は選択し�
 const QString kJoined = QStringLiteral("ファイル結合完了しました。");
 const QString kCannotJoin = QStringLiteral("ファイルを結合出来ません。");
 
-class JoinWindowTest : public BatchWindowTest {
+class JoinWindowTest : public SecondaryWindowTest {
 protected:
     // Opens the join window on the given FoundFiles, as the join command would after a scan.
     void open(const std::string& foundFiles)

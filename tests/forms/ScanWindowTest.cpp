@@ -1,6 +1,6 @@
 #include "forms/AnimationSpinner.h"
-#include "forms/CopyForm.h"
-#include "tests/forms/BatchWindowFixture.h"
+#include "forms/ScanWindow.h"
+#include "tests/forms/SecondaryWindowFixture.h"
 
 #include <QLabel>
 #include <gmock/gmock.h>
@@ -10,7 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class ScanWindowTest : public BatchWindowTest {
+class ScanWindowTest : public SecondaryWindowTest {
 protected:
     TForm2 form2{main, *services};
 };

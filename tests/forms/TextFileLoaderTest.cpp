@@ -2,7 +2,7 @@
 #include "core/JoinRules.h"
 #include "core/TextBuffer.h"
 #include "system/JoinFiles.h"
-#include "tests/forms/BatchWindowFixture.h"
+#include "tests/forms/SecondaryWindowFixture.h"
 
 #include <gmock/gmock.h>
 
@@ -18,7 +18,7 @@ const QString kFormatWarning = QStringLiteral("ファイル形式が違います
                                               "が、データの一部読み込めない可能性が有ります。\n"
                                               "読み込み開始は「はい(Y)」");
 
-class TextFileLoaderTest : public BatchWindowTest {
+class TextFileLoaderTest : public SecondaryWindowTest {
 protected:
     void load(const std::string& path)
     {

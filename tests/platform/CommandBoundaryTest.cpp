@@ -1,6 +1,6 @@
 #include "platform/CommandBoundary.h"
 
-#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/qt/ScriptedDialogs.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "system/DriveMap.h"
 #include "system/FileNamespace.h"
 #include "system/SystemCalls.h"
-#include "tests/support/KeyboardUser.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/qt/KeyboardUser.h"
+#include "tests/support/qt/ScriptedDialogs.h"
 #include "tests/support/TempTree.h"
 
 #include <QWidget>

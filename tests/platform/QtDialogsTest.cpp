@@ -1,7 +1,7 @@
 #include "platform/QtDialogs.h"
 
 #include "platform/QtTranslations.h"
-#include "tests/support/KeyboardUser.h"
+#include "tests/support/qt/KeyboardUser.h"
 
 #include <QAbstractButton>
 #include <QAbstractProxyModel>

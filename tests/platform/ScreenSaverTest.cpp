@@ -1,6 +1,6 @@
 #include "platform/ScreenSaver.h"
 
-#include "tests/support/ScreenSaverService.h"
+#include "tests/support/qt/ScreenSaverService.h"
 
 #include <QDBusConnection>
 #include <QDBusError>

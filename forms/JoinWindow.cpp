@@ -1,4 +1,4 @@
-#include "forms/Plus.h"
+#include "forms/JoinWindow.h"
 
 #include "core/FileError.h"
 #include "core/JoinRules.h"
@@ -6,7 +6,7 @@
 #include "core/Scan.h"
 #include "core/TextBuffer.h"
 #include "forms/AnswerCode.h"
-#include "forms/CopyForm.h"
+#include "forms/ScanWindow.h"
 #include "forms/FormPlacement.h"
 #include "forms/MainWindowPort.h"
 #include "forms/TextFileLoader.h"
@@ -24,7 +24,7 @@
 #include "system/FileWriter.h"
 #include "system/JoinFiles.h"
 #include "system/JoinOutput.h"
-#include "ui_Plus.h"
+#include "ui_JoinWindow.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/qt/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "system/FileNamespace.h"
 
-#include "platform/Codec.h"
+#include "system/Cp932Codec.h"
 #include "system/UnusablePathError.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"

@@ -8,10 +8,10 @@
 #include "system/DriveMap.h"
 #include "system/FileNamespace.h"
 #include "tests/forms/FakeMainWindow.h"
-#include "tests/support/FakeScreenSaver.h"
+#include "tests/support/qt/FakeScreenSaver.h"
 #include "tests/support/FaultySystemCalls.h"
-#include "tests/support/RecordingShellOpen.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/qt/RecordingShellOpen.h"
+#include "tests/support/qt/ScriptedDialogs.h"
 #include "tests/support/TempTree.h"
 
 #include <QDialog>
@@ -23,10 +23,10 @@
 
 namespace vorpel::test {
 
-class BatchWindowTest : public ::testing::Test {
+class SecondaryWindowTest : public ::testing::Test {
 protected:
-    BatchWindowTest();
-    ~BatchWindowTest() override;
+    SecondaryWindowTest();
+    ~SecondaryWindowTest() override;
 
     // Writes a file at root/c/relative ("NC/A.NC" is C:\NC\A.NC).
     void writeC(const std::string& relative, std::string_view bytes) const;

@@ -1,4 +1,4 @@
-#include "tests/forms/BatchWindowFixture.h"
+#include "tests/forms/SecondaryWindowFixture.h"
 
 #include "core/Pacing.h"
 #include "forms/TextFileLoader.h"
@@ -36,7 +36,7 @@ private:
 
 } // namespace
 
-BatchWindowTest::BatchWindowTest()
+SecondaryWindowTest::SecondaryWindowTest()
 {
     tree.mkdir("c/NC");
     tree.mkdir("prog");
@@ -52,32 +52,32 @@ BatchWindowTest::BatchWindowTest()
     };
 }
 
-BatchWindowTest::~BatchWindowTest()
+SecondaryWindowTest::~SecondaryWindowTest()
 {
     EXPECT_TRUE(dialogs.allAnswersUsed()) << dialogs.unusedAnswers().toStdString();
 }
 
-void BatchWindowTest::writeC(const std::string& relative, std::string_view bytes) const
+void SecondaryWindowTest::writeC(const std::string& relative, std::string_view bytes) const
 {
     tree.write("c/" + relative, bytes);
 }
 
-bool BatchWindowTest::existsC(const std::string& relative) const
+bool SecondaryWindowTest::existsC(const std::string& relative) const
 {
     return std::filesystem::exists(tree.root() / "c" / relative);
 }
 
-std::string BatchWindowTest::hostC(const std::string& relative) const
+std::string SecondaryWindowTest::hostC(const std::string& relative) const
 {
     return (tree.root() / "c" / relative).string();
 }
 
-void BatchWindowTest::whenShown(QDialog& dialog, std::function<void()> action)
+void SecondaryWindowTest::whenShown(QDialog& dialog, std::function<void()> action)
 {
     new ShowHook(dialog, std::move(action));
 }
 
-QPoint BatchWindowTest::plus50(const QWidget& window)
+QPoint SecondaryWindowTest::plus50(const QWidget& window)
 {
     return window.frameGeometry().topLeft() + QPoint(50, 50);
 }

@@ -1,4 +1,4 @@
-#include "tests/support/KeyboardUser.h"
+#include "tests/support/qt/KeyboardUser.h"
 
 #include <QApplication>
 #include <QDialog>

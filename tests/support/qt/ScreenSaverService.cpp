@@ -1,4 +1,4 @@
-#include "tests/support/ScreenSaverService.h"
+#include "tests/support/qt/ScreenSaverService.h"
 
 namespace vorpel::test {
 

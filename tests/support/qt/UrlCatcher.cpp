@@ -1,4 +1,4 @@
-#include "tests/support/UrlCatcher.h"
+#include "tests/support/qt/UrlCatcher.h"
 
 #include <QDesktopServices>
 

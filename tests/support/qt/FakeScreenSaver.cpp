@@ -1,4 +1,4 @@
-#include "tests/support/FakeScreenSaver.h"
+#include "tests/support/qt/FakeScreenSaver.h"
 
 namespace vorpel::test {
 

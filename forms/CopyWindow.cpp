@@ -1,7 +1,7 @@
-#include "forms/AllCopy.h"
+#include "forms/CopyWindow.h"
 
 #include "core/Scan.h"
-#include "forms/CopyForm.h"
+#include "forms/ScanWindow.h"
 #include "forms/FormPlacement.h"
 #include "forms/MainWindowPort.h"
 #include "forms/TypedText.h"
@@ -14,7 +14,7 @@
 #include "platform/Services.h"
 #include "system/CopyEngine.h"
 #include "system/FileNamespace.h"
-#include "ui_AllCopy.h"
+#include "ui_CopyWindow.h"
 
 #include <QShowEvent>
 #include <QStyle>

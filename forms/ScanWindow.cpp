@@ -1,4 +1,4 @@
-#include "forms/CopyForm.h"
+#include "forms/ScanWindow.h"
 
 #include "core/Scan.h"
 #include "forms/AnimationSpinner.h"
@@ -11,7 +11,7 @@
 #include "platform/Fonts.h"
 #include "platform/Services.h"
 #include "system/FileNamespace.h"
-#include "ui_CopyForm.h"
+#include "ui_ScanWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

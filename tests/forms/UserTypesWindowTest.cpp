@@ -1,13 +1,13 @@
-#include "forms/UserForm.h"
+#include "forms/UserTypesWindow.h"
 #include "platform/Codec.h"
 #include "platform/Services.h"
 #include "system/DriveMap.h"
 #include "system/FileNamespace.h"
 #include "system/SystemCalls.h"
 #include "tests/forms/FakeMainWindow.h"
-#include "tests/support/FakeScreenSaver.h"
-#include "tests/support/RecordingShellOpen.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/qt/FakeScreenSaver.h"
+#include "tests/support/qt/RecordingShellOpen.h"
+#include "tests/support/qt/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -44,9 +44,9 @@ void typeText(QWidget* target, const QString& text)
         pressKey(target, c.unicode(), QString(c));
 }
 
-class UserFormTest : public ::testing::Test {
+class UserTypesWindowTest : public ::testing::Test {
 protected:
-    UserFormTest()
+    UserTypesWindowTest()
     {
         AppState& state = main.state();
         state.User1_Name = cp932(QStringLiteral("ＮＣ加工"));
@@ -99,7 +99,7 @@ protected:
     TUser user{main, services};
 };
 
-TEST_F(UserFormTest, showingFillsFieldsAndSitsOnMainWindowCorner)
+TEST_F(UserTypesWindowTest, showingFillsFieldsAndSitsOnMainWindowCorner)
 {
     main.widget.move(137, 81);
     user.show();
@@ -115,7 +115,7 @@ TEST_F(UserFormTest, showingFillsFieldsAndSitsOnMainWindowCorner)
     user.reject();
 }
 
-TEST_F(UserFormTest, controlsStandAtDesignedPlacesInTabOrder)
+TEST_F(UserTypesWindowTest, controlsStandAtDesignedPlacesInTabOrder)
 {
     EXPECT_EQ(user.LabeledEdit1->geometry(), QRect(16, 32, 233, 20));
     EXPECT_EQ(user.LabeledEdit2->geometry(), QRect(256, 32, 105, 20));
@@ -131,7 +131,7 @@ TEST_F(UserFormTest, controlsStandAtDesignedPlacesInTabOrder)
         EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]) << i;
 }
 
-TEST_F(UserFormTest, forbiddenCharacterInMaskFieldIsRefusedWithMessage)
+TEST_F(UserTypesWindowTest, forbiddenCharacterInMaskFieldIsRefusedWithMessage)
 {
     user.show();
     for (QLineEdit* field : {user.LabeledEdit2, user.LabeledEdit4}) {
@@ -153,7 +153,7 @@ TEST_F(UserFormTest, forbiddenCharacterInMaskFieldIsRefusedWithMessage)
     user.reject();
 }
 
-TEST_F(UserFormTest, otherCharactersAndNameFieldsAcceptEveryKey)
+TEST_F(UserTypesWindowTest, otherCharactersAndNameFieldsAcceptEveryKey)
 {
     user.show();
     user.LabeledEdit2->clear();
@@ -167,7 +167,7 @@ TEST_F(UserFormTest, otherCharactersAndNameFieldsAcceptEveryKey)
     user.reject();
 }
 
-TEST_F(UserFormTest, enterMovesFocusToChangeButtonAndCompletesMask)
+TEST_F(UserTypesWindowTest, enterMovesFocusToChangeButtonAndCompletesMask)
 {
     user.show();
     struct Case {
@@ -214,9 +214,9 @@ std::ostream& operator<<(std::ostream& out, const ChangeCase& c)
     return out << c.behaviour;
 }
 
-class UserFormChangeTest : public UserFormTest, public ::testing::WithParamInterface<ChangeCase> {};
+class UserTypesWindowChangeTest : public UserTypesWindowTest, public ::testing::WithParamInterface<ChangeCase> {};
 
-TEST_P(UserFormChangeTest, changeStoresCompletedValuesAndRebuildsFilter)
+TEST_P(UserTypesWindowChangeTest, changeStoresCompletedValuesAndRebuildsFilter)
 {
     const ChangeCase& c = GetParam();
     runUserOp([&] {
@@ -236,7 +236,7 @@ TEST_P(UserFormChangeTest, changeStoresCompletedValuesAndRebuildsFilter)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, UserFormChangeTest,
+INSTANTIATE_TEST_SUITE_P(Values, UserTypesWindowChangeTest,
                          ::testing::Values(ChangeCase{"masks completed, names as typed",
                                                       {"NC", "nc", "旋盤", ".txt"},
                                                       {"NC", "*.nc", "旋盤", "*.txt"},
@@ -250,10 +250,10 @@ INSTANTIATE_TEST_SUITE_P(Values, UserFormChangeTest,
                                                       {"A", "*.txt", "B", "*.*"},
                                                       "A(*.txt)|*.txt|B(*.*)|*.*|"}));
 
-class UserFormCloseTest : public UserFormTest,
+class UserTypesWindowCloseTest : public UserTypesWindowTest,
                           public ::testing::WithParamInterface<QPushButton * TUser::*> {};
 
-TEST_P(UserFormCloseTest, cancelAndBackStoreNothingButRebuildFilter)
+TEST_P(UserTypesWindowCloseTest, cancelAndBackStoreNothingButRebuildFilter)
 {
     const AppState before = main.state();
     runUserOp([&] {
@@ -277,10 +277,10 @@ TEST_P(UserFormCloseTest, cancelAndBackStoreNothingButRebuildFilter)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, UserFormCloseTest,
+INSTANTIATE_TEST_SUITE_P(Buttons, UserTypesWindowCloseTest,
                          ::testing::Values(&TUser::Button2, &TUser::Button3));
 
-TEST_F(UserFormTest, cancelRefillsFieldsAtOnce)
+TEST_F(UserTypesWindowTest, cancelRefillsFieldsAtOnce)
 {
     user.show();
     setFields(QStringLiteral("X"), QStringLiteral("x"), QStringLiteral("Y"), QStringLiteral("y"));
@@ -292,7 +292,7 @@ TEST_F(UserFormTest, cancelRefillsFieldsAtOnce)
     EXPECT_EQ(user.LabeledEdit4->text(), QStringLiteral("*.*"));
 }
 
-TEST_F(UserFormTest, characterOutsideCodePage932IsRefusedAndNothingStored)
+TEST_F(UserTypesWindowTest, characterOutsideCodePage932IsRefusedAndNothingStored)
 {
     user.show();
     const AppState before = main.state();

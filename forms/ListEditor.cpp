@@ -1,4 +1,4 @@
-#include "forms/EditForm.h"
+#include "forms/ListEditor.h"
 
 #include "core/EditorRules.h"
 #include "core/FileError.h"
@@ -12,7 +12,7 @@
 #include "system/FileIo.h"
 #include "system/FileNamespace.h"
 #include "system/FileWriter.h"
-#include "ui_EditForm.h"
+#include "ui_ListEditor.h"
 
 #include <QAction>
 #include <QClipboard>

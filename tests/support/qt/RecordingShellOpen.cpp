@@ -1,4 +1,4 @@
-#include "tests/support/RecordingShellOpen.h"
+#include "tests/support/qt/RecordingShellOpen.h"
 
 namespace vorpel::test {
 

@@ -1,4 +1,4 @@
-#include "forms/UserForm.h"
+#include "forms/UserTypesWindow.h"
 
 #include "core/CompleteMask.h"
 #include "core/FilterText.h"
@@ -8,7 +8,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/Services.h"
-#include "ui_UserForm.h"
+#include "ui_UserTypesWindow.h"
 
 #include <QKeyEvent>
 #include <QShowEvent>

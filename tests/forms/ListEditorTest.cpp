@@ -1,4 +1,4 @@
-#include "forms/EditForm.h"
+#include "forms/ListEditor.h"
 #include "platform/Codec.h"
 #include "platform/ScreenSaver.h"
 #include "platform/Services.h"
@@ -7,7 +7,7 @@
 #include "system/FileNamespace.h"
 #include "tests/forms/FakeMainWindow.h"
 #include "tests/support/FaultySystemCalls.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/qt/ScriptedDialogs.h"
 #include "tests/support/TempTree.h"
 
 #include <QAction>
@@ -62,9 +62,9 @@ DriveMap driveCOn(const TempTree& tree)
 
 // The editor over a fake main window, with drive C: in a temporary tree and list files made by
 // the test; the main window's state holds the program's usual filter and user types.
-class EditFormTest : public ::testing::Test {
+class ListEditorTest : public ::testing::Test {
 protected:
-    EditFormTest()
+    ListEditorTest()
     {
         AppState& state = main.appState;
         state.FilterText = utf8ToCp932(filterText).value();
@@ -109,7 +109,7 @@ protected:
 
 // --- opening -------------------------------------------------------------------------------
 
-TEST_F(EditFormTest, editMode_showsTheFileWithItsPathInTheCaption)
+TEST_F(ListEditorTest, editMode_showsTheFileWithItsPathInTheCaption)
 {
     tree.write("NC/LIST.LST", "FILE=C:\\NC\\A.NC\r\n;\x95\x5c\r\nFILE=B\0kept"s);
     editor.LabeledEdit1->setText(QStringLiteral("left over"));
@@ -125,7 +125,7 @@ TEST_F(EditFormTest, editMode_showsTheFileWithItsPathInTheCaption)
     EXPECT_FALSE(modified());
 }
 
-TEST_F(EditFormTest, newMode_startsEmptyAndForgetsTheLinkFile)
+TEST_F(ListEditorTest, newMode_startsEmptyAndForgetsTheLinkFile)
 {
     editor.RichEdit1->setPlainText(QStringLiteral("old text"));
     main.appState.LinkFile = "C:\\OLD.LST";
@@ -137,7 +137,7 @@ TEST_F(EditFormTest, newMode_startsEmptyAndForgetsTheLinkFile)
     EXPECT_EQ(main.appState.LinkFile, "");
 }
 
-TEST_F(EditFormTest, editModeOfAnUnreadableFile_showsTheErrorAndDoesNotOpen)
+TEST_F(ListEditorTest, editModeOfAnUnreadableFile_showsTheErrorAndDoesNotOpen)
 {
     main.linkEdit = "C:\\MISSING.LST";
     dialogs.expectMessage(DialogButton::Ok);
@@ -149,7 +149,7 @@ TEST_F(EditFormTest, editModeOfAnUnreadableFile_showsTheErrorAndDoesNotOpen)
     EXPECT_EQ(main.appState.LinkFile, "C:\\MISSING.LST");
 }
 
-TEST_F(EditFormTest, bitBtn6Click_showsTheEditorModallyWithTheTextUnchanged)
+TEST_F(ListEditorTest, bitBtn6Click_showsTheEditorModallyWithTheTextUnchanged)
 {
     tree.write("LIST.LST", "FILE=A\r\n");
     main.linkEdit = "C:\\LIST.LST";
@@ -170,7 +170,7 @@ TEST_F(EditFormTest, bitBtn6Click_showsTheEditorModallyWithTheTextUnchanged)
 
 // --- saving ---------------------------------------------------------------------------------
 
-TEST_F(EditFormTest, editModeSave_writesCrLfShiftJisWithoutAskingAndReloads)
+TEST_F(ListEditorTest, editModeSave_writesCrLfShiftJisWithoutAskingAndReloads)
 {
     tree.write("LIST.LST", "FILE=A\r\n");
     open("C:\\LIST.LST");
@@ -183,7 +183,7 @@ TEST_F(EditFormTest, editModeSave_writesCrLfShiftJisWithoutAskingAndReloads)
     EXPECT_FALSE(editor.isVisible());
 }
 
-TEST_F(EditFormTest, newModeSave_asksForTheNameWithTheFilterAndDefaultExtension)
+TEST_F(ListEditorTest, newModeSave_asksForTheNameWithTheFilterAndDefaultExtension)
 {
     struct Case {
         int maskNo;
@@ -216,7 +216,7 @@ TEST_F(EditFormTest, newModeSave_asksForTheNameWithTheFilterAndDefaultExtension)
     EXPECT_TRUE(main.loadedLinkFiles.empty());
 }
 
-TEST_F(EditFormTest, newModeSave_writesTheChosenFileAndMakesItTheLoadedList)
+TEST_F(ListEditorTest, newModeSave_writesTheChosenFileAndMakesItTheLoadedList)
 {
     open("");
     type(QStringLiteral("FILE=C:\\NC\\A.NC\nFILE=C:\\NC\\B.NC\n"));
@@ -234,7 +234,7 @@ TEST_F(EditFormTest, newModeSave_writesTheChosenFileAndMakesItTheLoadedList)
     EXPECT_FALSE(editor.isVisible());
 }
 
-TEST_F(EditFormTest, saveDialog_keepsItsExtensionAndFileNameBetweenUses)
+TEST_F(ListEditorTest, saveDialog_keepsItsExtensionAndFileNameBetweenUses)
 {
     main.appState.Mask_No = 2;
     open("");
@@ -252,7 +252,7 @@ TEST_F(EditFormTest, saveDialog_keepsItsExtensionAndFileNameBetweenUses)
     EXPECT_EQ(dialogs.fileDialogs[1].fileName, hostPath("FIRST.txt"));
 }
 
-TEST_F(EditFormTest, textCodePage932CannotHold_isRefusedAndNothingIsWritten)
+TEST_F(ListEditorTest, textCodePage932CannotHold_isRefusedAndNothingIsWritten)
 {
     tree.write("LIST.LST", "FILE=A\r\n");
     open("C:\\LIST.LST");
@@ -300,7 +300,7 @@ std::string listOfEveryOddByte()
     return bytes;
 }
 
-TEST_F(EditFormTest, saveWithoutChange_writesBackEveryByteAsItWasRead)
+TEST_F(ListEditorTest, saveWithoutChange_writesBackEveryByteAsItWasRead)
 {
     const std::string original = listOfEveryOddByte();
     tree.write("LIST.LST", original);
@@ -312,7 +312,7 @@ TEST_F(EditFormTest, saveWithoutChange_writesBackEveryByteAsItWasRead)
     EXPECT_EQ(main.loadedLinkFiles, std::vector<std::string>{"C:\\LIST.LST"});
 }
 
-TEST_F(EditFormTest, oneTypedCharacter_isTheOnlyChange)
+TEST_F(ListEditorTest, oneTypedCharacter_isTheOnlyChange)
 {
     const std::string original = listOfEveryOddByte();
     tree.write("LIST.LST", original);
@@ -329,7 +329,7 @@ TEST_F(EditFormTest, oneTypedCharacter_isTheOnlyChange)
     EXPECT_TRUE(tree.read("LIST.LST") == expected);
 }
 
-TEST_F(EditFormTest, charactersOfTheCodePageTwice_keepTheCodesTheFileWritesThemWith)
+TEST_F(ListEditorTest, charactersOfTheCodePageTwice_keepTheCodesTheFileWritesThemWith)
 {
     tree.write("LIST.LST", "A\xED\x40\r\nB\xFA\x4A\r\nC\x87\x90\r\n");
     open("C:\\LIST.LST");
@@ -354,7 +354,7 @@ std::string repeated(const std::string& head, const std::string& unit, std::size
     return line;
 }
 
-TEST_F(EditFormTest, longLineSavedUnchanged_isWrittenBackByteForByte)
+TEST_F(ListEditorTest, longLineSavedUnchanged_isWrittenBackByteForByte)
 {
     // Raw bytes, Windows' single bytes and characters of two codes near the end of the line.
     const std::string oddTail = "\x85\x40\xA0\xFD\xED\x40\xFA\x5C\x87\x54"s + '\0' + "\x9F";
@@ -391,7 +391,7 @@ TEST_F(EditFormTest, longLineSavedUnchanged_isWrittenBackByteForByte)
     }
 }
 
-TEST_F(EditFormTest, longLine_isUnchangedUntilEditedAndThenChangesWhereEdited)
+TEST_F(ListEditorTest, longLine_isUnchangedUntilEditedAndThenChangesWhereEdited)
 {
     const std::string head = "FILE=A\r\n";
     const std::string line =
@@ -426,7 +426,7 @@ TEST_F(EditFormTest, longLine_isUnchangedUntilEditedAndThenChangesWhereEdited)
     EXPECT_TRUE(tree.read("LONG.LST") == head + expected + "\r\nFILE=C");
 }
 
-TEST_F(EditFormTest, characterCodePage932CannotHold_inALongLine_isReportedOnItsLineOfTheFile)
+TEST_F(ListEditorTest, characterCodePage932CannotHold_inALongLine_isReportedOnItsLineOfTheFile)
 {
     tree.write("LONG.LST", "FILE=A\r\n" + repeated("", "B", 20000) + "\r\nFILE=C");
     open("C:\\LONG.LST");
@@ -441,7 +441,7 @@ TEST_F(EditFormTest, characterCodePage932CannotHold_inALongLine_isReportedOnItsL
         << dialogs.messages[0].text.toStdString();
 }
 
-TEST_F(EditFormTest, emojiBesideRawBytes_isStillRefused)
+TEST_F(ListEditorTest, emojiBesideRawBytes_isStillRefused)
 {
     const std::string original = "FILE=\x85\x40\xA0\r\n";
     tree.write("LIST.LST", original);
@@ -458,7 +458,7 @@ TEST_F(EditFormTest, emojiBesideRawBytes_isStillRefused)
     EXPECT_TRUE(editor.isVisible());
 }
 
-TEST_F(EditFormTest, failedWrite_keepsTheEditorOpenAndTheOldFileWhole)
+TEST_F(ListEditorTest, failedWrite_keepsTheEditorOpenAndTheOldFileWhole)
 {
     tree.write("LIST.LST", "FILE=OLD\r\n");
     open("C:\\LIST.LST");
@@ -476,7 +476,7 @@ TEST_F(EditFormTest, failedWrite_keepsTheEditorOpenAndTheOldFileWhole)
     EXPECT_EQ(editor.RichEdit1->toPlainText(), QStringLiteral("FILE=OLD\nFILE=NEW"));
 }
 
-TEST_F(EditFormTest, readOnlyList_isNotReplacedAndTheEditorStaysOpen)
+TEST_F(ListEditorTest, readOnlyList_isNotReplacedAndTheEditorStaysOpen)
 {
     // The replacement needs only the folder to be writable; the file's own mode decides, for root
     // too.
@@ -497,7 +497,7 @@ TEST_F(EditFormTest, readOnlyList_isNotReplacedAndTheEditorStaysOpen)
     EXPECT_TRUE(main.loadedLinkFiles.empty());
 }
 
-TEST_F(EditFormTest, failedWriteInNewMode_keepsTheChosenNameForTheNextSave)
+TEST_F(ListEditorTest, failedWriteInNewMode_keepsTheChosenNameForTheNextSave)
 {
     open("");
     type(QStringLiteral("FILE=A"));
@@ -515,7 +515,7 @@ TEST_F(EditFormTest, failedWriteInNewMode_keepsTheChosenNameForTheNextSave)
     EXPECT_FALSE(editor.isVisible());
 }
 
-TEST_F(EditFormTest, newModeSave_toANameTheProgramCannotUse_writesNothingAndStaysOpen)
+TEST_F(ListEditorTest, newModeSave_toANameTheProgramCannotUse_writesNothingAndStaysOpen)
 {
     // A lax conversion would write "ﾄ構NEW.LST" beside the folder, or "a\\b\\NEW.LST".
     for (const char* name : {"č/NEW.LST", "a¥b/NEW.LST"}) {
@@ -541,7 +541,7 @@ TEST_F(EditFormTest, newModeSave_toANameTheProgramCannotUse_writesNothingAndStay
     }
 }
 
-TEST_F(EditFormTest, driveWithoutFolder_isReportedAsAFailedWrite)
+TEST_F(ListEditorTest, driveWithoutFolder_isReportedAsAFailedWrite)
 {
     open("");
     main.appState.LinkFile = "Q:\\LIST.LST"; // as if edit mode had named an unmapped drive
@@ -555,7 +555,7 @@ TEST_F(EditFormTest, driveWithoutFolder_isReportedAsAFailedWrite)
 
 // --- cancelling and closing -----------------------------------------------------------------
 
-TEST_F(EditFormTest, cancelWithoutChange_closesWithoutAsking)
+TEST_F(ListEditorTest, cancelWithoutChange_closesWithoutAsking)
 {
     tree.write("LIST.LST", "FILE=A\r\n");
     open("C:\\LIST.LST");
@@ -564,7 +564,7 @@ TEST_F(EditFormTest, cancelWithoutChange_closesWithoutAsking)
     EXPECT_FALSE(editor.isVisible());
 }
 
-TEST_F(EditFormTest, cancelAfterChangeAndYes_dropsTheChanges)
+TEST_F(ListEditorTest, cancelAfterChangeAndYes_dropsTheChanges)
 {
     tree.write("LIST.LST", "FILE=A\r\n");
     open("C:\\LIST.LST");
@@ -584,7 +584,7 @@ TEST_F(EditFormTest, cancelAfterChangeAndYes_dropsTheChanges)
     EXPECT_FALSE(editor.isVisible());
 }
 
-TEST_F(EditFormTest, cancelAfterChangeAndNo_savesFirst)
+TEST_F(ListEditorTest, cancelAfterChangeAndNo_savesFirst)
 {
     tree.write("LIST.LST", "FILE=A\r\n");
     open("C:\\LIST.LST");
@@ -596,7 +596,7 @@ TEST_F(EditFormTest, cancelAfterChangeAndNo_savesFirst)
     EXPECT_FALSE(editor.isVisible());
 }
 
-TEST_F(EditFormTest, cancelAfterChangeAndNoInNewMode_withTheSaveDialogCancelled_losesTheText)
+TEST_F(ListEditorTest, cancelAfterChangeAndNoInNewMode_withTheSaveDialogCancelled_losesTheText)
 {
     open("");
     type(QStringLiteral("FILE=B"));
@@ -609,7 +609,7 @@ TEST_F(EditFormTest, cancelAfterChangeAndNoInNewMode_withTheSaveDialogCancelled_
     EXPECT_FALSE(editor.isVisible());
 }
 
-TEST_F(EditFormTest, closeBoxAndEscape_neverAskAndNeverSave)
+TEST_F(ListEditorTest, closeBoxAndEscape_neverAskAndNeverSave)
 {
     tree.write("LIST.LST", "FILE=A\r\n");
     open("C:\\LIST.LST");
@@ -627,7 +627,7 @@ TEST_F(EditFormTest, closeBoxAndEscape_neverAskAndNeverSave)
 
 // --- picking, clipboard, paste --------------------------------------------------------------
 
-TEST_F(EditFormTest, picker_putsThePickedFileAsAProgramPath)
+TEST_F(ListEditorTest, picker_putsThePickedFileAsAProgramPath)
 {
     open("");
     tree.write("nc/O1.NC", "O1");
@@ -651,7 +651,7 @@ TEST_F(EditFormTest, picker_putsThePickedFileAsAProgramPath)
     EXPECT_EQ(editor.LabeledEdit1->text(), QStringLiteral("C:\\nc\\O1.NC"));
 }
 
-TEST_F(EditFormTest, picker_fileTheProgramCannotName_isRefusedAndTheFieldKept)
+TEST_F(ListEditorTest, picker_fileTheProgramCannotName_isRefusedAndTheFieldKept)
 {
     open("");
     tree.write("č/O1.NC", "O1");
@@ -667,7 +667,7 @@ TEST_F(EditFormTest, picker_fileTheProgramCannotName_isRefusedAndTheFieldKept)
     EXPECT_EQ(editor.LabeledEdit1->text(), QStringLiteral("C:\\KEPT"));
 }
 
-TEST_F(EditFormTest, clipboardButton_putsTheLinkLineThereAndEmptiesTheField)
+TEST_F(ListEditorTest, clipboardButton_putsTheLinkLineThereAndEmptiesTheField)
 {
     open("");
     const QString cases[][2] = {
@@ -683,7 +683,7 @@ TEST_F(EditFormTest, clipboardButton_putsTheLinkLineThereAndEmptiesTheField)
     EXPECT_EQ(editor.RichEdit1->toPlainText(), QString());
 }
 
-TEST_F(EditFormTest, pasteFromEitherMenu_replacesTheSelectionAtTheCaret)
+TEST_F(ListEditorTest, pasteFromEitherMenu_replacesTheSelectionAtTheCaret)
 {
     open("");
     for (QAction* item : {editor.N1, editor.N2}) {
