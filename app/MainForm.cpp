@@ -12,18 +12,16 @@
 #include "core/EntryPath.h"
 #include "core/FileError.h"
 #include "core/FilterText.h"
-#include "core/IniDocument.h"
 #include "core/LinkText.h"
 #include "core/PathText.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
 #include "forms/CopyWindow.h"
-#include "forms/ScanWindow.h"
-#include "forms/ListEditor.h"
 #include "forms/FindCommand.h"
 #include "forms/FindDialog.h"
 #include "forms/JoinWindow.h"
-#include "forms/TextFileLoader.h"
+#include "forms/ListEditor.h"
+#include "forms/ScanWindow.h"
 #include "forms/UserTypesWindow.h"
 #include "platform/ByteMarks.h"
 #include "platform/Codec.h"
@@ -31,6 +29,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ShellOpen.h"
 #include "platform/Shortcuts.h"
+#include "system/ArgumentPath.h"
 #include "system/FileIo.h"
 #include "system/FileNamespace.h"
 #include "system/FileWriter.h"
@@ -60,12 +59,6 @@ constexpr int kMinimumOuterHeight = 540;
 QString shown(std::string_view bytes)
 {
     return decodeCp932(bytes);
-}
-
-// A host path named in a message, in the program's code page where it converts.
-std::string cp932FromHost(const std::string& hostPath)
-{
-    return utf8ToCp932(hostPath).value_or(hostPath);
 }
 
 // Label1 is 590 pixels wide: this many bytes of a line (at least two thousand characters of
@@ -198,7 +191,7 @@ void TForm1::FormCreate(const QStringList& arguments)
     ReadSettings();
     BuildFilterText();
     setLabel("");
-    state_.VersionText = "1.03";
+    state_.VersionText = VORPEL_VERSION;
     setWindowTitle(QStringLiteral("Vorpel Ver") + shown(state_.VersionText));
 
     // A host path ("/tmp/job.lst") arrives from the file manager or a shell; it becomes the
@@ -208,18 +201,14 @@ void TForm1::FormCreate(const QStringList& arguments)
     runGuarded([this, &arguments] {
         for (const QString& argument : arguments) {
             std::string programPath;
-            if (argument.contains(QLatin1Char('/'))) {
-                programPath = hostToProgramPath(argument);
-            } else {
-                // A path the code page cannot hold as it is ("¥" would become "\") names
-                // another file, or none: refused, when it is the argument that would be loaded.
-                const EncodeResult encoded = encodeCp932(argument);
-                const bool sameBack = encoded.ok() && decodeCp932(encoded.bytes) == argument;
-                if (!sameBack && argument.contains(QLatin1Char('\\')))
-                    throw UnusablePathError(argument.toStdString());
-                if (!sameBack)
-                    continue;
-                programPath = encoded.bytes;
+            try {
+                programPath = argumentProgramPath(services_.files, argument.toStdString());
+            } catch (const UnusablePathError&) {
+                // Refused when it is the argument that would be loaded (a path); any other
+                // argument the program cannot name is passed over like any without a backslash.
+                if (argument.contains(QLatin1Char('\\')) || argument.contains(QLatin1Char('/')))
+                    throw;
+                continue;
             }
             if (programPath.find('\\') == std::string::npos)
                 continue;
@@ -270,20 +259,6 @@ void TForm1::ReadSettings()
 
 void TForm1::WriteSettings()
 {
-    const std::string path = services_.location.settingsPath();
-    const std::string pathForMessage = cp932FromHost(path);
-    // Other sections of the file (a hand-written "Drives" section) must survive the write, so
-    // the file is read first; one that exists but cannot be read is not replaced blindly.
-    SystemCalls& system = services_.files.system();
-    IniDocument ini;
-    std::optional<std::string> stored;
-    try {
-        stored = readHostFile(system, path, path, kSmallFileLimit);
-        ini = IniDocument::parse(*stored);
-    } catch (const FileError& error) {
-        if (error.cause() != ENOENT)
-            throw FileError::cannotWrite(pathForMessage, error.cause());
-    }
     Settings settings;
     const QRect outer = frameGeometry();
     settings.Left = outer.left();
@@ -298,14 +273,7 @@ void TForm1::WriteSettings()
     settings.User1_Mask = state_.User1_Mask;
     settings.User2_Name = state_.User2_Name;
     settings.User2_Mask = state_.User2_Mask;
-    writeSettings(ini, settings);
-    const std::string bytes = ini.serialize();
-    // A close that changed no setting leaves the file as it is, rather than making a new file
-    // and waiting for the disk at every close. Only when the file could be replaced: one that
-    // cannot (read-only, or in a read-only folder) still gets its message at every close.
-    if (stored && *stored == bytes && checkReplaceable(system, path) == 0)
-        return;
-    writeFileAtomically(system, path, bytes, pathForMessage);
+    writeSettingsFile(services_.files.system(), services_.location.settingsPath(), settings);
 }
 
 void TForm1::BuildFilterText()
@@ -435,7 +403,7 @@ void TForm1::LoadLinkFile(const std::string& path)
     LinkLines raw;
     LinkLines lines;
     try {
-        raw = LinkLines::fromFileBytes(readLinkFile(services_.files, path));
+        raw = readLinkLines(services_.files, path);
         lines = raw.withTabsExpanded();
     } catch (const FileError& error) {
         if (!error.isOutOfMemory() && !error.isTooLarge()) {
@@ -548,15 +516,13 @@ void TForm1::WMDropFiles(const QStringList& hostPaths)
         const BusyCursor busy;
         LinkLines lines;
         try {
-            lines = LinkLines::fromFileBytes(readLinkFile(services_.files, path));
+            lines = readLinkLines(services_.files, path);
         } catch (const FileError& error) {
             if (!error.isOutOfMemory() && !error.isTooLarge()) {
                 setLinkFileEditText(path);
                 state_.DirPath = folderOfPath(linkFileEditText());
             }
             throw;
-        } catch (const std::bad_alloc&) {
-            throw FileError::outOfMemory(path);
         }
         setLinkFileEditText(path);
         state_.DirPath = folderOfPath(linkFileEditText());
@@ -670,16 +636,6 @@ void TForm1::User_opClick()
 {
     needWindows();
     runGuarded([this] { runUserTypesCommand(*this, *user_); });
-}
-
-void TForm1::LoadTextFile(const std::string& path)
-{
-    loadTextFileInto(RichEdit1, path, services_, *this, state_.LastAnswer);
-}
-
-void TForm1::appendTextFile(const std::string& path, JoinSink& output)
-{
-    vorpel::appendTextFile(output, path, services_, *this, state_.LastAnswer);
 }
 
 // ---- exit ----------------------------------------------------------------------------------

@@ -3,7 +3,6 @@
 // command of the program.
 #include "app/LinkListModel.h"
 #include "core/AppState.h"
-#include "core/TextBuffer.h"
 #include "forms/MainWindowPort.h"
 #include "platform/Services.h"
 
@@ -57,9 +56,6 @@ public:
     void LoadLinkFile(const std::string& path) override;
     std::string linkFileEditText() const override;
     void setLinkFileEditText(const std::string& text) override;
-    TextBuffer& richEdit() override { return RichEdit1; }
-    void LoadTextFile(const std::string& path) override;
-    void appendTextFile(const std::string& path, JoinSink& output) override;
 
     // Commands and events, named as the controls they belong to.
     void FormShow();
@@ -134,7 +130,6 @@ private:
     LinkListModel model_;
     LinkLines
         ListBox2_; // raw lines of the last LoadLinkFile, seen by nobody; shares its bytes with ListBox1
-    TextBuffer RichEdit1; // the join's text buffer
     std::array<QAction*, 5> recentActions_{};
     std::unique_ptr<FindDialog> findDialog_;
 

@@ -3,9 +3,9 @@
 #include "app/ProgramIcon.h"
 
 #include "forms/CopyWindow.h"
-#include "forms/ScanWindow.h"
-#include "forms/ListEditor.h"
 #include "forms/JoinWindow.h"
+#include "forms/ListEditor.h"
+#include "forms/ScanWindow.h"
 #include "forms/UserTypesWindow.h"
 
 namespace vorpel {

@@ -17,11 +17,11 @@
 #include "system/FileIo.h"
 #include "system/FileNamespace.h"
 #include "system/FileSizeSignal.h"
+#include "system/HomeFolder.h"
 #include "system/ProgramLocation.h"
 #include "system/SystemCalls.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMessageBox>
 #include <exception>
 #include <utility>
@@ -59,10 +59,10 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
         installFontSubstitutions();
 
         PosixSystemCalls system;
-        // The drive map comes from the settings file's "Drives" section, read before any window.
+        // The drive map comes from the settings file's "Drives" section, read before any window,
+        // with drive C: in the home folder vorpel-batch takes too.
         SettingsRead settings = readSettingsFile(system, location.settingsPath());
-        FileNamespace files(
-            DriveMap::fromSettings(settings.document, QDir::homePath().toStdString()), system);
+        FileNamespace files(DriveMap::fromSettings(settings.document, homeFolder()), system);
         ProgramDialogs dialogs(system);
         DesktopShellOpen shell;
         DBusScreenSaver screenSaver;

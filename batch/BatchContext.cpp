@@ -1,6 +1,7 @@
 #include "batch/BatchContext.h"
 
 #include "core/FileError.h"
+#include "core/Messages.h"
 #include "core/Scan.h"
 #include "system/FileErrorText.h"
 #include "system/FileNamespace.h"
@@ -75,14 +76,16 @@ std::string systemReason(int cause)
 std::string fileErrorText(const FileError& error)
 {
     std::string text = fileErrorMessage(error);
-    if (error.cause() != 0)
+    // A file too large to read, or to hold in memory, is refused by the program, not by the
+    // system: the message says why, in the windows' words, and no system reason follows.
+    if (error.cause() != 0 && !error.isTooLarge() && !error.isOutOfMemory())
         text += "(" + systemReason(error.cause()) + ")";
     return text;
 }
 
 std::string missingFileText(const std::string& programPath)
 {
-    return terminalText(programPath) + "のﾌｧｲﾙが有りません。";
+    return terminalText(programPath) + messages::kFileMissing;
 }
 
 } // namespace vorpel

@@ -1,6 +1,7 @@
 #include "batch/BatchContext.h"
 #include "batch/BatchRun.h"
 
+#include "core/Messages.h"
 #include "core/Scan.h"
 #include "system/CopyEngine.h"
 #include "system/FileNamespace.h"
@@ -75,7 +76,7 @@ int runCopy(BatchContext& context, const std::vector<std::string>& shownLines)
 
     const std::vector<std::string> found = splitFoundFiles(context.scan(shownLines));
     if (found.empty()) {
-        context.stopWith("ファイルをコピー出来ません。");
+        context.stopWith(messages::kCannotCopy);
         return kExitIncomplete;
     }
 
@@ -91,7 +92,7 @@ int runCopy(BatchContext& context, const std::vector<std::string>& shownLines)
 
     const BatchReport& report = context.report;
     if (report.missing.empty() && report.failed.empty() && report.kept.empty()) {
-        context.say("ファイルをコピーしました。");
+        context.say(messages::kCopied);
         return kExitDone;
     }
     context.say("コピーしたファイル " + std::to_string(report.copied) + "、無いファイル "

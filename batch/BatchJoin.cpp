@@ -1,113 +1,75 @@
 #include "batch/BatchContext.h"
 #include "batch/BatchRun.h"
 
-#include "core/FileError.h"
+#include "core/Messages.h"
 #include "core/Scan.h"
-#include "system/FileNamespace.h"
-#include "system/FileWriter.h"
-#include "system/JoinFiles.h"
-#include "system/JoinOutput.h"
-#include "system/SystemCalls.h"
-
-#include <optional>
+#include "system/JoinEngine.h"
 
 namespace vorpel {
 namespace {
 
-// Counts what reaches the output, for the report.
-class CountingSink : public JoinSink {
+// The terminal's face of the join: no questions (the options answer them), a progress line,
+// and a line for each file whose text came out empty.
+class BatchJoinUi : public JoinUi {
 public:
-    explicit CountingSink(JoinSink& inner) : inner_(inner) {}
-    void append(std::string text) override
+    BatchJoinUi(BatchContext& context, std::size_t count) : context_(context), count_(count) {}
+
+    bool replaceExisting(const std::string&) override { return context_.options.replace; }
+    bool beforeFile(std::size_t index, const std::string& programPath) override
     {
-        bytes += text.size();
-        inner_.append(std::move(text));
+        if (context_.stopSignal() != 0)
+            return false;
+        context_.progress.show(index, count_, 0, 0, terminalText(programPath));
+        return true;
     }
-    void appendUnchanged(UnchangedPiece piece) override
+    bool keepOutput() override { return context_.stopSignal() == 0; }
+    bool readEmptyTextAnyway(const std::string& programPath) override
     {
-        bytes += piece.size;
-        inner_.appendUnchanged(std::move(piece));
+        context_.report.emptyText.push_back(programPath);
+        const bool read = context_.options.emptyText == EmptyTextAnswer::Read;
+        context_.say(terminalText(programPath) + ": " + messages::kFormatDiffers
+                     + (read ? "1行ずつ読み込みました。" : "結合しませんでした。"));
+        return read;
     }
-    bool copiesFromInput() const override { return inner_.copiesFromInput(); }
-    std::string recycledBuffer() override { return inner_.recycledBuffer(); }
-    std::string recycledPiece(std::size_t size) override { return inner_.recycledPiece(size); }
-    void recycle(std::string storage) override { inner_.recycle(std::move(storage)); }
-    std::uint64_t bytes = 0;
 
 private:
-    JoinSink& inner_;
+    BatchContext& context_;
+    std::size_t count_;
 };
 
 } // namespace
 
 int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
 {
-    FileNamespace& files = context.files;
-    SystemCalls& sys = files.system();
-    const std::string& out = context.report.target;
-
     const std::vector<std::string> found = splitFoundFiles(context.scan(shownLines));
     if (found.empty()) {
-        context.stopWith("ファイルを結合出来ません。");
-        return kExitIncomplete;
-    }
-    if (joinOutputIsInput(files, out, found)) {
-        context.stopWith(terminalText(out) + ": この結合ﾌｧｲﾙ名は選択したﾌｧｲﾙに存在します。");
+        context.stopWith(messages::kCannotJoin);
         return kExitIncomplete;
     }
 
-    const std::optional<std::string> outHost = files.hostPathForCreate(out);
-    if (!outHost)
-        throw FileError::cannotWrite(out, ENOENT);
-    EntryStatus existing;
-    const bool replacing = sys.statPath(*outHost, existing) == 0;
-    if (replacing) {
-        // Only a regular file is ever replaced: a folder, a pipe or a device is no output.
-        if (existing.kind != EntryKind::File)
-            throw FileError::cannotWrite(out, existing.kind == EntryKind::Folder ? EISDIR : EINVAL);
-        if (!context.options.replace) {
-            context.stopWith("すでに" + terminalText(out)
-                             + "が有ります。(--replace で上書きします)");
-            return kExitIncomplete;
-        }
-    }
-
-    // The join is written beside OUT under a name of its own and renamed over OUT only when it
-    // is complete: a failed or interrupted join leaves no partial OUT and an older OUT whole.
-    FileReplacement replacement(sys);
-    if (const int error = replacement.begin(*outHost))
-        throw FileError::cannotWrite(out, error);
-    {
-        JoinOutput output(replacement.file(), out);
-        CountingSink counted(output);
-        JoinSteps steps;
-        steps.beforeFile = [&](std::size_t index) {
-            if (context.stopSignal() != 0)
-                return false;
-            context.progress.show(index, found.size(), 0, 0, terminalText(found[index]));
-            return true;
-        };
-        steps.appendFile = [&](const std::string& path, JoinSink& sink) {
-            appendJoinText(sink, files, path, [&] {
-                context.report.emptyText.push_back(path);
-                const bool read = context.options.emptyText == EmptyTextAnswer::Read;
-                context.say(terminalText(path) + ": ファイル形式が違います。"
-                            + (read ? "1行ずつ読み込みました。" : "結合しませんでした。"));
-                return read;
-            });
-        };
-        context.report.joined = appendJoinedFiles(counted, found, steps);
-        output.close();
-        context.report.bytes = counted.bytes;
-    }
+    BatchJoinUi ui(context, found.size());
+    const JoinResult result =
+        joinFiles(context.files, found, context.report.target, JoinWrite::Replacement, ui);
+    // The file written: OUT with ".NC" added where it had no extension, as the window writes.
+    context.report.target = result.output;
+    context.report.joined = result.joined;
+    context.report.bytes = result.bytes;
     context.progress.clear();
-    context.stopPointReached(); // the replacement's temporary goes with it
-
-    // An older OUT is replaced only once the new data is on the disk, so that even a crash
-    // leaves one of the two whole; a new OUT is left to the system to store, as cat's would be.
-    if (const int error = replacement.commit(replacing ? Durability::Ordered : Durability::Cached))
-        throw FileError::cannotWrite(out, error);
-    context.say("ファイル結合完了しました。");
+    switch (result.outcome) {
+    case JoinOutcome::NameClash:
+        context.stopWith(terminalText(result.output) + ": " + messages::kJoinNameIsAnInput);
+        return kExitIncomplete;
+    case JoinOutcome::ReplaceDeclined:
+        context.stopWith(messages::kAlreadyBefore + terminalText(result.output)
+                         + messages::kAlreadyAfter + "(--replace で上書きします)");
+        return kExitIncomplete;
+    case JoinOutcome::Stopped:
+        context.stopPointReached();
+        break;
+    case JoinOutcome::Joined:
+        break;
+    }
+    context.say(messages::kJoined);
     return context.report.missing.empty() ? kExitDone : kExitIncomplete;
 }
 

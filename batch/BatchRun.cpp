@@ -5,8 +5,7 @@
 #include "batch/StopSignals.h"
 #include "core/FileError.h"
 #include "core/IniDocument.h"
-#include "core/LinkText.h"
-#include "system/Cp932Codec.h"
+#include "system/ArgumentPath.h"
 #include "system/DriveMap.h"
 #include "system/FileIo.h"
 #include "system/FileNamespace.h"
@@ -26,39 +25,23 @@ namespace vorpel {
 namespace {
 
 // The drive map of the settings file the windows use, or of --settings FILE. A missing default
-// settings file means the default drives, as for the windows; a named one must be readable.
+// settings file means the default drives, as for the windows; a named one must be readable. A
+// file larger than any settings file is refused with the windows' message: the drives it was
+// meant to give would be missing, and files would go where the user never asked.
 std::optional<DriveMap> readDrives(const BatchOptions& options, const BatchEnvironment& env)
 {
     const std::string path =
         options.settingsFile ? *options.settingsFile : defaultBatchSettingsPath(env.executablePath);
     IniDocument ini;
     try {
-        ini = IniDocument::parse(readHostFile(env.system, path, path));
+        ini = readSettingsDocument(env.system, path);
     } catch (const FileError& error) {
-        if (options.settingsFile) {
+        if (options.settingsFile || error.isTooLarge()) {
             env.err << "vorpel-batch: " << fileErrorText(error) << std::endl;
             return std::nullopt;
         }
     }
     return DriveMap::fromSettings(ini, env.homeFolder);
-}
-
-// A path from the command line as the program's path. A host path (it holds a "/" and starts
-// with no drive) becomes a path on the drive that holds it; any other text is taken as written
-// in the list's own terms ("D:\NC\JOB.LST", or a name in the current folder). Either is checked
-// by converting back, as the windows check what comes in: UnusablePathError names a path the
-// program cannot use as it is ("¥" that would become "\", a name another file answers to).
-std::string programPathOf(const FileNamespace& files, const std::string& argument)
-{
-    const bool drive = argument.size() >= 2 && argument[1] == ':'
-        && ((argument[0] >= 'A' && argument[0] <= 'Z')
-            || (argument[0] >= 'a' && argument[0] <= 'z'));
-    if (!drive && argument.find('/') != std::string::npos)
-        return files.incomingProgramPath(argument);
-    std::optional<std::string> programPath = utf8ToCp932(argument);
-    if (!programPath || cp932ToUtf8(*programPath) != argument)
-        throw UnusablePathError(argument);
-    return std::move(*programPath);
 }
 
 const char* commandName(BatchCommand command)
@@ -91,11 +74,9 @@ int runCommand(BatchContext& context, const std::vector<std::string>& shownLines
 std::optional<std::vector<std::string>> readList(BatchContext& context)
 {
     try {
-        const std::string bytes = readProgramFile(context.files, context.report.list);
-        std::vector<std::string> lines = splitLines(bytes);
-        for (std::string& line : lines)
-            line = shownLine(line);
-        return lines;
+        // The windows' reader, with their bound and their messages: a list larger than any
+        // list is refused before it fills the memory.
+        return readLinkLines(context.files, context.report.list).withTabsExpanded().toVector();
     } catch (const FileError& error) {
         context.stopWith(fileErrorText(error));
         return std::nullopt;
@@ -113,9 +94,9 @@ int runParsed(const BatchOptions& options, const BatchEnvironment& env)
 
     int exitCode = kExitIncomplete;
     try {
-        context.report.list = programPathOf(files, options.list);
+        context.report.list = argumentProgramPath(files, options.list);
         if (!options.target.empty())
-            context.report.target = programPathOf(files, options.target);
+            context.report.target = argumentProgramPath(files, options.target);
     } catch (const UnusablePathError& error) {
         context.stopWith(error.what());
         exitCode = kExitUsage;

@@ -18,8 +18,8 @@ std::string jsonString(std::string_view utf8Text);
 std::string jsonArray(const std::vector<std::string>& values);
 
 // A JSON object built member by member. The members are written in the byte order of their
-// keys (for the ASCII keys the report uses, the order of QJsonObject too), whatever order they
-// were set in; setting a key again replaces its value.
+// keys (for the ASCII keys the report uses, the order scripts have always read them in),
+// whatever order they were set in; setting a key again replaces its value.
 class JsonObject {
 public:
     void setInteger(const std::string& key, std::int64_t value);

@@ -3,10 +3,8 @@
 #include "BenchTable.h"
 #include "core/AppState.h"
 #include "core/Pacing.h"
-#include "core/TextBuffer.h"
-#include "forms/MainWindowPort.h"
 #include "forms/JoinWindow.h"
-#include "forms/TextFileLoader.h"
+#include "forms/MainWindowPort.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/ScreenSaver.h"
@@ -14,7 +12,6 @@
 #include "platform/ShellOpen.h"
 #include "system/DriveMap.h"
 #include "system/FileNamespace.h"
-#include "system/JoinFiles.h"
 #include "system/SystemCalls.h"
 
 #include <QApplication>
@@ -72,10 +69,9 @@ public:
     void openAddress(const QString&) override {}
 };
 
-// Just enough of the main window for the join: the state, the text buffer, LoadTextFile.
+// Just enough of the main window for the join: its widget and the state.
 class BenchMainWindow : public MainWindowPort {
 public:
-    explicit BenchMainWindow(Services& services) : services_(services) {}
     QWidget& window() override { return widget_; }
     AppState& state() override { return state_; }
     const vorpel::LinkLines& shownLines() const override { return lines_; }
@@ -85,22 +81,11 @@ public:
     void LoadLinkFile(const std::string&) override {}
     std::string linkFileEditText() const override { return {}; }
     void setLinkFileEditText(const std::string&) override {}
-    TextBuffer& richEdit() override { return buffer_; }
-    void LoadTextFile(const std::string& path) override
-    {
-        vorpel::loadTextFileInto(buffer_, path, services_, widget_, state_.LastAnswer);
-    }
-    void appendTextFile(const std::string& path, JoinSink& output) override
-    {
-        vorpel::appendTextFile(output, path, services_, widget_, state_.LastAnswer);
-    }
 
 private:
-    Services& services_;
     QWidget widget_;
     AppState state_;
     vorpel::LinkLines lines_;
-    TextBuffer buffer_;
 };
 
 // NC-like text: short lines ended by CR LF, the last one cut to fit the size.
@@ -195,7 +180,7 @@ void BM_JoinAgainstCat(benchmark::State& state)
                       screenSaver,
                       ProgramLocation{(fixture.root / "vorpel").string()},
                       Pacing::none()};
-    BenchMainWindow main(services);
+    BenchMainWindow main;
     main.state().FoundFiles = fixture.foundFiles;
     TPlusForm plus(main, services);
 

@@ -11,8 +11,7 @@
 #include "app/VorpelApp.h"
 #include "system/DriveMap.h"
 #include "system/FileNamespace.h"
-#include "system/JoinFiles.h"
-#include "system/JoinOutput.h"
+#include "system/JoinEngine.h"
 #include "system/SystemCalls.h"
 
 #include <QApplication>
@@ -60,21 +59,25 @@ struct Memory {
     long peak = 0;
 };
 
-// The join of one input as the join window runs it (appendJoinText into the join's output).
+// The join of one input as the join window runs it (the join engine, its output written in
+// place).
+class AnswerYes : public vorpel::JoinUi {
+public:
+    bool replaceExisting(const std::string&) override { return true; }
+    bool beforeFile(std::size_t, const std::string&) override { return true; }
+    bool readEmptyTextAnyway(const std::string&) override { return true; }
+};
+
 int joinOnce(const char* input, const char* output)
 {
     vorpel::PosixSystemCalls sys;
     vorpel::DriveMap drives;
     drives.set('Z', "/");
-    const vorpel::FileNamespace files(drives, sys);
+    vorpel::FileNamespace files(drives, sys);
     {
-        vorpel::JoinOutput out(sys, output, "OUT");
-        vorpel::JoinSteps steps;
-        steps.appendFile = [&](const std::string& path, vorpel::JoinSink& sink) {
-            vorpel::appendJoinText(sink, files, path, [] { return true; });
-        };
-        vorpel::appendJoinedFiles(out, {std::string("Z:") + input}, steps);
-        out.close();
+        AnswerYes answers;
+        vorpel::joinFiles(files, {std::string("Z:") + input}, std::string("Z:") + output,
+                          vorpel::JoinWrite::InPlace, answers);
     }
     std::printf("%ld %ld\n", statusKilobytes("VmRSS"), statusKilobytes("VmHWM"));
     return 0;

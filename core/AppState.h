@@ -14,12 +14,11 @@ struct ScreenPoint {
 struct AppState {
     std::string DirPath;                    // folder of the link file last loaded or dropped
     std::array<std::string, 5> RecentFiles; // slot 1 (most recent) .. slot 5
-    std::string VersionText;                // "1.03"
+    std::string VersionText;                // the project version ("1.03"), set at start
     std::string LinkFile;                   // link file the list editor saves to
     std::string FoundFiles;                 // last scan: each found path followed by ";"
     ScreenPoint WindowRect;                 // main window position as last remembered
     std::string CopyPath;                   // last copy destination
-    int LastAnswer = 0;                     // answer of the join's last message box
     int Mask_No = 0;                        // 1-based entry of FilterText
     std::string User1_Name;
     std::string User1_Mask;

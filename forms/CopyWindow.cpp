@@ -1,9 +1,10 @@
 #include "forms/CopyWindow.h"
 
+#include "core/Messages.h"
 #include "core/Scan.h"
-#include "forms/ScanWindow.h"
 #include "forms/FormPlacement.h"
 #include "forms/MainWindowPort.h"
+#include "forms/ScanWindow.h"
 #include "forms/TypedText.h"
 #include "forms/UiPause.h"
 #include "forms/WindowLook.h"
@@ -24,7 +25,7 @@ namespace vorpel {
 namespace {
 
 const QString kSelectFolder = QStringLiteral("ｺﾋﾟｰ先の\nﾌｫﾙﾀﾞを選択して下さい。");
-const QString kCannotCopy = QStringLiteral("ファイルをコピー出来ません。");
+const QString kCannotCopy = QString::fromUtf8(messages::kCannotCopy);
 const QString kNotCompleted = QStringLiteral("未完了");
 
 } // namespace
@@ -167,7 +168,7 @@ void TForm4::startCopy()
     state.FoundFiles.clear();
 
     if (!report.aborted) {
-        showMessageBox(services_.dialogs, this, QStringLiteral("ファイルをコピーしました。"),
+        showMessageBox(services_.dialogs, this, QString::fromUtf8(messages::kCopied),
                        QStringLiteral("完了"), MessageIcon::Information);
         close();
     }

@@ -1,15 +1,12 @@
 #include "forms/JoinWindow.h"
 
-#include "core/FileError.h"
 #include "core/JoinRules.h"
+#include "core/Messages.h"
 #include "core/NameHistory.h"
 #include "core/Scan.h"
-#include "core/TextBuffer.h"
-#include "forms/AnswerCode.h"
-#include "forms/ScanWindow.h"
 #include "forms/FormPlacement.h"
 #include "forms/MainWindowPort.h"
-#include "forms/TextFileLoader.h"
+#include "forms/ScanWindow.h"
 #include "forms/TypedText.h"
 #include "forms/WindowLook.h"
 #include "platform/ByteMarks.h"
@@ -22,22 +19,24 @@
 #include "system/FileIo.h"
 #include "system/FileNamespace.h"
 #include "system/FileWriter.h"
-#include "system/JoinFiles.h"
-#include "system/JoinOutput.h"
+#include "system/JoinEngine.h"
 #include "ui_JoinWindow.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QShowEvent>
 #include <QStringListModel>
-#include <cerrno>
 
 namespace vorpel {
 
 namespace {
 
 const QString kConfirm = QStringLiteral("確認");
-const QString kCannotJoin = QStringLiteral("ファイルを結合出来ません。");
+const QString kCannotJoin = QString::fromUtf8(messages::kCannotJoin);
+// The warning before a file whose text comes out empty is read line by line.
+const QString kFormatWarning = QString::fromUtf8(messages::kFormatDiffers)
+    + QStringLiteral("\nそのまま読み込みは可能ですが、データの一部読み込めない可能性が有ります。\n"
+                     "読み込み開始は「はい(Y)」");
 
 } // namespace
 
@@ -153,10 +152,9 @@ bool TPlusForm::ComboBox1KeyPress(const QKeyEvent& event)
     const char c = static_cast<char>(typed.front().unicode());
     if (IsAllowedChar(c, kJoinForbiddenChars))
         return false;
-    const DialogButton answer = showMessageBox(
-        services_.dialogs, this, QStringLiteral("この文字はファイル名に使えません。\n/:,;*?<>|."),
-        kConfirm, MessageIcon::Error);
-    main_.state().LastAnswer = answerCode(answer);
+    showMessageBox(services_.dialogs, this,
+                   QStringLiteral("この文字はファイル名に使えません。\n/:,;*?<>|."), kConfirm,
+                   MessageIcon::Error);
     return true;
 }
 
@@ -195,76 +193,76 @@ bool TPlusForm::typedName(std::string& out)
     return true;
 }
 
+// The join window's face of the join: the overwrite question over this window, the format
+// warning over the main window, each file selected in the list as it is read.
+class TPlusForm::JoinFace : public JoinUi {
+public:
+    JoinFace(TPlusForm& window, const std::string& typed) : window_(window), typed_(typed) {}
+
+    void outputNameAccepted(const std::string&) override
+    {
+        // The history changes once the name is accepted, also when the overwrite is declined.
+        const QString shownText = window_.ComboBox1->currentText();
+        pushJoinName(window_.history_, typed_);
+        window_.showHistory(shownText);
+    }
+    bool replaceExisting(const std::string& outputProgramPath) override
+    {
+        const DialogButton answer = showWarning(
+            window_.services_.dialogs, window_,
+            QString::fromUtf8(messages::kAlreadyBefore) + decodeCp932(outputProgramPath)
+                + QString::fromUtf8(messages::kAlreadyAfter) + QStringLiteral("\n上書きしますか？"),
+            {DialogButton::Yes, DialogButton::No});
+        return answer == DialogButton::Yes;
+    }
+    bool beforeFile(std::size_t index, const std::string&) override
+    {
+        const QModelIndex item = window_.joinModel_->index(static_cast<int>(index));
+        window_.ListBox1->setCurrentIndex(item);
+        window_.ListBox1->scrollTo(item);
+        return true;
+    }
+    bool readEmptyTextAnyway(const std::string&) override
+    {
+        const DialogButton answer =
+            showWarning(window_.services_.dialogs, window_.main_.window(), kFormatWarning,
+                        {DialogButton::Yes, DialogButton::No});
+        return answer == DialogButton::Yes;
+    }
+
+private:
+    TPlusForm& window_;
+    const std::string& typed_;
+};
+
 void TPlusForm::join()
 {
     services_.screenSaver.inhibit();
     Button1->setEnabled(false);
-    AppState& state = main_.state();
-    FileNamespace& files = services_.files;
 
     std::string typed;
     if (!typedName(typed)) {
         backToNameEntry();
         return;
     }
-
+    // An empty name joins nothing and still ends with the completion message.
     if (!typed.empty()) {
-        const std::string outputName = completeJoinName(typed);
-        FileNamespace::CacheScope cache(files);
-
-        if (joinOutputIsInput(files, outputName, joinList_)) {
-            const DialogButton answer =
-                showMessageBox(services_.dialogs, this,
-                               QStringLiteral("この結合ﾌｧｲﾙ名は選択したﾌｧｲﾙに存在します。"),
-                               kConfirm, MessageIcon::Error);
-            state.LastAnswer = answerCode(answer);
+        JoinFace face(*this, typed);
+        const JoinResult result =
+            joinFiles(services_.files, joinList_, typed, JoinWrite::InPlace, face);
+        if (result.outcome == JoinOutcome::NameClash) {
+            showMessageBox(services_.dialogs, this, QString::fromUtf8(messages::kJoinNameIsAnInput),
+                           kConfirm, MessageIcon::Error);
             backToNameEntry();
             return;
         }
-
-        const QString shownText = ComboBox1->currentText();
-        pushJoinName(history_, typed);
-        showHistory(shownText);
-
-        if (files.isFile(outputName)) {
-            const DialogButton answer = showWarning(
-                services_.dialogs, *this,
-                QStringLiteral("すでに") + decodeCp932(outputName)
-                    + QStringLiteral("が有ります。\n") + QStringLiteral("上書きしますか？"),
-                {DialogButton::Yes, DialogButton::No});
-            state.LastAnswer = answerCode(answer);
-            if (answer != DialogButton::Yes) {
-                backToNameEntry();
-                return;
-            }
+        if (result.outcome == JoinOutcome::ReplaceDeclined) {
+            backToNameEntry();
+            return;
         }
-
-        TextBuffer& richEdit = main_.richEdit();
-        richEdit.clear();
-        const std::optional<std::string> outputHost = files.hostPathForCreate(outputName);
-        if (!outputHost)
-            throw FileError::cannotWrite(outputName, ENOENT);
-        JoinOutput output(files.system(), *outputHost, outputName);
-        output.append(richEdit.takePlainText());
-
-        JoinSteps steps;
-        steps.beforeFile = [this](std::size_t i) {
-            const QModelIndex item = joinModel_->index(static_cast<int>(i));
-            ListBox1->setCurrentIndex(item);
-            ListBox1->scrollTo(item);
-            return true;
-        };
-        steps.appendFile = [this](const std::string& path, JoinSink& sink) {
-            main_.appendTextFile(path, sink);
-        };
-        appendJoinedFiles(output, joinList_, steps);
-        output.close();
     }
-
-    const DialogButton answer =
-        showMessageBox(services_.dialogs, this, QStringLiteral("ファイル結合完了しました。"),
-                       QStringLiteral("完了"), MessageIcon::Information);
-    state.LastAnswer = answerCode(answer);
+    showMessageBox(services_.dialogs, this, QString::fromUtf8(messages::kJoined),
+                   QStringLiteral("完了"), MessageIcon::Information);
     close();
 }
 

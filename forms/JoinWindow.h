@@ -61,6 +61,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The join engine's questions and progress, answered and shown by this window.
+    class JoinFace;
+
     void join();
     void loadNameList();
     void saveNameList();

@@ -11,9 +11,6 @@ class QWidget;
 
 namespace vorpel {
 
-class TextBuffer;
-class JoinSink;
-
 class MainWindowPort {
 public:
     virtual ~MainWindowPort() = default;
@@ -33,13 +30,6 @@ public:
     // The main window's LabeledEdit1 (path of the loaded link file), code page 932.
     virtual std::string linkFileEditText() const = 0;
     virtual void setLinkFileEditText(const std::string& text) = 0;
-
-    // RichEdit1 and LoadTextFile (the join reads every file through them).
-    virtual TextBuffer& richEdit() = 0;
-    virtual void LoadTextFile(const std::string& path) = 0;
-    // The join's reading of one file: what LoadTextFile would put in the buffer, written to
-    // output as the buffer writes it, piece by piece, so that no file is ever held whole.
-    virtual void appendTextFile(const std::string& path, JoinSink& output) = 0;
 };
 
 } // namespace vorpel

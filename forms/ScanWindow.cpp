@@ -1,5 +1,6 @@
 #include "forms/ScanWindow.h"
 
+#include "core/Messages.h"
 #include "core/Scan.h"
 #include "forms/AnimationSpinner.h"
 #include "forms/FormPlacement.h"
@@ -88,7 +89,7 @@ void TForm2::showPath(const std::string& path)
 void TForm2::reportMissing(const std::string& path)
 {
     showWarning(services_.dialogs, *this,
-                decodeCp932(path) + QStringLiteral("のﾌｧｲﾙが有りません。"));
+                decodeCp932(path) + QString::fromUtf8(messages::kFileMissing));
 }
 
 void TForm2::reject()

@@ -1,6 +1,7 @@
 #include "system/FileIo.h"
 
 #include "core/FileError.h"
+#include "core/Settings.h"
 #include "system/Cp932Codec.h"
 #include "system/File.h"
 
@@ -139,6 +140,15 @@ std::string readLinkFile(const FileNamespace& files, std::string_view programPat
     return readProgramFile(files, programPath, kLinkFileLimit);
 }
 
+LinkLines readLinkLines(const FileNamespace& files, std::string_view programPath)
+{
+    try {
+        return LinkLines::fromFileBytes(readLinkFile(files, programPath));
+    } catch (const std::bad_alloc&) {
+        throw FileError::outOfMemory(std::string(programPath));
+    }
+}
+
 void readProgramFileInto(const FileNamespace& files, std::string_view programPath,
                          std::string& bytes)
 {
@@ -148,13 +158,17 @@ void readProgramFileInto(const FileNamespace& files, std::string_view programPat
     readHostFileInto(files.system(), *hostPath, programPath, bytes);
 }
 
+IniDocument readSettingsDocument(SystemCalls& sys, const std::string& hostPath)
+{
+    const std::string pathForMessage = utf8ToCp932(hostPath).value_or(hostPath);
+    return IniDocument::parse(readHostFile(sys, hostPath, pathForMessage, kSmallFileLimit));
+}
+
 SettingsRead readSettingsFile(SystemCalls& sys, const std::string& hostPath)
 {
     SettingsRead read;
     try {
-        const std::string pathForMessage = utf8ToCp932(hostPath).value_or(hostPath);
-        read.document =
-            IniDocument::parse(readHostFile(sys, hostPath, pathForMessage, kSmallFileLimit));
+        read.document = readSettingsDocument(sys, hostPath);
     } catch (const FileError& error) {
         // Missing or unreadable: the defaults, silently. Too large: the defaults too, but the
         // user must learn why the settings they had are gone.
@@ -162,6 +176,30 @@ SettingsRead readSettingsFile(SystemCalls& sys, const std::string& hostPath)
             read.refusal = error;
     }
     return read;
+}
+
+void writeSettingsFile(SystemCalls& sys, const std::string& hostPath, const Settings& settings)
+{
+    const std::string pathForMessage = utf8ToCp932(hostPath).value_or(hostPath);
+    // Other sections of the file (a hand-written "Drives" section) must survive the write, so
+    // the file is read first; one that exists but cannot be read is not replaced blindly.
+    IniDocument ini;
+    std::optional<std::string> stored;
+    try {
+        stored = readHostFile(sys, hostPath, pathForMessage, kSmallFileLimit);
+        ini = IniDocument::parse(*stored);
+    } catch (const FileError& error) {
+        if (error.cause() != ENOENT)
+            throw FileError::cannotWrite(pathForMessage, error.cause());
+    }
+    writeSettings(ini, settings);
+    const std::string bytes = ini.serialize();
+    // A close that changed no setting leaves the file as it is, rather than making a new file
+    // and waiting for the disk at every close. Only when the file could be replaced: one that
+    // cannot (read-only, or in a read-only folder) still gets its message at every close.
+    if (stored && *stored == bytes && checkReplaceable(sys, hostPath) == 0)
+        return;
+    writeFileAtomically(sys, hostPath, bytes, pathForMessage);
 }
 
 } // namespace vorpel

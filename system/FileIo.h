@@ -3,6 +3,7 @@
 // the callers that read a file and write it back.
 #include "core/FileError.h"
 #include "core/IniDocument.h"
+#include "core/LinkLines.h"
 #include "system/File.h"
 #include "system/FileNamespace.h"
 #include "system/FileWriter.h"
@@ -15,6 +16,8 @@
 #include <string_view>
 
 namespace vorpel {
+
+struct Settings;
 
 // Bounds on the files the program reads whole: a list or a settings file of gigabytes would
 // fill the memory before anything could be shown. No real file comes near them.
@@ -31,6 +34,12 @@ std::string readProgramFile(const FileNamespace& files, std::string_view program
 
 // A link file: read whole, up to kLinkFileLimit.
 std::string readLinkFile(const FileNamespace& files, std::string_view programPath);
+
+// A link file's raw lines (LinkLines::fromFileBytes of readLinkFile): the one way every face
+// reads a list (the load, the drop, vorpel-batch), so that all refuse the same files with the
+// same messages. Throws FileError::cannotOpen, FileError::tooLarge past kLinkFileLimit, and
+// FileError::outOfMemory when the lines do not fit in memory.
+LinkLines readLinkLines(const FileNamespace& files, std::string_view programPath);
 
 // The same for a host path; the message names programPathForMessage.
 std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
@@ -79,9 +88,19 @@ struct SettingsRead {
     std::optional<FileError> refusal;
 };
 
-// A missing or unreadable file is an empty document without a message, as before; a file past
+// The settings file read and parsed, up to kSmallFileLimit. Throws FileError::cannotOpen and
+// FileError::tooLarge, naming the file in the program's code page.
+IniDocument readSettingsDocument(SystemCalls& sys, const std::string& hostPath);
+
+// A missing or unreadable file is an empty document without a message; a file past
 // kSmallFileLimit is an empty document with its refusal (FileError::tooLarge, naming the file in
 // the program's code page).
 SettingsRead readSettingsFile(SystemCalls& sys, const std::string& hostPath);
+
+// Writes settings' keys into the settings file, read first so that the rest of it (other
+// sections, a hand-written "Drives" section) stays as it was; a file that exists but cannot be
+// read is not replaced blindly. A write that would change nothing leaves the file untouched when
+// it could be replaced. Throws FileError::cannotWrite naming the file in the program's code page.
+void writeSettingsFile(SystemCalls& sys, const std::string& hostPath, const Settings& settings);
 
 } // namespace vorpel

@@ -4,7 +4,6 @@
 #include "core/JoinRules.h"
 #include "core/JoinText.h"
 #include "core/PlainText.h"
-#include "core/TextBuffer.h"
 #include "system/FileIdentity.h"
 #include "system/FileIo.h"
 #include "system/FileNamespace.h"
@@ -15,26 +14,6 @@
 #include <optional>
 
 namespace vorpel {
-
-void loadJoinText(TextBuffer& buffer, const FileNamespace& files, std::string_view programPath,
-                  const std::function<bool()>& readAnyway)
-{
-    // The previous file's storage is reused: a join reads file after file of megabytes.
-    std::string bytes = buffer.releaseText();
-    readProgramFileInto(files, programPath, bytes);
-    const std::size_t textSize = beforeNul(bytes).size();
-    if (textSize > 0) {
-        // The usual case: the text up to the first NUL, taken over without another copy.
-        bytes.resize(textSize);
-        buffer.takeText(std::move(bytes));
-        return;
-    }
-    buffer.clear();
-    if (readAnyway && readAnyway()) {
-        for (const std::string& line : fallbackTextLines(bytes))
-            buffer.appendLine(line);
-    }
-}
 
 namespace {
 
@@ -182,19 +161,6 @@ void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_vi
         lines.feed(std::string_view(piece.data(), got));
     lines.finish();
     writer.finishText(text);
-}
-
-std::size_t appendJoinedFiles(JoinSink& output, const std::vector<std::string>& programPaths,
-                              const JoinSteps& steps)
-{
-    std::size_t appended = 0;
-    for (std::size_t i = 0; i < programPaths.size(); ++i) {
-        if (steps.beforeFile && !steps.beforeFile(i))
-            break;
-        steps.appendFile(programPaths[i], output);
-        ++appended;
-    }
-    return appended;
 }
 
 bool joinOutputIsInput(const FileNamespace& files, const std::string& outputProgramPath,

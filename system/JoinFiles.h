@@ -1,7 +1,7 @@
 #pragma once
-// The join itself, without a window: every listed file's text read the way the join takes it and
-// appended to the output in list order. The join window and vorpel-batch both run this, so the
-// two write the same bytes for the same list.
+// How the join reads each file and hands its text on: the output port (JoinSink), the reading of
+// one file in bounded pieces, and the test that the output is not one of the inputs. The join
+// itself, for both faces, is joinFiles (system/JoinEngine.h).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,7 +14,6 @@ namespace vorpel {
 
 class File;
 class FileNamespace;
-class TextBuffer;
 
 // A piece of an input file whose text goes to the output exactly as it was read: input, still
 // open, holds it from offset on, size bytes. bytes holds the piece as read, or is empty for a
@@ -59,36 +58,18 @@ public:
     virtual void recycle(std::string storage) { (void)storage; }
 };
 
-// One file's text into the buffer: the file read whole, its text taken up to the first NUL
-// byte. When that leaves nothing (an empty file, or a NUL first), readAnyway() decides: true
-// reads the file line by line (fallbackTextLines), false leaves the buffer empty. Throws
-// FileError::cannotOpen when the file cannot be read, the buffer then empty: a join must never
-// go on with the file before it still in the buffer.
-void loadJoinText(TextBuffer& buffer, const FileNamespace& files, std::string_view programPath,
-                  const std::function<bool()>& readAnyway);
-
 // The size of the pieces appendJoinText reads and hands on.
 inline constexpr std::size_t kJoinPiece = std::size_t{1} << 20;
 
-// What loadJoinText puts in the buffer, appended to output as the buffer writes it (CR LF line
-// ends), but read and handed on in pieces of kJoinPiece: a file of any size is joined in
-// bounded memory, with the very same bytes. A piece whose text needs no change goes to the
-// output as an UnchangedPiece. readAnyway and the errors as for loadJoinText.
+// One file's text appended to output as the join takes it: the file's text up to its first NUL
+// byte, with CR LF line ends and its last line ended (endLastLine). When that leaves nothing (an
+// empty file, or a NUL first), readAnyway() decides: true reads the file line by line
+// (fallbackTextLines), false adds nothing. The file is read and handed on in pieces of
+// kJoinPiece, so a file of any size is joined in bounded memory; a piece whose text needs no
+// change goes to the output as an UnchangedPiece. Throws FileError::cannotOpen when the file
+// cannot be read.
 void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_view programPath,
                     const std::function<bool()>& readAnyway);
-
-struct JoinSteps {
-    // Called before file index is read; false stops the join there (nothing more appended).
-    std::function<bool(std::size_t index)> beforeFile;
-    // Appends the file's text to output (appendJoinText, or the main window's appendTextFile).
-    std::function<void(const std::string& programPath, JoinSink& output)> appendFile;
-};
-
-// Appends the text of every path to output, in order, each as the buffer writes it (CR LF line
-// ends) with its last line ended like the others (endLastLine); nothing else between files.
-// Returns how many files were appended.
-std::size_t appendJoinedFiles(JoinSink& output, const std::vector<std::string>& programPaths,
-                              const JoinSteps& steps);
 
 // The output would be one of the files to join: the same name in other letter case, or the
 // same file reached by another spelling (relative path, symbolic or hard link). Writing it

@@ -5,11 +5,11 @@
 #include "platform/Services.h"
 #include "system/DriveMap.h"
 #include "system/FileNamespace.h"
-#include "tests/support/qt/FakeScreenSaver.h"
 #include "tests/support/FaultySystemCalls.h"
+#include "tests/support/TempTree.h"
+#include "tests/support/qt/FakeScreenSaver.h"
 #include "tests/support/qt/RecordingShellOpen.h"
 #include "tests/support/qt/ScriptedDialogs.h"
-#include "tests/support/TempTree.h"
 
 #include <QStringList>
 #include <memory>

@@ -2,9 +2,9 @@
 #include "tests/app/AppHarness.h"
 
 #include "forms/CopyWindow.h"
-#include "forms/ScanWindow.h"
-#include "forms/ListEditor.h"
 #include "forms/JoinWindow.h"
+#include "forms/ListEditor.h"
+#include "forms/ScanWindow.h"
 #include "forms/UserTypesWindow.h"
 #include "platform/Codec.h"
 #include "platform/InstanceGuard.h"

@@ -1,8 +1,8 @@
 #include "forms/COpenTextDialog.h"
 #include "forms/ProgramDialogs.h"
 #include "tests/support/FaultySystemCalls.h"
-#include "tests/support/qt/ScriptedDialogs.h"
 #include "tests/support/TempTree.h"
+#include "tests/support/qt/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,5 @@
 #include "tests/forms/FakeMainWindow.h"
 
-#include "core/JoinRules.h"
-#include "system/JoinFiles.h"
-
 namespace vorpel::test {
 
 FakeMainWindow::FakeMainWindow()
@@ -22,22 +19,6 @@ void FakeMainWindow::RememberWindowRect()
 void FakeMainWindow::LoadLinkFile(const std::string& path)
 {
     loadedLinkFiles.push_back(path);
-}
-
-void FakeMainWindow::appendTextFile(const std::string& path, JoinSink& output)
-{
-    buffer.takeText(output.recycledBuffer());
-    LoadTextFile(path);
-    std::string text = buffer.takePlainText();
-    endLastLine(text);
-    output.append(std::move(text));
-}
-
-void FakeMainWindow::LoadTextFile(const std::string& path)
-{
-    loadedTextFiles.push_back(path);
-    if (onLoadTextFile)
-        onLoadTextFile(path, buffer);
 }
 
 } // namespace vorpel::test

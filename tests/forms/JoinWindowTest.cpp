@@ -1,5 +1,5 @@
-#include "forms/ScanWindow.h"
 #include "forms/JoinWindow.h"
+#include "forms/ScanWindow.h"
 #include "tests/forms/SecondaryWindowFixture.h"
 
 #include <QComboBox>
@@ -348,7 +348,6 @@ TEST_F(JoinWindowTest, existingOutput_isReplacedOnlyAfterYes)
         EXPECT_EQ(plus.nameHistory().front(), "C:\\NC\\OUT");
         if (!yes) {
             EXPECT_TRUE(plus.Button1->isEnabled());
-            EXPECT_EQ(main.appState.LastAnswer, 7);
             plus.Button2Click();
         }
     }

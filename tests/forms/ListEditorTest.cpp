@@ -7,8 +7,8 @@
 #include "system/FileNamespace.h"
 #include "tests/forms/FakeMainWindow.h"
 #include "tests/support/FaultySystemCalls.h"
-#include "tests/support/qt/ScriptedDialogs.h"
 #include "tests/support/TempTree.h"
+#include "tests/support/qt/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "forms/AnimationSpinner.h"
 #include "forms/ScanWindow.h"
+#include "forms/AnimationSpinner.h"
 #include "tests/forms/SecondaryWindowFixture.h"
 
 #include <QLabel>

@@ -1,7 +1,6 @@
 #include "tests/forms/SecondaryWindowFixture.h"
 
 #include "core/Pacing.h"
-#include "forms/TextFileLoader.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -47,9 +46,6 @@ SecondaryWindowTest::SecondaryWindowTest()
     services.reset(new Services{dialogs, *files, shell, screenSaver,
                                 ProgramLocation{(tree.root() / "prog" / "vorpel").string()},
                                 Pacing::none()});
-    main.onLoadTextFile = [this](const std::string& path, TextBuffer& buffer) {
-        loadTextFileInto(buffer, path, *services, main.widget, main.appState.LastAnswer);
-    };
 }
 
 SecondaryWindowTest::~SecondaryWindowTest()

@@ -1,18 +1,17 @@
 #pragma once
-// The world the batch windows run in during a test: drive C: mapped onto a temporary folder,
-// the real file system calls (with the current folder pinned inside that tree), scripted
-// dialogs, a fake screen saver, a stand-in main window whose LoadTextFile is the real one, and
-// no pauses.
+// The world the secondary windows run in during a test: drive C: mapped onto a temporary
+// folder, the real file system calls (with the current folder pinned inside that tree), scripted
+// dialogs, a fake screen saver, a stand-in main window, and no pauses.
 #include "core/FileError.h"
 #include "platform/Services.h"
 #include "system/DriveMap.h"
 #include "system/FileNamespace.h"
 #include "tests/forms/FakeMainWindow.h"
-#include "tests/support/qt/FakeScreenSaver.h"
 #include "tests/support/FaultySystemCalls.h"
+#include "tests/support/TempTree.h"
+#include "tests/support/qt/FakeScreenSaver.h"
 #include "tests/support/qt/RecordingShellOpen.h"
 #include "tests/support/qt/ScriptedDialogs.h"
-#include "tests/support/TempTree.h"
 
 #include <QDialog>
 #include <QPoint>

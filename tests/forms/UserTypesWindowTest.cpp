@@ -214,7 +214,8 @@ std::ostream& operator<<(std::ostream& out, const ChangeCase& c)
     return out << c.behaviour;
 }
 
-class UserTypesWindowChangeTest : public UserTypesWindowTest, public ::testing::WithParamInterface<ChangeCase> {};
+class UserTypesWindowChangeTest : public UserTypesWindowTest,
+                                  public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(UserTypesWindowChangeTest, changeStoresCompletedValuesAndRebuildsFilter)
 {
@@ -251,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Values, UserTypesWindowChangeTest,
                                                       "A(*.txt)|*.txt|B(*.*)|*.*|"}));
 
 class UserTypesWindowCloseTest : public UserTypesWindowTest,
-                          public ::testing::WithParamInterface<QPushButton * TUser::*> {};
+                                 public ::testing::WithParamInterface<QPushButton * TUser::*> {};
 
 TEST_P(UserTypesWindowCloseTest, cancelAndBackStoreNothingButRebuildFilter)
 {

@@ -5,9 +5,9 @@
 #include "system/DriveMap.h"
 #include "system/FileNamespace.h"
 #include "system/SystemCalls.h"
+#include "tests/support/TempTree.h"
 #include "tests/support/qt/KeyboardUser.h"
 #include "tests/support/qt/ScriptedDialogs.h"
-#include "tests/support/TempTree.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

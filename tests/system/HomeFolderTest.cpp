@@ -1,5 +1,5 @@
-// vorpel-batch takes the home folder without Qt; the windows take it from QDir::homePath. Both
-// must map drive C: to the same folder (tests/platform/HomeFolderAgreesWithQtTest compares them).
+// Both faces put drive C: in the home folder homeFolder() gives, without Qt; it must be the one
+// Qt's dialogs start in (tests/platform/HomeFolderAgreesWithQtTest compares them).
 #include "system/HomeFolder.h"
 
 #include <gtest/gtest.h>

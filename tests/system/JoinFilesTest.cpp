@@ -8,6 +8,7 @@
 #include "system/JoinOutput.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
+#include "tests/support/WholeFileJoinText.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ std::vector<Input> inputs()
 std::string wholeFileJoin(const FileNamespace& files, const std::string& path, bool readAnyway)
 {
     TextBuffer buffer;
-    loadJoinText(buffer, files, path, [&] { return readAnyway; });
+    test::loadJoinText(buffer, files, path, [&] { return readAnyway; });
     std::string text = buffer.plainText();
     endLastLine(text);
     return text;

@@ -1,0 +1,3 @@
+#pragma once
+// A Qt-free service that includes Qt: the check must refuse it.
+#include <QString>

@@ -1,0 +1,165 @@
+// The join engine both faces run: what it asks its face and in which order, what it writes for
+// each outcome, and what each way of writing leaves behind when the join stops or fails.
+#include "system/JoinEngine.h"
+
+#include "core/FileError.h"
+#include "system/DriveMap.h"
+#include "system/FileNamespace.h"
+#include "tests/support/FaultySystemCalls.h"
+#include "tests/support/TempTree.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+namespace vorpel::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Records every call, answers as told.
+class RecordingUi : public JoinUi {
+public:
+    void outputNameAccepted(const std::string& output) override
+    {
+        calls.push_back("accepted " + output);
+    }
+    bool replaceExisting(const std::string& output) override
+    {
+        calls.push_back("replace? " + output);
+        return replace;
+    }
+    bool beforeFile(std::size_t index, const std::string& path) override
+    {
+        calls.push_back("before " + std::to_string(index) + " " + path);
+        return index != stopBefore;
+    }
+    bool readEmptyTextAnyway(const std::string& path) override
+    {
+        calls.push_back("empty? " + path);
+        return readAnyway;
+    }
+    bool keepOutput() override { return keep; }
+    void fileJoined(std::size_t index, const std::string& path, std::uint64_t bytes) override
+    {
+        calls.push_back("joined " + std::to_string(index) + " " + path + " "
+                        + std::to_string(bytes));
+    }
+
+    std::vector<std::string> calls;
+    bool replace = true;
+    bool readAnyway = true;
+    bool keep = true;
+    std::size_t stopBefore = ~std::size_t{0};
+};
+
+class JoinEngineTest : public ::testing::Test {
+protected:
+    JoinEngineTest()
+    {
+        tree.write("NC/A.NC", "a1\r\n");
+        tree.write("NC/B.NC", "b1\nb2");
+        tree.write("NC/E.NC", "");
+        drives.set('C', tree.root().string());
+        sys.currentFolderOverride = tree.root().string();
+    }
+
+    JoinResult join(const std::string& output, JoinWrite write,
+                    const std::vector<std::string>& list = {"C:\\NC\\A.NC", "C:\\NC\\B.NC"})
+    {
+        FileNamespace files(drives, sys);
+        return joinFiles(files, list, output, write, ui);
+    }
+
+    TempTree tree;
+    FaultySystemCalls sys;
+    DriveMap drives;
+    RecordingUi ui;
+};
+
+TEST_F(JoinEngineTest, join_tellsTheFaceEachStepAndEachFilesShare)
+{
+    for (const JoinWrite write : {JoinWrite::InPlace, JoinWrite::Replacement}) {
+        ui.calls.clear();
+        tree.write("OUT.NC", "older");
+        const JoinResult result =
+            join("C:\\OUT", write, {"C:\\NC\\A.NC", "C:\\NC\\E.NC", "C:\\NC\\B.NC"});
+
+        EXPECT_EQ(result.outcome, JoinOutcome::Joined);
+        EXPECT_EQ(result.output, "C:\\OUT.NC");
+        EXPECT_EQ(result.joined, 3u);
+        EXPECT_EQ(result.bytes, 12u);
+        EXPECT_EQ(tree.read("OUT.NC"), "a1\r\nb1\r\nb2\r\n");
+        EXPECT_THAT(ui.calls,
+                    ElementsAre("accepted C:\\OUT.NC", "replace? C:\\OUT.NC",
+                                "before 0 C:\\NC\\A.NC", "joined 0 C:\\NC\\A.NC 4",
+                                "before 1 C:\\NC\\E.NC", "empty? C:\\NC\\E.NC",
+                                "joined 1 C:\\NC\\E.NC 0", "before 2 C:\\NC\\B.NC",
+                                "joined 2 C:\\NC\\B.NC 8"));
+    }
+}
+
+TEST_F(JoinEngineTest, refusedNames_writeNothingAndAskNothingMore)
+{
+    // An input's name, in other letter case and completed with ".NC": refused before anything.
+    const JoinResult clash = join("c:\\nc\\b", JoinWrite::Replacement);
+    EXPECT_EQ(clash.outcome, JoinOutcome::NameClash);
+    EXPECT_EQ(clash.output, "c:\\nc\\b.NC");
+    EXPECT_TRUE(ui.calls.empty());
+    EXPECT_EQ(tree.read("NC/B.NC"), "b1\nb2");
+
+    // An existing output the face keeps.
+    tree.write("OUT.NC", "older");
+    ui.replace = false;
+    const JoinResult declined = join("C:\\OUT.NC", JoinWrite::InPlace);
+    EXPECT_EQ(declined.outcome, JoinOutcome::ReplaceDeclined);
+    EXPECT_THAT(ui.calls, ElementsAre("accepted C:\\OUT.NC", "replace? C:\\OUT.NC"));
+    EXPECT_EQ(tree.read("OUT.NC"), "older");
+
+    // A folder is no output, and nobody is asked to replace it.
+    ui.calls.clear();
+    tree.mkdir("DIR.NC");
+    EXPECT_THROW(join("C:\\DIR.NC", JoinWrite::InPlace), FileError);
+    EXPECT_THAT(ui.calls, ElementsAre("accepted C:\\DIR.NC"));
+}
+
+TEST_F(JoinEngineTest, stoppedJoin_keepsWhatEachWayOfWritingPromises)
+{
+    // In place: what was appended stays. A replacement: the older output stays whole.
+    const struct {
+        JoinWrite write;
+        std::size_t stopBefore;
+        bool keep;
+        const char* left;
+    } cases[] = {
+        {JoinWrite::InPlace, 1, true, "a1\r\n"},
+        {JoinWrite::Replacement, 1, true, "older"},
+        {JoinWrite::Replacement, ~std::size_t{0}, false, "older"}, // stopped during the last file
+    };
+    for (const auto& c : cases) {
+        tree.write("OUT.NC", "older");
+        ui.stopBefore = c.stopBefore;
+        ui.keep = c.keep;
+        const JoinResult result = join("C:\\OUT.NC", c.write);
+        EXPECT_EQ(result.outcome, JoinOutcome::Stopped);
+        EXPECT_EQ(tree.read("OUT.NC"), c.left);
+    }
+}
+
+TEST_F(JoinEngineTest, failedInput_endsTheJoinWithItsError)
+{
+    for (const JoinWrite write : {JoinWrite::InPlace, JoinWrite::Replacement}) {
+        tree.write("OUT.NC", "older");
+        try {
+            join("C:\\OUT.NC", write, {"C:\\NC\\A.NC", "C:\\NC\\GONE.NC", "C:\\NC\\B.NC"});
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.path(), "C:\\NC\\GONE.NC");
+        }
+        EXPECT_EQ(tree.read("OUT.NC"), write == JoinWrite::InPlace ? "a1\r\n" : "older");
+    }
+}
+
+} // namespace
+} // namespace vorpel::test
