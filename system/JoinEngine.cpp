@@ -61,7 +61,7 @@ void appendAll(JoinSink& output, const FileNamespace& files,
 } // namespace
 
 JoinResult joinFiles(FileNamespace& files, const std::vector<std::string>& joinList,
-                     std::string_view outputName, JoinWrite write, JoinUi& ui)
+                     std::string_view outputName, JoinWrite how, JoinUi& ui)
 {
     JoinResult result;
     result.output = completeJoinName(outputName);
@@ -91,7 +91,7 @@ JoinResult joinFiles(FileNamespace& files, const std::vector<std::string>& joinL
         }
     }
 
-    if (write == JoinWrite::InPlace) {
+    if (how == JoinWrite::InPlace) {
         JoinOutput output(sys, *outHost, out);
         appendAll(output, files, joinList, ui, result);
         output.close();

@@ -75,6 +75,6 @@ struct JoinResult {
 // device is never written) and FileError::cannotOpen for an input that cannot be read; the join
 // ends there.
 JoinResult joinFiles(FileNamespace& files, const std::vector<std::string>& joinList,
-                     std::string_view outputName, JoinWrite write, JoinUi& ui);
+                     std::string_view outputName, JoinWrite how, JoinUi& ui);
 
 } // namespace vorpel

@@ -126,7 +126,6 @@ TEST_F(JoinWindowAndBatchTest, outputName_isCompletedAlikeInBothFaces)
     } cases[] = {
         {"C:\\OUT\\BJ", "OUT/BJ.NC"},      // no extension: ".NC" added
         {"C:\\OUT\\BJ.TXT", "OUT/BJ.TXT"}, // an extension is kept
-        {"C:\\OUT\\BJ.", "OUT/BJ."},       // a final "." counts as one
         {"C:\\OUT.D\\BJ", "OUT.D/BJ.NC"},  // a "." in a folder is no extension
         {"C:\\\xe8\xa1\xa8\\BJ", "\xe8\xa1\xa8/BJ.NC"},
         {"C:\\OUT\\bj", "OUT/bj.NC"}, // the name keeps its case

@@ -5,6 +5,7 @@
 #include "tests/forms/SecondaryWindowFixture.h"
 
 #include <QComboBox>
+#include <filesystem>
 #include <gmock/gmock.h>
 
 namespace vorpel::test {
@@ -21,6 +22,7 @@ protected:
     // Joins C:\NC\T.NC, then C:\NC\TAIL.NC, into C:\OUT.NC through the window; returns the output.
     std::string join(const std::string& foundFiles = "C:\\NC\\T.NC;C:\\NC\\TAIL.NC;")
     {
+        std::filesystem::remove(hostC("OUT.NC"));
         writeC("NC/TAIL.NC", "tail\r\n");
         main.appState.FoundFiles = foundFiles;
         plus.show();

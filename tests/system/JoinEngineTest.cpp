@@ -65,11 +65,11 @@ protected:
         sys.currentFolderOverride = tree.root().string();
     }
 
-    JoinResult join(const std::string& output, JoinWrite write,
+    JoinResult join(const std::string& output, JoinWrite how,
                     const std::vector<std::string>& list = {"C:\\NC\\A.NC", "C:\\NC\\B.NC"})
     {
         FileNamespace files(drives, sys);
-        return joinFiles(files, list, output, write, ui);
+        return joinFiles(files, list, output, how, ui);
     }
 
     TempTree tree;
@@ -80,11 +80,11 @@ protected:
 
 TEST_F(JoinEngineTest, join_tellsTheFaceEachStepAndEachFilesShare)
 {
-    for (const JoinWrite write : {JoinWrite::InPlace, JoinWrite::Replacement}) {
+    for (const JoinWrite way : {JoinWrite::InPlace, JoinWrite::Replacement}) {
         ui.calls.clear();
         tree.write("OUT.NC", "older");
         const JoinResult result =
-            join("C:\\OUT", write, {"C:\\NC\\A.NC", "C:\\NC\\E.NC", "C:\\NC\\B.NC"});
+            join("C:\\OUT", way, {"C:\\NC\\A.NC", "C:\\NC\\E.NC", "C:\\NC\\B.NC"});
 
         EXPECT_EQ(result.outcome, JoinOutcome::Joined);
         EXPECT_EQ(result.output, "C:\\OUT.NC");
@@ -128,7 +128,7 @@ TEST_F(JoinEngineTest, stoppedJoin_keepsWhatEachWayOfWritingPromises)
 {
     // In place: what was appended stays. A replacement: the older output stays whole.
     const struct {
-        JoinWrite write;
+        JoinWrite how;
         std::size_t stopBefore;
         bool keep;
         const char* left;
@@ -141,7 +141,7 @@ TEST_F(JoinEngineTest, stoppedJoin_keepsWhatEachWayOfWritingPromises)
         tree.write("OUT.NC", "older");
         ui.stopBefore = c.stopBefore;
         ui.keep = c.keep;
-        const JoinResult result = join("C:\\OUT.NC", c.write);
+        const JoinResult result = join("C:\\OUT.NC", c.how);
         EXPECT_EQ(result.outcome, JoinOutcome::Stopped);
         EXPECT_EQ(tree.read("OUT.NC"), c.left);
     }
@@ -149,15 +149,15 @@ TEST_F(JoinEngineTest, stoppedJoin_keepsWhatEachWayOfWritingPromises)
 
 TEST_F(JoinEngineTest, failedInput_endsTheJoinWithItsError)
 {
-    for (const JoinWrite write : {JoinWrite::InPlace, JoinWrite::Replacement}) {
+    for (const JoinWrite way : {JoinWrite::InPlace, JoinWrite::Replacement}) {
         tree.write("OUT.NC", "older");
         try {
-            join("C:\\OUT.NC", write, {"C:\\NC\\A.NC", "C:\\NC\\GONE.NC", "C:\\NC\\B.NC"});
+            join("C:\\OUT.NC", way, {"C:\\NC\\A.NC", "C:\\NC\\GONE.NC", "C:\\NC\\B.NC"});
             ADD_FAILURE() << "no error";
         } catch (const FileError& error) {
             EXPECT_EQ(error.path(), "C:\\NC\\GONE.NC");
         }
-        EXPECT_EQ(tree.read("OUT.NC"), write == JoinWrite::InPlace ? "a1\r\n" : "older");
+        EXPECT_EQ(tree.read("OUT.NC"), way == JoinWrite::InPlace ? "a1\r\n" : "older");
     }
 }
 

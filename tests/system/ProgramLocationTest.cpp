@@ -32,7 +32,7 @@ TEST(ProgramLocationTest, current_isThisTestExecutable)
 {
     const ProgramLocation location = ProgramLocation::current();
     EXPECT_EQ(location.executablePath.front(), '/');
-    EXPECT_EQ(location.fileName(), "platform_tests");
+    EXPECT_EQ(location.fileName(), "system_tests");
     EXPECT_EQ(location.settingsPath(), location.executablePath + ".INI");
 }
 
