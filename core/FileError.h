@@ -1,7 +1,8 @@
 #pragma once
 // A failed file operation as the program reports it: the message template of the system's
 // text ("ファイル %s は開けません"), the program path it concerns, and the OS cause.
-// Raised by the platform layer, caught at the boundary of each command and shown in an error box.
+// Raised by the system services, caught at the boundary of each command and shown in an error
+// box by the windows, or on standard error by vorpel-batch.
 #include <cerrno>
 #include <stdexcept>
 #include <string>

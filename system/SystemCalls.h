@@ -1,5 +1,5 @@
 #pragma once
-// The seam for every system call the platform layer makes on files, so that a test can make any
+// The seam for every system call the system services make on files, so that a test can make any
 // one of them fail. Each call returns 0 on success or the errno value of the failure; results
 // come back through out-parameters.
 #include <cerrno>
