@@ -87,6 +87,25 @@ TEST_F(BatchProcessTest, commandsRunWithoutADisplay)
     EXPECT_THAT(help.out, HasSubstr((tree.root() / "prog" / "vorpel.INI").string()));
 }
 
+TEST_F(BatchProcessTest, reportLostOnAFullDisk_failsTheRun)
+{
+    tree.write("d/nc/a.nc", "a1\r\n");
+    tree.write("job.lst", "FILE=D:\\NC\\A.NC\r\n");
+    for (const QStringList& args :
+         {QStringList{"check", "job.lst", "--json"}, QStringList{"--help"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(tree.root().string()));
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QString::fromStdString(program.string()), args);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(process.exitCode(), 0);
+        const std::string err = process.readAllStandardError().toStdString();
+        EXPECT_THAT(err, HasSubstr("標準出力に書き込めません。"));
+    }
+}
+
 TEST(StopSignalsTest, interruptIsRememberedNotFatal)
 {
     installStopSignals();
