@@ -7,7 +7,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize bench install clean
+.PHONY: all deps configure build run test test-sanitize bench install package clean
 
 all: build
 
@@ -55,9 +55,13 @@ test-sanitize: deps
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen \
 		ctest --output-on-failure -j $(JOBS)
 
-# PREFIX defaults to ~/.local (see scripts/install.sh).
+# PREFIX defaults to ~/.local (see scripts/install.sh); DESTDIR stages the install elsewhere.
 install: build
-	PREFIX="$(PREFIX)" BUILD_DIR="$(BUILD_DIR)" ./scripts/install.sh
+	PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" BUILD_DIR="$(BUILD_DIR)" ./scripts/install.sh
+
+# A Debian package (vorpel_VERSION_ARCH.deb) in the build folder.
+package: deps build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: deps build
 	./bench/run.sh $(BUILD_DIR)
