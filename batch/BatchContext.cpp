@@ -6,6 +6,7 @@
 #include "system/FileNamespace.h"
 
 #include <cstring>
+#include <map>
 #include <utility>
 
 namespace vorpel {
@@ -61,9 +62,28 @@ std::string BatchContext::scan(const std::vector<std::string>& shownLines)
         report.entries.push_back({line, path, std::move(host), state, {}, {}});
         return report.entries.back();
     };
+    // A folder that may be listed but not searched shows its files, yet none can be opened: the
+    // first file of each folder is asked for once (a stat), and a refusal is reported with the
+    // system's reason for every file of that folder instead of counting it found.
+    std::map<std::string, int> folderErrors;
+    bool unreachable = false;
     services.fileExists = [&](const std::string& path) {
         if (!files.isFile(path))
             return false;
+        if (const std::optional<std::string> host = files.resolve(path)) {
+            const auto [known, fresh] =
+                folderErrors.try_emplace(host->substr(0, host->find_last_of('/')), 0);
+            EntryStatus status;
+            if (fresh && files.system().statPath(*host, status) == EACCES)
+                known->second = EACCES;
+            if (known->second != 0) {
+                unreachable = true;
+                const std::string why = fileErrorText(FileError::cannotOpen(path, known->second));
+                report.failed.push_back({path, why, addEntry(path, "failed").hostPath});
+                say(terminalText(path) + ": " + why);
+                return false;
+            }
+        }
         ++report.found;
         addEntry(path, "found");
         return true;
@@ -75,6 +95,8 @@ std::string BatchContext::scan(const std::vector<std::string>& shownLines)
             ++report.files;
     };
     services.reportMissing = [&](const std::string& path) {
+        if (std::exchange(unreachable, false))
+            return;
         addEntry(path, "missing");
         report.missing.push_back(path);
         say(missingFileText(path));
