@@ -52,6 +52,19 @@ QString unicodeNumber(const QString& character)
         .rightJustified(4, QLatin1Char('0'));
 }
 
+// The character as a message names it: "「é」(U+00E9)"; one that shows as nothing or breaks the
+// line (a no-break space, the line and paragraph separators, controls) by its number alone.
+QString namedCharacter(const QString& character)
+{
+    const QChar first = character.at(0);
+    const bool visible = !first.isSpace() && first.category() != QChar::Separator_Line
+        && first.category() != QChar::Separator_Paragraph
+        && first.category() != QChar::Other_Control && first.category() != QChar::Other_Format;
+    const QString number = QStringLiteral("U+") + unicodeNumber(character);
+    return visible ? QStringLiteral("「%1」(%2)").arg(character, number)
+                   : QStringLiteral("文字 %1 ").arg(number);
+}
+
 // Where the 1-based line starts in text.
 qsizetype lineStartOf(const QString& text, int line)
 {
@@ -271,10 +284,7 @@ bool TForm3::saveList()
 
 void TForm3::showRefusal(const UnencodableChar& bad, const QString& text)
 {
-    const QString place = QStringLiteral("%1 行目の「%2」(U+%3)")
-                              .arg(bad.line)
-                              .arg(bad.character)
-                              .arg(unicodeNumber(bad.character));
+    const QString place = QStringLiteral("%1 行目の").arg(bad.line) + namedCharacter(bad.character);
     if (bad.reason == Cp932Refusal::JoinsRawByte) {
         // The character stands right after a raw byte it would pair with: the file would read
         // as another character.
@@ -297,10 +307,9 @@ void TForm3::showRefusal(const UnencodableChar& bad, const QString& text)
 void TForm3::showTypedRefusal(const QString& character)
 {
     showWarning(services_.dialogs, *this,
-                QStringLiteral("「%1」(U+%2)はシフトJISで表せない文字です。\n"
-                               "この文字を除いてから入力して下さい。")
-                    .arg(character)
-                    .arg(unicodeNumber(character)));
+                namedCharacter(character)
+                    + QStringLiteral("はシフトJISで表せない文字です。\n"
+                                     "この文字を除いてから入力して下さい。"));
 }
 
 void TForm3::writeLinkFile(const std::string& bytes)
