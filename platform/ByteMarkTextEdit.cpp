@@ -4,6 +4,8 @@
 #include "platform/Codec.h"
 #include "platform/LongLineRows.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
@@ -128,7 +130,7 @@ void ByteMarkTextEdit::setPlainTextInRows(const QString& text)
 
 QString ByteMarkTextEdit::plainTextInLines() const
 {
-    return mayHoldRows_ ? textInLines(*document()) : toPlainText();
+    return mayHoldRows_ ? textInLines(*document()) : plainTextOf(*document());
 }
 
 QMimeData* ByteMarkTextEdit::createMimeDataFromSelection() const
@@ -157,7 +159,22 @@ bool insertsText(const QKeyEvent& event)
     return text.at(0).isPrint() || text.at(0) == QLatin1Char('\t');
 }
 
+// The characters QTextCursor::insertText turns into a block separator besides CR and LF.
+bool becomesLineBreak(QChar c)
+{
+    return c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+}
+
 } // namespace
+
+bool ByteMarkTextEdit::refuses(const QString& text)
+{
+    const auto found = std::find_if(text.begin(), text.end(), becomesLineBreak);
+    if (found == text.end())
+        return false;
+    emit textRefused(QString(*found));
+    return true;
+}
 
 void ByteMarkTextEdit::keepInsertedTextOffRowBreaks(bool replacesSelection)
 {
@@ -247,6 +264,10 @@ void ByteMarkTextEdit::startShowingRows()
 
 void ByteMarkTextEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (insertsText(*event) && refuses(event->text())) {
+        event->accept();
+        return;
+    }
     if (deleteBesideRowBreak(*event) || moveAcrossRows(*event)) {
         event->accept();
         ensureCursorVisible();
@@ -262,6 +283,13 @@ void ByteMarkTextEdit::keyPressEvent(QKeyEvent* event)
 
 void ByteMarkTextEdit::inputMethodEvent(QInputMethodEvent* event)
 {
+    if (refuses(event->commitString())) {
+        // The composition goes on being shown; only the refused text is not committed.
+        QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&withoutCommit);
+        event->accept();
+        return;
+    }
     keepInsertedTextOffRowBreaks(!event->commitString().isEmpty()
                                  || !event->preeditString().isEmpty());
     if (mayMakeALongLine(event->commitString().size()))
@@ -272,6 +300,8 @@ void ByteMarkTextEdit::inputMethodEvent(QInputMethodEvent* event)
 
 void ByteMarkTextEdit::insertFromMimeData(const QMimeData* source)
 {
+    if (source != nullptr && refuses(source->text()))
+        return;
     keepInsertedTextOffRowBreaks(true);
     const QString text = source != nullptr && source->hasText() ? source->text() : QString();
     const QTextCursor caret = textCursor();

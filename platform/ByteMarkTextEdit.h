@@ -25,15 +25,23 @@ public:
     // Like setPlainText (no undo history; the modified flag as setPlainText leaves it), with
     // each line longer than kLongLineLength shown as rows.
     void setPlainTextInRows(const QString& text);
-    // The text with the rows of each long line joined: the lines as the file has them.
+    // The text with the rows of each long line joined: the lines as the file has them, every
+    // character as typed (a no-break space and a line separator included).
     QString plainTextInLines() const;
+
+signals:
+    // Typed, pasted or dropped text held a character that the document can only keep as a line
+    // break (U+2029 paragraph separator, and U+FDD0 and U+FDD1, which it reads as frame marks):
+    // none of the text was inserted. character is the first such character.
+    void textRefused(const QString& character);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     // A copy (or a drag) of text across a row break holds the line whole.
     QMimeData* createMimeDataFromSelection() const override;
-    // Typed, composed, pasted and dropped text never takes a row break's mark (see
+    // Text that holds a character the document would turn into a line break is refused (see
+    // textRefused). Typed, composed, pasted and dropped text never takes a row break's mark (see
     // keepInsertedTextOffRowBreaks); Backspace and Delete beside a row break delete a character
     // of the line (see deleteBesideRowBreak); End and Home go on across rows (moveAcrossRows).
     // Pasted, dropped or typed text that makes a line long is cut into rows as a loaded line is.
@@ -71,6 +79,9 @@ private:
     void insertCuttingLongLines(const std::function<void()>& insert);
     // From now on the text may hold rows: row marks drawn, lines joined on the way out.
     void startShowingRows();
+    // True (and textRefused emitted) when text holds a character the document would turn into
+    // a line break.
+    bool refuses(const QString& text);
 
     QSyntaxHighlighter* layoutSpacing_ = nullptr;
     bool mayHoldRows_ = false; // a line was cut into rows since the last setPlainTextInRows

@@ -256,9 +256,18 @@ QTextCharFormat withoutRowBreak(QTextCharFormat format)
     return format;
 }
 
+QString plainTextOf(const QTextDocument& document)
+{
+    // The raw text holds a paragraph separator between blocks and nothing else: inserted text
+    // never keeps one of its own (QTextCursor makes each a block).
+    QString text = document.toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 QString textInLines(const QTextDocument& document)
 {
-    const QString text = document.toPlainText();
+    const QString text = plainTextOf(document);
     const std::vector<bool> marked = rowBreakFormatIndexes(document);
     if (std::find(marked.begin(), marked.end(), true) == marked.end())
         return text;

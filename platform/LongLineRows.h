@@ -74,8 +74,12 @@ bool deleteAfterRowBreak(QTextCursor& caret);
 int lineEndPosition(const QTextBlock& row);
 int lineStartPosition(const QTextBlock& row);
 
-// The document's plain text (as QTextDocument::toPlainText gives it) with the rows of each
-// line joined again.
+// The document's text with LF between its blocks and every other character as it is:
+// QTextDocument::toPlainText would give a no-break space as a blank and a line separator as a
+// line break, and the file would get them so, unasked.
+QString plainTextOf(const QTextDocument& document);
+
+// The document's plain text (as plainTextOf gives it) with the rows of each line joined again.
 QString textInLines(const QTextDocument& document);
 
 // The selected text (as the text box copies it) with the row breaks inside it left out; a
