@@ -69,7 +69,7 @@ std::string BatchContext::scan(const std::vector<std::string>& shownLines)
 
 std::string systemReason(int cause)
 {
-    return std::strerror(cause);
+    return systemReasonText(cause);
 }
 
 std::string fileErrorText(const FileError& error)

@@ -1,5 +1,8 @@
 #include "tests/batch/BatchFixture.h"
 
+#include "system/FileErrorText.h"
+
+#include <cerrno>
 #include <gmock/gmock.h>
 
 namespace vorpel::test {
@@ -76,7 +79,7 @@ TEST_F(BatchCheckTest, unreadableListOrSettings_exitTwoNamingTheFile)
     const BatchResult missing = run({"check", "C:\\NO\\SUCH.LST"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_THAT(missing.err, ::testing::HasSubstr("ファイル C:\\NO\\SUCH.LST は開けません"));
-    EXPECT_THAT(missing.err, ::testing::HasSubstr("(No such file or directory)"));
+    EXPECT_THAT(missing.err, ::testing::HasSubstr("(" + systemReasonText(ENOENT) + ")"));
 
     tree.mkdir("c/folder.lst");
     const BatchResult folder = run({"check", host("c/folder.lst")});
