@@ -63,7 +63,7 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
         SettingsRead settings = readSettingsFile(system, location.settingsPath());
         FileNamespace files(
             DriveMap::fromSettings(settings.document, QDir::homePath().toStdString()), system);
-        ProgramDialogs dialogs(system);
+        ProgramDialogs dialogs(system, &files);
         DesktopShellOpen shell;
         DBusScreenSaver screenSaver;
         Services services{dialogs, files, shell, screenSaver, location, Pacing{}};
