@@ -84,7 +84,7 @@ TEST_F(BatchCheckTest, unreadableListOrSettings_exitTwoNamingTheFile)
     tree.mkdir("c/folder.lst");
     const BatchResult folder = run({"check", host("c/folder.lst")});
     EXPECT_EQ(folder.exitCode, 2);
-    EXPECT_THAT(folder.err, ::testing::HasSubstr("Is a directory"));
+    EXPECT_THAT(folder.err, ::testing::HasSubstr("(" + systemReasonText(EISDIR) + ")"));
 
     const std::string list = writeList("job.lst", {"FILE=C:\\NC\\A.NC"});
     const BatchResult settings = run({"check", "--settings", host("none.ini"), list});

@@ -65,8 +65,7 @@ TEST(DriveMapTest, fromSettings_keysChangeOnlyTheirOwnLetter)
 
 // What a user sees through each drive map: the program paths that still find their files, and
 // the program paths that files chosen in a dialog are written as. The tree holds home/A.NC,
-// d/NC/B.NC, z/Z.NC and outside/X.NC; "~" in an expected text stands for the tree's root
-// written as a Z: path of the default Z: = "/".
+// d/NC/B.NC, z/Z.NC and outside/X.NC; expand tells the marks in the expected texts.
 struct DriveMapCase {
     const char* name;
     const char* section; // the "Drives" section's lines; nullptr for a file without it
@@ -89,19 +88,22 @@ protected:
         tree.write("outside/X.NC", "x");
     }
 
-    // "~" → the tree's root as seen through Z: = "/", "@" → the root's host path.
+    // "~" → the tree's root as seen through Z: = "/", "^" → the same without a drive (a host
+    // path outside every drive), "@" → the root's host path.
     std::string expand(const std::string& text) const
     {
-        std::string root = tree.root().string();
-        std::string zRoot = "Z:" + root;
-        for (char& c : zRoot) {
+        const std::string root = tree.root().string();
+        std::string windowsRoot = root;
+        for (char& c : windowsRoot) {
             if (c == '/')
                 c = '\\';
         }
         std::string result;
         for (const char c : text) {
             if (c == '~')
-                result += zRoot;
+                result += "Z:" + windowsRoot;
+            else if (c == '^')
+                result += windowsRoot;
             else if (c == '@')
                 result += root;
             else
@@ -159,11 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "C=\r\nD=@/d\r\n",
                      {{"C:\\A.NC", nullptr}, {"D:\\NC\\B.NC", "d/NC/B.NC"}},
                      {{"home/A.NC", "~\\home\\A.NC"}, {"d/NC/B.NC", "D:\\NC\\B.NC"}}},
-        DriveMapCase{
-            "Z= moved",
-            "Z=@/z\r\n",
-            {{"Z:\\Z.NC", "z/Z.NC"}, {"C:\\A.NC", "home/A.NC"}},
-            {{"z/Z.NC", "Z:\\Z.NC"}, {"home/A.NC", "C:\\A.NC"}, {"outside/X.NC", nullptr}}}),
+        DriveMapCase{"Z= moved",
+                     "Z=@/z\r\n",
+                     {{"Z:\\Z.NC", "z/Z.NC"}, {"C:\\A.NC", "home/A.NC"}},
+                     {{"z/Z.NC", "Z:\\Z.NC"},
+                      {"home/A.NC", "C:\\A.NC"},
+                      {"outside/X.NC", "^\\outside\\X.NC"}}}),
     [](const ::testing::TestParamInfo<DriveMapCase>& param) {
         std::string name;
         for (const char c : std::string(param.param.name)) {

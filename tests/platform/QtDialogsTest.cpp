@@ -629,7 +629,7 @@ TEST_F(DriveDialogTest, aProgramPathTypedInSaveAndFolderDialogs_namesTheNewFileA
 TEST_F(DriveDialogTest, fileList_inJapaneseUnderTheCLocale)
 {
     const QtTranslations translations = installQtTranslations();
-    tree.write("c/A.NC", "G01 X10.0\r\n");
+    tree.write("c/O9500", "\x01\x02\x03\x04\x05\x06\x07\x08\x0E\x0F\x10");
     tree.mkdir("c/SUB");
     FileDialogRequest request;
     request.kind = FileDialogKind::Open;
@@ -649,10 +649,10 @@ TEST_F(DriveDialogTest, fileList_inJapaneseUnderTheCLocale)
         QTimer guard;
         guard.setSingleShot(true);
         guard.start(10000);
-        while ((shown("c/SUB", 2).isEmpty() || shown("c/A.NC", 2).isEmpty()) && guard.isActive())
+        while ((shown("c/SUB", 2).isEmpty() || shown("c/O9500", 2).isEmpty()) && guard.isActive())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         for (int column = 1; column < 4; ++column) {
-            file << shown("c/A.NC", column);
+            file << shown("c/O9500", column);
             folder << shown("c/SUB", column);
         }
     });
@@ -660,6 +660,7 @@ TEST_F(DriveDialogTest, fileList_inJapaneseUnderTheCLocale)
 
     ASSERT_EQ(file.size(), 3);
     EXPECT_EQ(file[0], QStringLiteral("11 バイト")) << file[0].toStdString();
+    EXPECT_EQ(file[1], QStringLiteral("不明")); // data of no known kind
     EXPECT_EQ(folder[1], QStringLiteral("フォルダー"));
     // The Japanese short form: year/month/day.
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
