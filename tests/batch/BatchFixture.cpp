@@ -26,8 +26,8 @@ BatchResult BatchTest::run(const std::vector<std::string>& args)
 {
     std::ostringstream out;
     std::ostringstream err;
-    const BatchEnvironment env{sys,       host("prog/vorpel-batch"), host("home"), out, err, false,
-                               stopSignal};
+    const BatchEnvironment env{sys,   host("prog/vorpel-batch"), host("home"), out, err, false,
+                               stopSignal, config};
     BatchResult result;
     result.exitCode = runBatch(args, env);
     result.out = out.str();

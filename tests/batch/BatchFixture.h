@@ -45,6 +45,8 @@ protected:
     FaultySystemCalls sys;
     // What the run sees as the stop signal; 0 by default.
     std::function<int()> stopSignal;
+    // XDG_CONFIG_HOME and HOME as the run sees them; unset by default.
+    ConfigEnvironment config;
 };
 
 // "表" in code page 932: its trail byte is 0x5C, a backslash.
