@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <new>
 
 namespace vorpel {
@@ -702,8 +703,39 @@ void TForm1::FileExit1Click()
 
 bool TForm1::FormCloseQuery()
 {
-    runGuarded([this] { WriteSettings(); });
+    if (!endingSession_) {
+        runGuarded([this] { WriteSettings(); });
+        return true;
+    }
+    closedAtSessionEnd_ = true;
+    std::optional<QString> failure;
+    try {
+        WriteSettings();
+    } catch (const FileError& error) {
+        failure = errorText(error);
+    } catch (const std::exception& error) {
+        failure = QString::fromLocal8Bit(error.what());
+    }
+    if (failure) {
+        settingsWrittenAtSessionEnd_ = false;
+        const QByteArray line = (QStringLiteral("vorpel: ") + *failure + u'\n').toLocal8Bit();
+        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+        std::fflush(stderr);
+    }
     return true;
+}
+
+bool TForm1::closeAtSessionEnd()
+{
+    if (closedAtSessionEnd_)
+        return settingsWrittenAtSessionEnd_;
+    endingSession_ = true;
+    // A main window that is not shown yet (a request during start-up) gets no close event.
+    if (isVisible())
+        close();
+    else
+        FormCloseQuery();
+    return settingsWrittenAtSessionEnd_;
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -55,6 +55,7 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
     SessionEnd sessionEnd;
     FontConfigPreload fontConfig;
     QApplication app(argc, argv);
+    sessionEnd.listen();
     installDeferredIconStyle();
     // The standard dialogs and buttons in the program's language.
     const QtTranslations translations = installQtTranslations();
@@ -86,11 +87,17 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
             arguments.removeFirst();
         fontConfig.wait();
         ProgramWindows windows(services, arguments, SecondaryWindows::OnFirstUse);
-        sessionEnd.closeOnRequest(windows.Form1);
-        windows.Form1.show();
+        TForm1& mainWindow = windows.Form1;
+        // A request during start-up (it ended any box shown then): the ordinary close at once.
+        if (sessionEnd.requested())
+            return mainWindow.closeAtSessionEnd() ? 0 : 1;
+        sessionEnd.closeOnRequest([&mainWindow] { return mainWindow.closeAtSessionEnd(); });
+        mainWindow.show();
         if (afterShow)
-            afterShow(windows.Form1);
+            afterShow(mainWindow);
         QApplication::exec();
+        if (sessionEnd.closeFailed())
+            return 1;
     } catch (const FileError& error) {
         showStartupError(errorText(error));
     } catch (const std::exception& error) {

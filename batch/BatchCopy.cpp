@@ -1,6 +1,7 @@
 #include "batch/BatchContext.h"
 #include "batch/BatchRun.h"
 
+#include "core/CopyCounts.h"
 #include "core/Scan.h"
 #include "system/CopyEngine.h"
 #include "system/FileNamespace.h"
@@ -94,10 +95,8 @@ int runCopy(BatchContext& context, const std::vector<std::string>& shownLines)
         context.say("ファイルをコピーしました。");
         return kExitDone;
     }
-    context.say("コピーしたファイル " + std::to_string(report.copied) + "、無いファイル "
-                + std::to_string(report.missing.size()) + "、コピー出来なかったファイル "
-                + std::to_string(report.failed.size()) + "、残したファイル "
-                + std::to_string(report.kept.size()));
+    context.say(copyCountsText(
+        {report.copied, report.missing.size(), report.failed.size(), report.kept.size()}));
     return kExitIncomplete;
 }
 

@@ -1,5 +1,6 @@
 #include "forms/AllCopy.h"
 
+#include "core/CopyCounts.h"
 #include "core/Scan.h"
 #include "forms/CopyForm.h"
 #include "forms/FormPlacement.h"
@@ -166,11 +167,19 @@ void TForm4::startCopy()
     const CopyReport report = copyFiles(files, sources, state.CopyPath, copyUi);
     state.FoundFiles.clear();
 
-    if (!report.aborted) {
+    if (report.aborted)
+        return;
+    // A file that could not be copied never ends in the success message: the end says how many
+    // arrived and how many did not.
+    if (report.failed > 0) {
+        showMessageBox(services_.dialogs, this,
+                       QString::fromStdString(copyFailedText(report.copied, report.failed)),
+                       kNotCompleted, MessageIcon::Warning);
+    } else {
         showMessageBox(services_.dialogs, this, QStringLiteral("ファイルをコピーしました。"),
                        QStringLiteral("完了"), MessageIcon::Information);
-        close();
     }
+    close();
 }
 
 void runCopyCommand(MainWindowPort& main, Services& services, TForm4& copyWindow)

@@ -13,6 +13,8 @@ namespace vorpel::test {
 namespace {
 
 using ::testing::ElementsAre;
+// Literals with the s suffix: a fixture with a NUL inside is as long as it is written.
+using namespace std::string_literals;
 
 const QString kFormatWarning = QStringLiteral("ファイル形式が違います。\nそのまま読み込みは可能です"
                                               "が、データの一部読み込めない可能性が有ります。\n"
@@ -36,7 +38,7 @@ TEST_F(TextFileLoaderTest, readsTheWholeTextUpToTheFirstNulWithoutAsking)
     };
     const std::vector<Case> cases = {
         {"plain", "G00 X1\r\nM30\r\n", "G00 X1\r\nM30\r\n"},
-        {"NUL after text", std::string("ab\r\ncd\0ef\r\n", 11), "ab\r\ncd"},
+        {"NUL after text", "ab\r\ncd\0ef\r\n"s, "ab\r\ncd"},
         {"double-byte text", "\x95\x5C\x83\x5C\r\n", "\x95\x5C\x83\x5C\r\n"},
     };
     for (const Case& c : cases) {
@@ -143,12 +145,12 @@ TEST_F(TextFileLoaderTest, appendTextFile_writesWhatTheBufferWouldInPiecesOfBoun
     const std::vector<Case> cases = {
         {"plain", "G00 X1\r\nM30\r\n", std::nullopt},
         {"lone LF and CR", "a\nb\rc", std::nullopt},
-        {"NUL after text", std::string("ab\r\ncd\0ef\r\n", 11), std::nullopt},
+        {"NUL after text", "ab\r\ncd\0ef\r\n"s, std::nullopt},
         {"CR LF across two pieces", crOnBoundary, std::nullopt},
         {"NUL in the second piece", nulInSecondPiece, std::nullopt},
         {"several pieces", std::string(2 * kMiB + 3, 'd') + "\n", std::nullopt},
-        {"NUL first, Yes", std::string("\0lost\r\n\r\nkept\r\n", 17), DialogButton::Yes},
-        {"NUL first, No", std::string("\0lost\r\nkept\r\n", 15), DialogButton::No},
+        {"NUL first, Yes", "\0lost\r\n\r\nkept\r\n"s, DialogButton::Yes},
+        {"NUL first, No", "\0lost\r\nkept\r\n"s, DialogButton::No},
         {"empty, Yes", "", DialogButton::Yes},
         {"binary of several pieces, Yes", binaryLarge, DialogButton::Yes},
     };
