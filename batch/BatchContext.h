@@ -4,6 +4,7 @@
 #include "batch/BatchOptions.h"
 #include "batch/BatchReport.h"
 #include "batch/TerminalProgress.h"
+#include "batch/TerminalText.h"
 
 #include <functional>
 #include <ostream>
@@ -23,7 +24,8 @@ struct StopRequested {
 class BatchContext {
 public:
     BatchContext(const BatchOptions& options, FileNamespace& files, std::ostream& out,
-                 std::ostream& err, bool progressBar, std::function<int()> stopSignal);
+                 std::ostream& err, bool progressBar, std::function<int()> stopSignal,
+                 std::function<int()> terminalColumns = {});
 
     const BatchOptions& options;
     FileNamespace& files;
@@ -43,6 +45,11 @@ public:
     // each missing file reported on its own line. Returns FoundFiles (each found path followed
     // by ";"), which the copy and the join split as the windows do.
     std::string scan(const std::vector<std::string>& shownLines);
+    // The report's entries of the found files, one for each path of FoundFiles split, in order;
+    // empty when they do not pair up.
+    std::vector<std::size_t> foundEntries(std::size_t foundCount) const;
+    // Every entry still in state from moves to state to (files a command did not reach).
+    void settleEntries(const char* from, const char* to);
 
 private:
     std::ostream& out_;

@@ -81,14 +81,21 @@ int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
         JoinOutput output(replacement.file(), out);
         CountingSink counted(output);
         JoinSteps steps;
+        const std::vector<std::size_t> entries = context.foundEntries(found.size());
+        BatchEntry* entry = nullptr;
         steps.beforeFile = [&](std::size_t index) {
             if (context.stopSignal() != 0)
                 return false;
+            entry = index < entries.size() ? &context.report.entries[entries[index]] : nullptr;
             context.progress.show(index, found.size(), 0, 0, terminalText(found[index]));
             return true;
         };
         steps.appendFile = [&](const std::string& path, JoinSink& sink) {
+            if (entry)
+                entry->state = "joined";
             appendJoinText(sink, files, path, [&] {
+                if (entry)
+                    entry->state = "emptyText";
                 context.report.emptyText.push_back(path);
                 const bool read = context.options.emptyText == EmptyTextAnswer::Read;
                 context.say(terminalText(path) + ": ファイル形式が違います。"
@@ -108,7 +115,8 @@ int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
     if (const int error = replacement.commit(replacing ? Durability::Ordered : Durability::Cached))
         throw FileError::cannotWrite(out, error);
     context.say("ファイル結合完了しました。");
-    return context.report.missing.empty() ? kExitDone : kExitIncomplete;
+    const BatchReport& report = context.report;
+    return report.missing.empty() && report.failed.empty() ? kExitDone : kExitIncomplete;
 }
 
 } // namespace vorpel

@@ -2,7 +2,9 @@
 
 #include "batch/BatchContext.h"
 #include "batch/BatchOptions.h"
+#include "batch/DescriptorOutput.h"
 #include "batch/StopSignals.h"
+#include "batch/TerminalProgress.h"
 #include "core/FileError.h"
 #include "core/IniDocument.h"
 #include "core/LinkText.h"
@@ -27,20 +29,38 @@ namespace {
 
 // The drive map of the settings file the windows use, or of --settings FILE. A missing default
 // settings file means the default drives, as for the windows; a named one must be readable.
-std::optional<DriveMap> readDrives(const BatchOptions& options, const BatchEnvironment& env)
+std::optional<DriveMap> readDrives(const BatchOptions& options, const BatchEnvironment& env,
+                                   std::string& error)
 {
     const std::string path =
         options.settingsFile ? *options.settingsFile : defaultBatchSettingsPath(env);
     IniDocument ini;
     try {
         ini = IniDocument::parse(readHostFile(env.system, path, path));
-    } catch (const FileError& error) {
+    } catch (const FileError& failure) {
         if (options.settingsFile) {
-            env.err << "vorpel-batch: " << fileErrorText(error) << std::endl;
+            error = fileErrorText(failure);
             return std::nullopt;
         }
     }
     return DriveMap::fromSettings(ini, env.homeFolder);
+}
+
+// Where an argument lies on this machine, and its whole program path: a relative one ("out.nc",
+// "JOBS\JOB.LST") is resolved from the current folder, so that a report read later, elsewhere,
+// still names the file.
+void locate(const FileNamespace& files, const std::string& programPath,
+            std::optional<std::string>& hostPath, std::string& wholePath)
+{
+    hostPath = files.resolve(programPath);
+    if (!hostPath)
+        hostPath = files.hostPathForCreate(programPath);
+    const bool drive = programPath.size() >= 2 && programPath[1] == ':';
+    const bool rooted = !programPath.empty() && (programPath[0] == '\\' || programPath[0] == '/');
+    if (drive || rooted || !hostPath)
+        return;
+    if (std::optional<std::string> whole = files.toProgramPath(*hostPath))
+        wholePath = std::move(*whole);
 }
 
 // A path from the command line as the program's path. A host path (it holds a "/" and starts
@@ -104,18 +124,32 @@ std::optional<std::vector<std::string>> readList(BatchContext& context)
 
 int runParsed(const BatchOptions& options, const BatchEnvironment& env)
 {
-    const std::optional<DriveMap> drives = readDrives(options, env);
-    if (!drives)
+    std::string settingsError;
+    const std::optional<DriveMap> drives = readDrives(options, env, settingsError);
+    if (!drives) {
+        env.err << "vorpel-batch: " << escapeControls(settingsError) << std::endl;
+        if (options.json) {
+            BatchReport report;
+            report.command = commandName(options.command);
+            report.error = settingsError;
+            env.out << batchReportJson(report, kExitUsage);
+        }
         return kExitUsage;
+    }
     FileNamespace files(*drives, env.system);
-    BatchContext context(options, files, env.out, env.err, env.progressBar, env.stopSignal);
+    BatchContext context(options, files, env.out, env.err, env.progressBar, env.stopSignal,
+                         env.terminalColumns);
     context.report.command = commandName(options.command);
 
     int exitCode = kExitIncomplete;
     try {
-        context.report.list = programPathOf(files, options.list);
-        if (!options.target.empty())
-            context.report.target = programPathOf(files, options.target);
+        BatchReport& report = context.report;
+        report.list = programPathOf(files, options.list);
+        locate(files, report.list, report.listHost, report.listPath);
+        if (!options.target.empty()) {
+            report.target = programPathOf(files, options.target);
+            locate(files, report.target, report.targetHost, report.targetPath);
+        }
     } catch (const UnusablePathError& error) {
         context.stopWith(error.what());
         exitCode = kExitUsage;
@@ -135,6 +169,11 @@ int runParsed(const BatchOptions& options, const BatchEnvironment& env)
         }
     }
     context.progress.clear();
+    // Files a command did not reach before it ended.
+    context.settleEntries("found",
+                          options.command == BatchCommand::Copy       ? "notCopied"
+                              : options.command == BatchCommand::Join ? "notJoined"
+                                                                      : "found");
     if (options.json)
         env.out << batchReportJson(context.report, exitCode);
     env.out.flush();
@@ -151,29 +190,86 @@ std::string defaultBatchSettingsPath(const BatchEnvironment& env)
     return (folder == "/" ? folder : folder + "/") + settingsFileName;
 }
 
-int runBatch(const std::vector<std::string>& args, const BatchEnvironment& env)
+namespace {
+
+bool asksForJson(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            return false;
+        if (arg == "--json")
+            return true;
+    }
+    return false;
+}
+
+// The command the arguments name, "" when none is recognised.
+std::string commandWord(const std::vector<std::string>& args)
+{
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--settings") {
+            ++i; // its value is no word
+        } else if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            return arg == "check" || arg == "copy" || arg == "join" ? arg : std::string();
+        }
+    }
+    return {};
+}
+
+int runArguments(const std::vector<std::string>& args, const BatchEnvironment& env)
 {
     const ParsedCommandLine parsed = parseBatchCommandLine(args);
     if (!parsed.options) {
-        env.err << "vorpel-batch: " << parsed.error << "\n"
+        env.err << "vorpel-batch: " << escapeControls(parsed.error) << "\n"
                 << "vorpel-batch --help で使い方を表示します。" << std::endl;
+        // A script that asked for JSON gets its document whatever went wrong.
+        if (asksForJson(args)) {
+            BatchReport report;
+            report.command = commandWord(args);
+            report.error = parsed.error;
+            env.out << batchReportJson(report, kExitUsage);
+        }
         return kExitUsage;
     }
     const BatchOptions& options = *parsed.options;
     if (options.command == BatchCommand::Help) {
-        env.out << batchUsageText(defaultBatchSettingsPath(env)) << std::flush;
+        env.out << batchUsageText(defaultBatchSettingsPath(env));
         return kExitDone;
     }
     if (options.command == BatchCommand::Version) {
-        env.out << "vorpel-batch " << VORPEL_VERSION << std::endl;
+        env.out << "vorpel-batch " << VORPEL_VERSION << "\n";
         return kExitDone;
     }
     try {
         return runParsed(options, env);
     } catch (const std::exception& error) {
-        env.err << "vorpel-batch: " << error.what() << std::endl;
+        env.err << "vorpel-batch: " << escapeControls(error.what()) << std::endl;
         return kExitIncomplete;
     }
+}
+
+} // namespace
+
+int runBatch(const std::vector<std::string>& args, const BatchEnvironment& env)
+{
+    int exitCode = runArguments(args, env);
+    // A report that never reached its reader is a failure the script must hear of: a full disk
+    // or a closed pipe behind standard output turns a clean run into exit 1.
+    env.out.flush();
+    if (!env.out) {
+        const int cause = env.outputError ? env.outputError() : 0;
+        env.err << "vorpel-batch: 標準出力に書き込めません。";
+        if (cause != 0)
+            env.err << "(" << systemReason(cause) << ")";
+        env.err << std::endl;
+        if (exitCode == kExitDone)
+            exitCode = kExitIncomplete;
+    }
+    return exitCode;
 }
 
 int runBatchProcess(int argc, char** argv)
@@ -184,14 +280,18 @@ int runBatchProcess(int argc, char** argv)
     ignoreFileSizeSignal();
     PosixSystemCalls system;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const BatchEnvironment env{system,
-                               ProgramLocation::current().executablePath,
-                               homeFolder(),
-                               std::cout,
-                               std::cerr,
-                               ::isatty(STDERR_FILENO) == 1,
-                               [] { return receivedStopSignal(); },
-                               ConfigEnvironment::current()};
+    DescriptorOutput outBuffer(STDOUT_FILENO);
+    std::ostream out(&outBuffer);
+    BatchEnvironment env{system,
+                         ProgramLocation::current().executablePath,
+                         homeFolder(),
+                         out,
+                         std::cerr,
+                         progressBarWanted(),
+                         [] { return receivedStopSignal(); },
+                         ConfigEnvironment::current()};
+    env.outputError = [&outBuffer] { return outBuffer.error(); };
+    env.terminalColumns = [] { return terminalColumns(STDERR_FILENO); };
     return runBatch(args, env);
 }
 

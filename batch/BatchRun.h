@@ -30,6 +30,11 @@ struct BatchEnvironment {
     std::function<int()> stopSignal;
     // Where the settings file lies when the program's folder is not the user's to write.
     ConfigEnvironment config{};
+    // The system's reason (errno) when writing to out failed; none when out cannot tell.
+    std::function<int()> outputError = {};
+    // The terminal's width in columns, asked at each redraw of the progress bar so that it
+    // follows a resize; none or 0: 80.
+    std::function<int()> terminalColumns = {};
 };
 
 // args without the program name; returns the exit code.

@@ -3,7 +3,9 @@
 #include "system/FileErrorText.h"
 
 #include <cerrno>
+#include <cstring>
 #include <gmock/gmock.h>
+#include <sstream>
 
 namespace vorpel::test {
 namespace {
@@ -59,6 +61,53 @@ TEST_F(BatchCheckTest, check_reportsEachMissingFileAndExitsByWhetherAllExist)
         EXPECT_THAT(result.outLines(), ElementsAreArray(c.out));
         EXPECT_THAT(result.err, IsEmpty());
     }
+}
+
+// stat refuses every file in one folder, as a folder with read and no execute permission does for
+// anyone but root (root searches every folder, so the tests cannot make one for real).
+class UnsearchableFolderCalls : public FaultySystemCalls {
+public:
+    std::string folder;
+    int stats = 0;
+    int statPath(const std::string& path, EntryStatus& out) override
+    {
+        if (path.rfind(folder + "/", 0) == 0) {
+            ++stats;
+            return EACCES;
+        }
+        return FaultySystemCalls::statPath(path, out);
+    }
+};
+
+TEST_F(BatchCheckTest, fileInAFolderThatCannotBeSearched_isReportedWithTheReasonByCheckAndCopy)
+{
+    UnsearchableFolderCalls calls;
+    calls.folder = host("c/nc");
+    calls.currentFolderOverride = host("c");
+    const std::string list = writeList(
+        "job.lst", {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC", "FILE=C:\\" + kHyou + "\\K.NC"});
+    const auto runWith = [&](const std::vector<std::string>& args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const BatchEnvironment env{calls, host("prog/vorpel-batch"), host("home"), out, err, false,
+                                   {}};
+        const int exitCode = runBatch(args, env);
+        return std::pair{exitCode, out.str()};
+    };
+    const std::string reason = "(" + systemReasonText(EACCES) + ")";
+
+    const auto [checkExit, checkOut] = runWith({"check", list});
+    EXPECT_EQ(checkExit, 1);
+    EXPECT_EQ(checkOut,
+              "C:\\NC\\A.NC: ファイル C:\\NC\\A.NC は開けません" + reason + "\n"
+                  + "C:\\NC\\B.NC: ファイル C:\\NC\\B.NC は開けません" + reason + "\n");
+    EXPECT_EQ(calls.stats, 1); // asked once for the folder
+
+    tree.mkdir("d/dest");
+    const auto [copyExit, copyOut] = runWith({"copy", list, "D:\\DEST"});
+    EXPECT_EQ(copyExit, 1);
+    EXPECT_THAT(copyOut, ::testing::HasSubstr("C:\\NC\\A.NC: ファイル C:\\NC\\A.NC は開けません"));
+    EXPECT_EQ(namesIn(tree.root() / "d/dest"), std::vector<std::string>{"k.nc"});
 }
 
 TEST_F(BatchCheckTest, listNamedAnyWay_isRead)

@@ -14,46 +14,71 @@ namespace vorpel::test {
 namespace {
 
 // The report as QJsonDocument writes it: the form scripts rely on.
+QJsonValue qtPath(const std::string& programPath)
+{
+    if (programPath.empty())
+        return QJsonValue();
+    return decodeCp932(lookedUpProgramPath(programPath));
+}
+
+QJsonValue qtHost(const std::optional<std::string>& hostPath)
+{
+    return hostPath ? QJsonValue(QString::fromStdString(*hostPath)) : QJsonValue();
+}
+
 QJsonArray qtPathArray(const std::vector<std::string>& programPaths)
 {
     QJsonArray array;
     for (const std::string& path : programPaths)
-        array.append(decodeCp932(path));
+        array.append(qtPath(path));
     return array;
 }
 
 std::string qtReportJson(const BatchReport& report, int exitCode)
 {
     QJsonObject object;
-    object["command"] = QString::fromStdString(report.command);
-    object["list"] = decodeCp932(report.list);
-    if (!report.target.empty())
-        object["target"] = decodeCp932(report.target);
+    object["formatVersion"] = 1;
+    object["command"] =
+        report.command.empty() ? QJsonValue() : QString::fromStdString(report.command);
+    object["list"] = qtPath(report.listPath.empty() ? report.list : report.listPath);
+    object["listHost"] = qtHost(report.listHost);
+    object["target"] = qtPath(report.targetPath.empty() ? report.target : report.targetPath);
+    object["targetHost"] = qtHost(report.targetHost);
     object["files"] = static_cast<qint64>(report.files);
     object["found"] = static_cast<qint64>(report.found);
     object["missing"] = static_cast<qint64>(report.missing.size());
     object["copied"] = static_cast<qint64>(report.copied);
     object["failed"] = static_cast<qint64>(report.failed.size());
     object["bytes"] = static_cast<qint64>(report.bytes);
-    if (report.command == "copy")
-        object["kept"] = static_cast<qint64>(report.kept.size());
-    if (report.command == "join") {
-        object["joined"] = static_cast<qint64>(report.joined);
-        object["emptyText"] = static_cast<qint64>(report.emptyText.size());
-    }
+    object["kept"] = static_cast<qint64>(report.kept.size());
+    object["repeated"] = static_cast<qint64>(report.repeated.size());
+    object["joined"] = static_cast<qint64>(report.joined);
+    object["emptyText"] = static_cast<qint64>(report.emptyText.size());
     object["missingFiles"] = qtPathArray(report.missing);
     QJsonArray failed;
     for (const BatchFailure& failure : report.failed) {
         QJsonObject entry;
-        entry["path"] = decodeCp932(failure.path);
+        entry["path"] = qtPath(failure.path);
+        entry["hostPath"] = qtHost(failure.hostPath);
         entry["reason"] = QString::fromStdString(failure.reason);
         failed.append(entry);
     }
     object["failedFiles"] = failed;
-    if (report.command == "copy")
-        object["keptFiles"] = qtPathArray(report.kept);
-    if (report.command == "join")
-        object["emptyTextFiles"] = qtPathArray(report.emptyText);
+    object["keptFiles"] = qtPathArray(report.kept);
+    object["repeatedFiles"] = qtPathArray(report.repeated);
+    object["emptyTextFiles"] = qtPathArray(report.emptyText);
+    QJsonArray listed;
+    for (const BatchEntry& entry : report.entries) {
+        QJsonObject item;
+        item["line"] = static_cast<qint64>(entry.line);
+        item["path"] = qtPath(entry.path);
+        item["hostPath"] = qtHost(entry.hostPath);
+        item["state"] = QString::fromStdString(entry.state);
+        item["target"] = qtPath(entry.target);
+        item["targetHost"] = qtHost(entry.targetHost);
+        listed.append(item);
+    }
+    object["listedFiles"] = listed;
     object["error"] =
         report.error.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(report.error));
     object["interrupted"] = report.interrupted;
@@ -151,7 +176,13 @@ std::vector<ReportCase> reportCases()
     copy.failed = {{"C:\\NC\\A.NC", "C:\\NC\\A.NC: コピー元とコピー先が同じファイルです。"},
                    {"C:\\\x81\\B.NC", "reason with \"quotes\", a \\ and a tab\t/"}};
     copy.kept = {"D:\\DEST\\" + hyou + ".NC"};
-    cases.push_back({"a copy with failed and kept files", copy, 1});
+    copy.repeated = {"C:\\NC\\B.NC "};
+    copy.listHost = "/home/ann/job.lst";
+    copy.targetHost = "/srv/d/DEST";
+    copy.entries = {
+        {2, "C:\\NC\\A.NC", "/home/ann/nc/a.nc", "failed", {}, {}},
+        {3, "C:\\NC\\B.NC ;", std::nullopt, "copied", "D:\\DEST\\B.NC", "/srv/d/DEST/b.nc"}};
+    cases.push_back({"a copy with failed, kept and repeated files", copy, 1});
 
     BatchReport join;
     join.command = "join";
@@ -203,6 +234,9 @@ TEST(BatchReportJsonTest, anyBytesInPathsAndReasonsGiveQtsReport)
         report.failed = {{someBytes(), someBytes()}};
         report.kept = {someBytes()};
         report.emptyText = {someBytes()};
+        report.repeated = {someBytes()};
+        report.entries = {{1, someBytes(), someBytes(), someBytes(), someBytes(), someBytes()}};
+        report.listHost = someBytes();
         report.error = someBytes();
         const std::string ours = batchReportJson(report, round % 3);
         ASSERT_EQ(ours, qtReportJson(report, round % 3)) << "round " << round;
@@ -215,9 +249,12 @@ TEST(BatchReportJsonTest, emptyCheckReadsAsScriptsExpect)
     report.command = "check";
     report.list = "C:\\NC\\\x95\x5C.LST";
     EXPECT_EQ(batchReportJson(report, 0),
-              R"({"bytes":0,"command":"check","copied":0,"error":null,"exitCode":0,"failed":0,)"
-              R"("failedFiles":[],"files":0,"found":0,"interrupted":false,"list":"C:\\NC\\表.LST",)"
-              R"("missing":0,"missingFiles":[]})"
+              R"({"bytes":0,"command":"check","copied":0,"emptyText":0,"emptyTextFiles":[],)"
+              R"("error":null,"exitCode":0,"failed":0,"failedFiles":[],"files":0,)"
+              R"("formatVersion":1,"found":0,"interrupted":false,"joined":0,"kept":0,)"
+              R"("keptFiles":[],"list":"C:\\NC\\表.LST","listHost":null,"listedFiles":[],)"
+              R"("missing":0,"missingFiles":[],"repeated":0,"repeatedFiles":[],"target":null,)"
+              R"("targetHost":null})"
               "\n");
 }
 
