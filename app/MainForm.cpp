@@ -29,6 +29,7 @@
 #include "platform/Codec.h"
 #include "platform/CommandBoundary.h"
 #include "platform/Dialogs.h"
+#include "platform/ScreenPlaces.h"
 #include "platform/ShellOpen.h"
 #include "platform/Shortcuts.h"
 #include "system/FileIo.h"
@@ -256,7 +257,10 @@ void TForm1::ReadSettings()
     if (services_.settingsRefusal)
         runGuarded([this] { throw *services_.settingsRefusal; });
     const Settings settings = readSettings(services_.settings);
-    move(settings.Left, settings.Top);
+    // The place is kept for the close: where the platform cannot tell a window's place, the
+    // user's place must go back to the file as it came.
+    storedPlace_ = ScreenPoint{settings.Left, settings.Top};
+    move(reachableOuterPlace(QRect(settings.Left, settings.Top, settings.Width, settings.Height)));
     requestedOuterSize_ = QSize(settings.Width, settings.Height);
     applyOuterGeometry();
     state_.DirPath = settings.DirPath;
@@ -287,8 +291,10 @@ void TForm1::WriteSettings()
     }
     Settings settings;
     const QRect outer = frameGeometry();
-    settings.Left = outer.left();
-    settings.Top = outer.top();
+    const ScreenPoint place = placeToStore(platformReportsWindowPlace(), storedPlace_,
+                                           ScreenPoint{outer.left(), outer.top()});
+    settings.Left = place.left;
+    settings.Top = place.top;
     settings.Width = outer.width();
     settings.Height = outer.height();
     settings.DirPath = state_.DirPath;

@@ -156,6 +156,7 @@ private:
     // reported the frame, so a restored window keeps its size from run to run.
     QSize requestedOuterSize_{640, 540};
     bool frameKnown_ = false;
+    ScreenPoint storedPlace_{10, 10}; // the place the settings gave at start
     bool shownOnce_ = false;
     bool quietSelection_ = false; // the program is moving the selection: no click event
     bool endingSession_ = false;  // closeAtSessionEnd has begun: no box at the close

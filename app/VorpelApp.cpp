@@ -74,7 +74,7 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
         SettingsRead settings = readSettingsFile(system, placed.settingsPath());
         FileNamespace files(
             DriveMap::fromSettings(settings.document, QDir::homePath().toStdString()), system);
-        ProgramDialogs dialogs(system);
+        ProgramDialogs dialogs(system, &files);
         DesktopShellOpen shell;
         DBusScreenSaver screenSaver;
         Services services{dialogs, files, shell, screenSaver, placed, Pacing{}};

@@ -128,7 +128,7 @@ void BatchContext::settleEntries(const char* from, const char* to)
 
 std::string systemReason(int cause)
 {
-    return std::strerror(cause);
+    return systemReasonText(cause);
 }
 
 std::string fileErrorText(const FileError& error)

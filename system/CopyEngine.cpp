@@ -4,6 +4,7 @@
 #include "system/AtomicFileCopy.h"
 #include "system/Cp932Codec.h"
 #include "system/DirectoryCache.h"
+#include "system/FileErrorText.h"
 #include "system/FileIdentity.h"
 #include "system/FileNamespace.h"
 #include "system/FileWriter.h"
@@ -12,42 +13,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <system_error>
 
 namespace vorpel {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20; // large blocks keep pace with cp
 
+// The system's reason in the program's language, after the step that failed.
 std::string causeText(int cause)
 {
-    std::string text;
-    switch (cause) {
-    case ENOSPC:
-    case EDQUOT:
-        text = "ディスクの空き領域が足りません。";
-        break;
-    case EACCES:
-    case EPERM:
-        text = "アクセスが拒否されました。";
-        break;
-    case ENOENT:
-        text = "ファイルが見つかりません。";
-        break;
-    case EROFS:
-        text = "書き込み禁止のディスクです。";
-        break;
-    case EIO:
-        text = "入出力エラーが発生しました。";
-        break;
-    case EFBIG:
-        text = "ファイルサイズの上限を超えました。";
-        break;
-    default:
-        text = "エラーが発生しました。";
-        break;
-    }
-    return text + "(" + std::generic_category().message(cause) + ")";
+    return "(" + systemReasonText(cause) + ")";
 }
 
 std::string stepText(CopyStep step)

@@ -11,9 +11,11 @@
 
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QThread>
 #include <csignal>
 #include <filesystem>
@@ -206,6 +208,36 @@ TEST(Startup, settingsValues_areTakenAsIntegersOrDefaults)
     EXPECT_EQ(form.frameGeometry(), QRect(10, 32, 700, 600));
     EXPECT_EQ(form.state().DirPath, ""); // present but empty: not the default
     EXPECT_EQ(form.state().Mask_No, 3);
+}
+
+// A stored place that would leave the title bar off the screen (as a desktop that does not tell
+// windows' places once wrote) opens the window on the screen, the nearest edge kept.
+TEST(Startup, storedPlaceOffTheScreen_opensTheWindowOnIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* place;
+        QPoint shown;
+    };
+    const Case cases[] = {
+        {"Left=-3\r\nTop=-30\r\n", screen.topLeft()},
+        // moved whole onto the screen
+        {"Left=200\r\nTop=-30\r\n", QPoint(std::min(200, screen.right() + 1 - 640), screen.top())},
+        {"Left=50000\r\nTop=20\r\n", QPoint(screen.right() + 1 - 640, screen.top() + 20)},
+        {"Left=-3\r\nTop=10\r\n", QPoint(-3, 10)}, // the title bar is on the screen: kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        AppHarness harness;
+        harness.tree.write("bin/vorpel.INI", std::string("[Main]\r\n") + c.place);
+        TForm1& form = harness.start().Form1;
+        form.show();
+        EXPECT_EQ(form.frameGeometry().topLeft(), c.shown);
+        EXPECT_TRUE(form.close());
+        const std::string written = harness.tree.read("bin/vorpel.INI");
+        EXPECT_NE(written.find("Top=" + std::to_string(c.shown.y()) + "\r\n"), std::string::npos)
+            << written;
+    }
 }
 
 TEST(Startup, closing_writesEverySettingAndKeepsOtherSections)

@@ -1,5 +1,8 @@
 #include "tests/batch/BatchFixture.h"
 
+#include "system/FileErrorText.h"
+
+#include <cerrno>
 #include <cstring>
 #include <gmock/gmock.h>
 #include <sstream>
@@ -91,7 +94,7 @@ TEST_F(BatchCheckTest, fileInAFolderThatCannotBeSearched_isReportedWithTheReason
         const int exitCode = runBatch(args, env);
         return std::pair{exitCode, out.str()};
     };
-    const std::string reason = "(" + std::string(std::strerror(EACCES)) + ")";
+    const std::string reason = "(" + systemReasonText(EACCES) + ")";
 
     const auto [checkExit, checkOut] = runWith({"check", list});
     EXPECT_EQ(checkExit, 1);
@@ -125,12 +128,12 @@ TEST_F(BatchCheckTest, unreadableListOrSettings_exitTwoNamingTheFile)
     const BatchResult missing = run({"check", "C:\\NO\\SUCH.LST"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_THAT(missing.err, ::testing::HasSubstr("ファイル C:\\NO\\SUCH.LST は開けません"));
-    EXPECT_THAT(missing.err, ::testing::HasSubstr("(No such file or directory)"));
+    EXPECT_THAT(missing.err, ::testing::HasSubstr("(" + systemReasonText(ENOENT) + ")"));
 
     tree.mkdir("c/folder.lst");
     const BatchResult folder = run({"check", host("c/folder.lst")});
     EXPECT_EQ(folder.exitCode, 2);
-    EXPECT_THAT(folder.err, ::testing::HasSubstr("Is a directory"));
+    EXPECT_THAT(folder.err, ::testing::HasSubstr("(" + systemReasonText(EISDIR) + ")"));
 
     const std::string list = writeList("job.lst", {"FILE=C:\\NC\\A.NC"});
     const BatchResult settings = run({"check", "--settings", host("none.ini"), list});

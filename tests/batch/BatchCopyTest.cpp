@@ -1,6 +1,9 @@
 #include "tests/batch/BatchFixture.h"
+
+#include "system/FileErrorText.h"
 #include "tests/support/TempTree.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
@@ -181,7 +184,7 @@ TEST_F(BatchCopyTest, destinationThatCannotBeWritten_reportsEachFileWithTheReaso
                                {}};
     EXPECT_EQ(runBatch({"copy", list, "D:\\LOCKED"}, env), 1);
     EXPECT_THAT(out.str(), HasSubstr("C:\\NC\\A.NC: コピー先に書き込めません。"));
-    EXPECT_THAT(out.str(), HasSubstr("Permission denied"));
+    EXPECT_THAT(out.str(), HasSubstr("(" + systemReasonText(EACCES) + ")"));
     EXPECT_THAT(out.str(), HasSubstr("コピー出来なかったファイル 4"));
     EXPECT_THAT(namesIn(tree.root() / "d/locked"), IsEmpty());
 }

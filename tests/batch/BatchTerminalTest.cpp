@@ -2,6 +2,7 @@
 // that is known to have arrived, and a progress line that stays on its line.
 #include "batch/TerminalProgress.h"
 #include "batch/TerminalText.h"
+#include "system/FileErrorText.h"
 #include "tests/batch/BatchFixture.h"
 
 #include <cerrno>
@@ -101,7 +102,7 @@ TEST_F(BatchTerminalTest, reportThatCannotBeWritten_isAnErrorOnStandardError)
             EXPECT_EQ(err.str(), "");
         } else {
             EXPECT_THAT(err.str(), HasSubstr("標準出力に書き込めません。"));
-            EXPECT_THAT(err.str(), HasSubstr("(" + std::string(std::strerror(ENOSPC)) + ")"));
+            EXPECT_THAT(err.str(), HasSubstr("(" + systemReasonText(ENOSPC) + ")"));
         }
     }
 }
