@@ -33,7 +33,93 @@ std::int64_t count(std::uint64_t n)
     return static_cast<std::int64_t>(n);
 }
 
+std::string sentFiles(const std::vector<SentFile>& sent, bool withTarget)
+{
+    std::vector<std::string> values;
+    values.reserve(sent.size());
+    for (const SentFile& file : sent) {
+        JsonObject entry;
+        entry.setJson("path", pathValue(file.path));
+        if (withTarget)
+            entry.setJson("target", jsonString(decodedUtf8(file.target)));
+        entry.setInteger("size", count(file.size));
+        if (file.sha256.empty())
+            entry.setNull("sha256");
+        else
+            entry.setJson("sha256", jsonString(file.sha256));
+        values.push_back(entry.text());
+    }
+    return jsonArray(values);
+}
+
+std::string optionalText(const std::string& text)
+{
+    return text.empty() ? std::string("null") : textValue(text);
+}
+
+std::string verifiedFiles(const std::vector<VerifiedFile>& verified)
+{
+    std::vector<std::string> values;
+    values.reserve(verified.size());
+    for (const VerifiedFile& file : verified) {
+        JsonObject entry;
+        entry.setJson("path", pathValue(file.path));
+        entry.setJson("target", file.target.empty() ? std::string("null")
+                                                    : jsonString(decodedUtf8(file.target)));
+        entry.setJson("state", jsonString(verifyStateKey(file.state)));
+        entry.setJson("sourceSha256", optionalText(file.sourceSha256));
+        entry.setJson("targetSha256", optionalText(file.targetSha256));
+        entry.setJson("sentSha256", optionalText(file.sentSha256));
+        if (!file.reason.empty())
+            entry.setJson("reason", textValue(file.reason));
+        values.push_back(entry.text());
+    }
+    return jsonArray(values);
+}
+
 } // namespace
+
+const char* verifyStateKey(VerifyState state)
+{
+    switch (state) {
+    case VerifyState::Same:
+        return "same";
+    case VerifyState::Missing:
+        return "missing";
+    case VerifyState::ChangedAtDestination:
+        return "changedAtDestination";
+    case VerifyState::ChangedAtSource:
+        return "changedAtSource";
+    case VerifyState::ChangedOnBothSides:
+        return "changedOnBothSides";
+    case VerifyState::NeverSent:
+        return "differentNeverSent";
+    case VerifyState::Unreadable:
+        return "unreadable";
+    }
+    return "";
+}
+
+std::string verifyStateText(VerifyState state)
+{
+    switch (state) {
+    case VerifyState::Same:
+        return "同じです。";
+    case VerifyState::Missing:
+        return "コピー先に有りません。";
+    case VerifyState::ChangedAtDestination:
+        return "送った後にコピー先で変更されています。";
+    case VerifyState::ChangedAtSource:
+        return "送った後にコピー元で変更されています。";
+    case VerifyState::ChangedOnBothSides:
+        return "送った後にコピー元とコピー先の両方で変更されています。";
+    case VerifyState::NeverSent:
+        return "違います。Vorpel で送った記録が有りません。";
+    case VerifyState::Unreadable:
+        return "読み込めません。";
+    }
+    return {};
+}
 
 std::string terminalText(const std::string& programPath)
 {
@@ -59,6 +145,22 @@ std::string batchReportJson(const BatchReport& report, int exitCode)
     if (report.command == "join") {
         object.setInteger("joined", count(report.joined));
         object.setInteger("emptyText", count(report.emptyText.size()));
+        object.setJson("joinedFiles", sentFiles(report.sent, false));
+        object.setJson("sha256", optionalText(report.sha256));
+    }
+    if (report.command == "copy")
+        object.setJson("copiedFiles", sentFiles(report.sent, true));
+    if (report.command == "copy" || report.command == "join") {
+        object.setBool("recorded", report.recorded);
+        object.setJson("historyError", optionalText(report.historyError));
+    }
+    if (report.command == "verify") {
+        object.setJson("verifiedFiles", verifiedFiles(report.verified));
+        std::size_t same = 0;
+        for (const VerifiedFile& file : report.verified)
+            same += file.state == VerifyState::Same ? 1 : 0;
+        object.setInteger("same", count(same));
+        object.setInteger("different", count(report.verified.size() - same));
     }
     object.setJson("missingFiles", pathArray(report.missing));
     std::vector<std::string> failed;

@@ -1,6 +1,7 @@
 #include "batch/BatchRun.h"
 
 #include "batch/BatchContext.h"
+#include "batch/BatchHistory.h"
 #include "batch/BatchOptions.h"
 #include "batch/StopSignals.h"
 #include "core/FileError.h"
@@ -43,24 +44,6 @@ std::optional<DriveMap> readDrives(const BatchOptions& options, const BatchEnvir
     return DriveMap::fromSettings(ini, env.homeFolder);
 }
 
-// A path from the command line as the program's path. A host path (it holds a "/" and starts
-// with no drive) becomes a path on the drive that holds it; any other text is taken as written
-// in the list's own terms ("D:\NC\JOB.LST", or a name in the current folder). Either is checked
-// by converting back, as the windows check what comes in: UnusablePathError names a path the
-// program cannot use as it is ("¥" that would become "\", a name another file answers to).
-std::string programPathOf(const FileNamespace& files, const std::string& argument)
-{
-    const bool drive = argument.size() >= 2 && argument[1] == ':'
-        && ((argument[0] >= 'A' && argument[0] <= 'Z')
-            || (argument[0] >= 'a' && argument[0] <= 'z'));
-    if (!drive && argument.find('/') != std::string::npos)
-        return files.incomingProgramPath(argument);
-    std::optional<std::string> programPath = utf8ToCp932(argument);
-    if (!programPath || cp932ToUtf8(*programPath) != argument)
-        throw UnusablePathError(argument);
-    return std::move(*programPath);
-}
-
 const char* commandName(BatchCommand command)
 {
     switch (command) {
@@ -70,6 +53,10 @@ const char* commandName(BatchCommand command)
         return "copy";
     case BatchCommand::Join:
         return "join";
+    case BatchCommand::Verify:
+        return "verify";
+    case BatchCommand::History:
+        return "history";
     default:
         return "";
     }
@@ -82,6 +69,8 @@ int runCommand(BatchContext& context, const std::vector<std::string>& shownLines
         return runCheck(context, shownLines);
     case BatchCommand::Copy:
         return runCopy(context, shownLines);
+    case BatchCommand::Verify:
+        return runVerify(context, shownLines);
     default:
         return runJoin(context, shownLines);
     }
@@ -91,7 +80,8 @@ int runCommand(BatchContext& context, const std::vector<std::string>& shownLines
 std::optional<std::vector<std::string>> readList(BatchContext& context)
 {
     try {
-        const std::string bytes = readProgramFile(context.files, context.report.list);
+        const std::string& bytes = context.listBytes.emplace(
+            readProgramFile(context.files, context.report.list));
         std::vector<std::string> lines = splitLines(bytes);
         for (std::string& line : lines)
             line = shownLine(line);
@@ -102,14 +92,38 @@ std::optional<std::vector<std::string>> readList(BatchContext& context)
     }
 }
 
-int runParsed(const BatchOptions& options, const BatchEnvironment& env)
+// The command line as the history keeps it: each argument as given, quoted where a shell
+// would need it.
+std::string invocationText(const std::vector<std::string>& args)
+{
+    std::string text = "vorpel-batch";
+    for (const std::string& arg : args) {
+        text += ' ';
+        if (!arg.empty() && arg.find_first_of(" \t\n'\"\\$`*?[]{}()<>|&;#~") == std::string::npos) {
+            text += arg;
+            continue;
+        }
+        text += '\'';
+        for (char c : arg)
+            text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        text += '\'';
+    }
+    return text;
+}
+
+int runParsed(const BatchOptions& options, const BatchEnvironment& env,
+              const std::vector<std::string>& args)
 {
     const std::optional<DriveMap> drives = readDrives(options, env);
     if (!drives)
         return kExitUsage;
     FileNamespace files(*drives, env.system);
+    if (options.command == BatchCommand::History)
+        return runHistory(options, files, env);
     BatchContext context(options, files, env.out, env.err, env.progressBar, env.stopSignal);
     context.report.command = commandName(options.command);
+    context.history = env.history;
+    context.invocation = invocationText(args);
 
     int exitCode = kExitIncomplete;
     try {
@@ -143,6 +157,24 @@ int runParsed(const BatchOptions& options, const BatchEnvironment& env)
 
 } // namespace
 
+// A path from the command line as the program's path. A host path (it holds a "/" and starts
+// with no drive) becomes a path on the drive that holds it; any other text is taken as written
+// in the list's own terms ("D:\NC\JOB.LST", or a name in the current folder). Either is checked
+// by converting back, as the windows check what comes in: UnusablePathError names a path the
+// program cannot use as it is ("¥" that would become "\", a name another file answers to).
+std::string programPathOf(const FileNamespace& files, const std::string& argument)
+{
+    const bool drive = argument.size() >= 2 && argument[1] == ':'
+        && ((argument[0] >= 'A' && argument[0] <= 'Z')
+            || (argument[0] >= 'a' && argument[0] <= 'z'));
+    if (!drive && argument.find('/') != std::string::npos)
+        return files.incomingProgramPath(argument);
+    std::optional<std::string> programPath = utf8ToCp932(argument);
+    if (!programPath || cp932ToUtf8(*programPath) != argument)
+        throw UnusablePathError(argument);
+    return std::move(*programPath);
+}
+
 std::string defaultBatchSettingsPath(const std::string& executablePath)
 {
     const std::string folder = ProgramLocation{executablePath}.folder();
@@ -167,7 +199,7 @@ int runBatch(const std::vector<std::string>& args, const BatchEnvironment& env)
         return kExitDone;
     }
     try {
-        return runParsed(options, env);
+        return runParsed(options, env, args);
     } catch (const std::exception& error) {
         env.err << "vorpel-batch: " << error.what() << std::endl;
         return kExitIncomplete;
@@ -188,7 +220,8 @@ int runBatchProcess(int argc, char** argv)
                                std::cout,
                                std::cerr,
                                ::isatty(STDERR_FILENO) == 1,
-                               [] { return receivedStopSignal(); }};
+                               [] { return receivedStopSignal(); },
+                               HistoryPlace{defaultHistoryPath()}};
     return runBatch(args, env);
 }
 

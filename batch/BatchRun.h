@@ -1,7 +1,10 @@
 #pragma once
 // vorpel-batch: the check, copy and join of a link list from a terminal or a script, with the
 // windows' rules and no window.
+#include "system/TransferHistory.h"
+
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,6 +29,9 @@ struct BatchEnvironment {
     bool progressBar = false; // standard error is a terminal
     // 0, or the signal that asks the run to stop; asked between files.
     std::function<int()> stopSignal;
+    // The transfer history copies and joins are recorded in, verify and history read; none:
+    // nothing recorded (verify then knows of no transfer).
+    std::optional<HistoryPlace> history{};
 };
 
 // args without the program name; returns the exit code.

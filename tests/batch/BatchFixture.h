@@ -7,6 +7,7 @@
 #include "tests/support/TempTree.h"
 
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ protected:
     FaultySystemCalls sys;
     // What the run sees as the stop signal; 0 by default.
     std::function<int()> stopSignal;
+    // The transfer history the runs record in: inside the tree.
+    std::optional<HistoryPlace> history;
 };
 
 // "表" in code page 932: its trail byte is 0x5C, a backslash.

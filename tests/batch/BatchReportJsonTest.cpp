@@ -22,6 +22,22 @@ QJsonArray qtPathArray(const std::vector<std::string>& programPaths)
     return array;
 }
 
+QJsonArray qtSentFiles(const std::vector<SentFile>& sent, bool withTarget)
+{
+    QJsonArray array;
+    for (const SentFile& file : sent) {
+        QJsonObject entry;
+        entry["path"] = decodeCp932(file.path);
+        if (withTarget)
+            entry["target"] = QString::fromStdString(file.target);
+        entry["size"] = static_cast<qint64>(file.size);
+        entry["sha256"] =
+            file.sha256.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(file.sha256));
+        array.append(entry);
+    }
+    return array;
+}
+
 std::string qtReportJson(const BatchReport& report, int exitCode)
 {
     QJsonObject object;
@@ -40,6 +56,16 @@ std::string qtReportJson(const BatchReport& report, int exitCode)
     if (report.command == "join") {
         object["joined"] = static_cast<qint64>(report.joined);
         object["emptyText"] = static_cast<qint64>(report.emptyText.size());
+        object["joinedFiles"] = qtSentFiles(report.sent, false);
+        object["sha256"] = report.sha256.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(report.sha256));
+    }
+    if (report.command == "copy")
+        object["copiedFiles"] = qtSentFiles(report.sent, true);
+    if (report.command == "copy" || report.command == "join") {
+        object["recorded"] = report.recorded;
+        object["historyError"] = report.historyError.empty()
+            ? QJsonValue()
+            : QJsonValue(QString::fromStdString(report.historyError));
     }
     object["missingFiles"] = qtPathArray(report.missing);
     QJsonArray failed;
