@@ -95,8 +95,7 @@ int runCopy(BatchContext& context, const std::vector<std::string>& shownLines)
         const TransferOrigin origin = transferOrigin(context.files, context.invocation,
                                                      context.report.list, context.listBytes);
         context.record(copyTransferRecord(origin, destination,
-                                          context.files.resolve(destination).value_or(""),
-                                          copied));
+                                          context.files.resolve(destination).value_or(""), copied));
     }
     if (const int signal = context.stopSignal())
         throw StopRequested{signal};

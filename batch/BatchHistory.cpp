@@ -43,6 +43,13 @@ std::string hostText(const std::string& hostPath)
     return decodedUtf8(hostPath);
 }
 
+// Where a transfer's list or destination lies here, as the user finds it again later; the
+// program path when it was not found here.
+std::string shownPath(const std::string& hostPath, const std::string& programPath)
+{
+    return hostPath.empty() ? terminalText(programPath) : hostText(hostPath);
+}
+
 std::string optionalJson(const std::string& text)
 {
     return text.empty() ? std::string("null") : jsonString(text);
@@ -53,8 +60,9 @@ std::string fileJson(const RecordedFile& file)
     JsonObject entry;
     entry.setJson("path", jsonString(terminalText(file.programPath)));
     entry.setJson("source", jsonString(hostText(file.sourceHost)));
-    entry.setJson("target", file.targetHost.empty() ? std::string("null")
-                                                    : jsonString(hostText(file.targetHost)));
+    entry.setJson("target",
+                  file.targetHost.empty() ? std::string("null")
+                                          : jsonString(hostText(file.targetHost)));
     entry.setInteger("size", static_cast<std::int64_t>(file.size));
     entry.setInteger("modifiedNs", file.modifiedNs);
     entry.setJson("sha256", optionalJson(file.sha256));
@@ -313,8 +321,9 @@ int runHistory(const BatchOptions& options, FileNamespace& files, const BatchEnv
             for (const TransferRecord& transfer : found)
                 env.out << "#" << transfer.id << "  " << localTimeText(transfer.timeMs) << "  "
                         << decodedUtf8(transfer.user) << "@" << decodedUtf8(transfer.machine)
-                        << "  " << transfer.command << "  " << terminalText(transfer.listProgram)
-                        << " → " << terminalText(transfer.destinationProgram) << "  "
+                        << "  " << transfer.command << "  "
+                        << shownPath(transfer.listHost, transfer.listProgram) << " → "
+                        << shownPath(transfer.destinationHost, transfer.destinationProgram) << "  "
                         << transfer.fileCount << " ファイル\n";
         }
         env.out.flush();

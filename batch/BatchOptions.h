@@ -27,13 +27,13 @@ struct BatchOptions {
     // copy --verify: each target stored and read back from the disk before it counts.
     bool verify = false;
     // history: the filters (each as given, empty when not) and the form of the answer.
-    std::string historyList; // --list LIST
-    std::string historyFile; // --file FILE
-    std::string historyDest; // --dest DEST
-    std::string since;       // --since TIME
-    std::string until;       // --until TIME
+    std::string historyList;             // --list LIST
+    std::string historyFile;             // --file FILE
+    std::string historyDest;             // --dest DEST
+    std::string since;                   // --since TIME
+    std::string until;                   // --until TIME
     std::optional<long long> transferId; // --id N
-    bool manifest = false;   // --manifest
+    bool manifest = false;               // --manifest
 };
 
 struct ParsedCommandLine {

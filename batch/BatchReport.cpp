@@ -64,8 +64,9 @@ std::string verifiedFiles(const std::vector<VerifiedFile>& verified)
     for (const VerifiedFile& file : verified) {
         JsonObject entry;
         entry.setJson("path", pathValue(file.path));
-        entry.setJson("target", file.target.empty() ? std::string("null")
-                                                    : jsonString(decodedUtf8(file.target)));
+        entry.setJson("target",
+                      file.target.empty() ? std::string("null")
+                                          : jsonString(decodedUtf8(file.target)));
         entry.setJson("state", jsonString(verifyStateKey(file.state)));
         entry.setJson("sourceSha256", optionalText(file.sourceSha256));
         entry.setJson("targetSha256", optionalText(file.targetSha256));

@@ -80,8 +80,8 @@ int runCommand(BatchContext& context, const std::vector<std::string>& shownLines
 std::optional<std::vector<std::string>> readList(BatchContext& context)
 {
     try {
-        const std::string& bytes = context.listBytes.emplace(
-            readProgramFile(context.files, context.report.list));
+        const std::string& bytes =
+            context.listBytes.emplace(readProgramFile(context.files, context.report.list));
         std::vector<std::string> lines = splitLines(bytes);
         for (std::string& line : lines)
             line = shownLine(line);

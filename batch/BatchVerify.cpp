@@ -107,9 +107,10 @@ int runVerify(BatchContext& context, const std::vector<std::string>& shownLines)
             }
             // The name the copy gives the target: the source's own, found ignoring case.
             const std::string name = lastHostName(*sourceHost);
-            const std::optional<std::string> target =
-                files.resolve(programChild(destination, utf8ToCp932(name).value_or(name)));
-            if (!target || !files.isFile(programChild(destination, utf8ToCp932(name).value_or(name)))) {
+            const std::string targetProgram =
+                programChild(destination, utf8ToCp932(name).value_or(name));
+            const std::optional<std::string> target = files.resolve(targetProgram);
+            if (!target || !files.isFile(targetProgram)) {
                 entry.file.state = VerifyState::Missing;
                 pending.push_back(std::move(entry));
                 continue;

@@ -103,15 +103,13 @@ Figures compare(const std::function<void()>& ours, const std::function<void()>& 
     return {median(oursTimes), median(anchorTimes)};
 }
 
-void row(const std::string& work, const std::string& anchorName, const Figures& f,
-         const char* goal)
+void row(const std::string& work, const std::string& anchorName, const Figures& f, const char* goal)
 {
     std::printf("  %-40s %9.1f ms   %-28s %9.1f ms   ratio %5.2f (goal %s)\n", work.c_str(),
                 f.ours * 1000, anchorName.c_str(), f.anchor * 1000, f.ours / f.anchor, goal);
-    vorpel::bench::printTableRow(work + " (anchor: " + anchorName + ")",
-                                 vorpel::bench::figure(f.ours * 1000, "ms"),
-                                 vorpel::bench::figure(f.anchor * 1000, "ms"), f.ours / f.anchor,
-                                 goal);
+    vorpel::bench::printTableRow(
+        work + " (anchor: " + anchorName + ")", vorpel::bench::figure(f.ours * 1000, "ms"),
+        vorpel::bench::figure(f.anchor * 1000, "ms"), f.ours / f.anchor, goal);
 }
 
 void writeFile(const fs::path& path, const std::string& bytes)
@@ -191,8 +189,8 @@ void benchBatch(Tree& tree)
     bothSides.insert(bothSides.end(), targets.begin(), targets.end());
     const Figures verify = compare(
         [&] {
-            if (runProcess({tree.batch, "verify", "C:\\COPY.LST", "C:\\OUT", "--settings",
-                            tree.settings})
+            if (runProcess(
+                    {tree.batch, "verify", "C:\\COPY.LST", "C:\\OUT", "--settings", tree.settings})
                 != 0)
                 std::fprintf(stderr, "vorpel-batch verify did not find every file the same\n");
         },
@@ -228,7 +226,8 @@ void benchWindows(Tree& tree)
         const vorpel::CopyReport report =
             vorpel::copyFiles(files, tree.copyPrograms, "C:\\WOUT", ui, options);
         if (record) {
-            const vorpel::TransferOrigin origin = vorpel::transferOrigin(files, "vorpel", "C:\\COPY.LST");
+            const vorpel::TransferOrigin origin =
+                vorpel::transferOrigin(files, "vorpel", "C:\\COPY.LST");
             if (auto failure = vorpel::recordTransfer(
                     place, vorpel::copyTransferRecord(origin, "C:\\WOUT", out.string(), report)))
                 std::fprintf(stderr, "%s\n", failure->c_str());
@@ -259,15 +258,17 @@ void benchWindows(Tree& tree)
         vorpel::appendJoinedFiles(sink, tree.joinPrograms, steps);
         output.close();
         if (digests) {
-            const vorpel::TransferOrigin origin = vorpel::transferOrigin(files, "vorpel", "C:\\JOIN.LST");
+            const vorpel::TransferOrigin origin =
+                vorpel::transferOrigin(files, "vorpel", "C:\\JOIN.LST");
             if (auto failure = vorpel::recordTransfer(
-                    place, vorpel::joinTransferRecord(origin, "C:\\WJOINED.NC", joinedHost,
-                                                      digests->outputSha256(), digests->files())))
+                    place,
+                    vorpel::joinTransferRecord(origin, "C:\\WJOINED.NC", joinedHost,
+                                               digests->outputSha256(), digests->files())))
                 std::fprintf(stderr, "%s\n", failure->c_str());
         }
     };
-    const Figures joinFigures = compare([&] { join(true); }, [&] { join(false); },
-                                        [&] { fs::remove(joinedHost); });
+    const Figures joinFigures =
+        compare([&] { join(true); }, [&] { join(false); }, [&] { fs::remove(joinedHost); });
     row("window join 200 x 2 MB, recorded", "the same not recorded", joinFigures, "<= 1.1");
     fs::remove(joinedHost);
 }
@@ -292,21 +293,23 @@ void benchHistoryLookup(Tree& tree)
             record.destinationHost = "/m" + std::to_string(t % 10);
             for (int f = 0; f < kHistoryFilesEach; ++f) {
                 const std::string name = "P" + std::to_string(t * kHistoryFilesEach + f) + ".NC";
-                record.files.push_back(vorpel::RecordedFile{
-                    "C:\\NC\\" + name, "/nc/" + name, record.destinationHost + "/" + name, 4096,
-                    0, std::string(64, 'a')});
+                record.files.push_back(vorpel::RecordedFile{"C:\\NC\\" + name, "/nc/" + name,
+                                                            record.destinationHost + "/" + name,
+                                                            4096, 0, std::string(64, 'a')});
             }
             history.add(record);
         }
     }
-    std::printf("  (history of %d files written in %.1f s)\n", kHistoryTransfers * kHistoryFilesEach,
+    std::printf("  (history of %d files written in %.1f s)\n",
+                kHistoryTransfers * kHistoryFilesEach,
                 std::chrono::duration<double>(Clock::now() - filled).count());
 
     setenv("XDG_STATE_HOME", (tree.root / "state").c_str(), 1);
     std::vector<double> times;
     for (int round = 0; round <= 5; ++round) {
         const double t = seconds([&] {
-            runProcess({tree.batch, "history", "--file", "P500500.NC", "--settings", tree.settings});
+            runProcess(
+                {tree.batch, "history", "--file", "P500500.NC", "--settings", tree.settings});
         });
         if (round > 0)
             times.push_back(t);

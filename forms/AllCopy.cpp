@@ -173,10 +173,11 @@ void TForm4::startCopy()
     // What was written is recorded, also when the user stopped the copy part way.
     std::optional<std::string> historyFailure;
     if (!report.files.empty()) {
-        const TransferOrigin origin = transferOrigin(files, "vorpel", state.LinkFile);
+        const TransferOrigin origin = transferOrigin(files, "vorpel", main_.linkFileEditText());
         historyFailure = recordWindowTransfer(
-            services_, copyTransferRecord(origin, state.CopyPath,
-                                          files.resolve(state.CopyPath).value_or(""), report));
+            services_,
+            copyTransferRecord(origin, state.CopyPath, files.resolve(state.CopyPath).value_or(""),
+                               report));
     }
 
     if (!report.aborted) {

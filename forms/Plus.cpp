@@ -272,10 +272,11 @@ void TPlusForm::join()
         appendJoinedFiles(sink, joinList_, steps);
         output.close();
         if (digests) {
-            const TransferOrigin origin = transferOrigin(files, "vorpel", state.LinkFile);
-            historyFailure = recordWindowTransfer(
-                services_, joinTransferRecord(origin, outputName, *outputHost,
-                                              digests->outputSha256(), digests->files()));
+            const TransferOrigin origin = transferOrigin(files, "vorpel", main_.linkFileEditText());
+            historyFailure =
+                recordWindowTransfer(services_,
+                                     joinTransferRecord(origin, outputName, *outputHost,
+                                                        digests->outputSha256(), digests->files()));
         }
     }
 

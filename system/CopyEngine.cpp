@@ -311,8 +311,12 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
             report.copiedBytes += source.size;
             if (!existingName)
                 destination.added(hostName);
-            report.files.push_back(CopiedFile{source.programPath, *source.hostPath, targetHost,
-                                              outcome.bytes, outcome.modified, {}});
+            report.files.push_back(CopiedFile{source.programPath,
+                                              *source.hostPath,
+                                              targetHost,
+                                              outcome.bytes,
+                                              outcome.modified,
+                                              {}});
             digests.push_back(outcome.digest);
             break;
         case FileCopyOutcome::Result::Cancelled:

@@ -37,7 +37,7 @@ struct CopyReport {
     std::size_t copied = 0;  // targets written
     std::size_t failed = 0;  // files reported through reportError
     std::size_t skipped = 0; // replacements declined with No
-    std::uint64_t copiedBytes = 0; // the sizes of the files copied
+    std::uint64_t copiedBytes = 0;   // the sizes of the files copied
     std::vector<CopiedFile> files{}; // the targets written, in list order
 };
 

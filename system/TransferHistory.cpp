@@ -5,8 +5,8 @@
 #include "system/SystemCalls.h"
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -263,7 +263,8 @@ int bindConditions(Statement& statement, const Conditions& conditions, int index
 
 bool matchesFile(const HistoryFilter& filter, const RecordedFile& file)
 {
-    if (!filter.fileProgramKey.empty() && cp932::upperCase(file.programPath) != filter.fileProgramKey
+    if (!filter.fileProgramKey.empty()
+        && cp932::upperCase(file.programPath) != filter.fileProgramKey
         && file.sourceHost != filter.fileHost)
         return false;
     return true;
@@ -394,9 +395,10 @@ std::int64_t TransferHistory::add(const TransferRecord& record)
     insert.step();
     const std::int64_t id = sqlite3_last_insert_rowid(db_);
 
-    Statement file(db_, "INSERT INTO transfer_files(transfer_id, position, program_path, name_key,"
-                        " source_host, target_host, size, modified_ns, sha256)"
-                        " VALUES(?,?,?,?,?,?,?,?,?)");
+    Statement file(db_,
+                   "INSERT INTO transfer_files(transfer_id, position, program_path, name_key,"
+                   " source_host, target_host, size, modified_ns, sha256)"
+                   " VALUES(?,?,?,?,?,?,?,?,?)");
     std::int64_t position = 0;
     for (const RecordedFile& recorded : record.files) {
         file.reset();
@@ -434,9 +436,10 @@ std::vector<TransferRecord> TransferHistory::transfers(const HistoryFilter& filt
         records.back().fileCount = static_cast<std::size_t>(select.integer(12));
     }
     if (withFiles) {
-        Statement files(db_, std::string("SELECT ") + kFileColumns
-                                 + " FROM transfer_files f WHERE f.transfer_id = ?"
-                                   " ORDER BY f.position");
+        Statement files(db_,
+                        std::string("SELECT ") + kFileColumns
+                            + " FROM transfer_files f WHERE f.transfer_id = ?"
+                              " ORDER BY f.position");
         for (TransferRecord& record : records) {
             files.reset();
             files.bind(1, record.id);
@@ -471,9 +474,10 @@ std::vector<FileTransfer> TransferHistory::fileTransfers(const HistoryFilter& fi
 
 std::optional<RecordedFile> TransferHistory::lastSentTo(const std::string& targetHost)
 {
-    Statement select(db_, std::string("SELECT ") + kFileColumns
-                              + " FROM transfer_files f WHERE f.target_host = ?"
-                                " ORDER BY f.transfer_id DESC, f.position DESC LIMIT 1");
+    Statement select(db_,
+                     std::string("SELECT ") + kFileColumns
+                         + " FROM transfer_files f WHERE f.target_host = ?"
+                           " ORDER BY f.transfer_id DESC, f.position DESC LIMIT 1");
     select.bindBlob(1, targetHost);
     if (!select.step())
         return std::nullopt;

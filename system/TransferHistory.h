@@ -21,8 +21,8 @@ namespace vorpel {
 
 // Where the history lives and how long a write waits for another writer.
 struct HistoryPlace {
-    std::string path;             // host path of the database file
-    int busyTimeoutMs = 5000;     // a locked database fails the record after this
+    std::string path;         // host path of the database file
+    int busyTimeoutMs = 5000; // a locked database fails the record after this
 };
 
 // $XDG_STATE_HOME/vorpel/history.sqlite3, with ~/.local/state when XDG_STATE_HOME is unset or
@@ -32,10 +32,10 @@ std::string defaultHistoryPath();
 struct RecordedFile {
     std::string programPath; // the source as listed (code page 932)
     std::string sourceHost;
-    std::string targetHost;  // copy: the target written; join: empty (the output is the transfer's)
+    std::string targetHost; // copy: the target written; join: empty (the output is the transfer's)
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0; // the source's modification time, ns since the epoch
-    std::string sha256;          // of the bytes written (join: of the file's bytes read); may be empty
+    std::string sha256; // of the bytes written (join: of the file's bytes read); may be empty
 };
 
 struct TransferRecord {

@@ -64,8 +64,8 @@ TransferRecord joinTransferRecord(const TransferOrigin& origin, const std::strin
     TransferRecord record = baseRecord(origin, "join", outputProgram, outputHost);
     record.destinationSha256 = outputSha256;
     for (const JoinedFile& file : joined)
-        record.files.push_back(RecordedFile{file.programPath, file.sourceHost, {}, file.size,
-                                            file.modifiedNs, file.sha256});
+        record.files.push_back(RecordedFile{
+            file.programPath, file.sourceHost, {}, file.size, file.modifiedNs, file.sha256});
     return record;
 }
 

@@ -7,8 +7,8 @@
 #include "tests/support/TempTree.h"
 
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -26,7 +26,8 @@ protected:
         write("c/nc/a.nc", "a1\r\n");
         write("c/nc/b.nc", "b1\r\nb2\r\n");
         write("c/nc/c.nc", "c1\r\n");
-        list = writeList("job.lst", {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC", "FILE=C:\\NC\\C.NC"});
+        list =
+            writeList("job.lst", {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC", "FILE=C:\\NC\\C.NC"});
         tree.mkdir("d/m3");
     }
 
@@ -90,8 +91,7 @@ TEST_F(BatchHistoryTest, anUnwritableHistory_leavesTheTransferAndItsExitCodeAsTh
     std::unique_ptr<TransferHistory> holder;
     sqlite3* locker = nullptr;
     const std::vector<Case> cases = {
-        {"corrupt",
-         [&] { write("state/vorpel/history.sqlite3", std::string(8192, 'x')); }},
+        {"corrupt", [&] { write("state/vorpel/history.sqlite3", std::string(8192, 'x')); }},
         {"its folder cannot be made", [&] { write("state/vorpel", "a file, not a folder"); }},
         {"locked by another writer",
          [&] {
@@ -131,12 +131,14 @@ TEST_F(BatchHistoryTest, verify_tellsEachOfTheSixStatesApart)
     write("c/nc/d.nc", "d1\r\n");
     write("c/nc/e.nc", "e1\r\n");
     write("c/nc/f.nc", "f1\r\n");
-    const std::string all = writeList(
-        "all.lst", {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC", "FILE=C:\\NC\\C.NC",
-                    "FILE=C:\\NC\\D.NC", "FILE=C:\\NC\\E.NC", "FILE=C:\\NC\\F.NC"});
-    const std::string sent = writeList("sent.lst", {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC",
-                                                    "FILE=C:\\NC\\C.NC", "FILE=C:\\NC\\D.NC",
-                                                    "FILE=C:\\NC\\E.NC"});
+    const std::string all =
+        writeList("all.lst",
+                  {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC", "FILE=C:\\NC\\C.NC",
+                   "FILE=C:\\NC\\D.NC", "FILE=C:\\NC\\E.NC", "FILE=C:\\NC\\F.NC"});
+    const std::string sent =
+        writeList("sent.lst",
+                  {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC", "FILE=C:\\NC\\C.NC",
+                   "FILE=C:\\NC\\D.NC", "FILE=C:\\NC\\E.NC"});
     ASSERT_EQ(run({"copy", sent, "D:\\M3"}).exitCode, 0);
     // After the transfer: edited at the machine, edited in the office, both, removed at the
     // machine, and a file put there by other means.
@@ -163,8 +165,8 @@ TEST_F(BatchHistoryTest, verify_tellsEachOfTheSixStatesApart)
         at = result.out.find(std::string("C:\\\\NC\\\\") + name, at);
         ASSERT_NE(at, std::string::npos) << name;
         const std::size_t stateAt = result.out.find("\"state\":\"", at);
-        const std::string state = result.out.substr(stateAt + 9, result.out.find('"', stateAt + 9)
-                                                                     - stateAt - 9);
+        const std::string state =
+            result.out.substr(stateAt + 9, result.out.find('"', stateAt + 9) - stateAt - 9);
         EXPECT_EQ(state, expected.at(name)) << name;
     }
 
@@ -208,7 +210,8 @@ TEST_F(BatchHistoryTest, history_answersWhichBytesOfAFileWentWhereNewestFirst)
     EXPECT_THAT(run({"history", "--until", "2000-01-01"}).outLines(), IsEmpty());
     EXPECT_EQ(run({"history", "--since", "yesterday"}).exitCode, 2);
 
-    const BatchResult json = run({"history", "--file", "C:\\NC\\B.NC", "--dest", "D:\\M3", "--json"});
+    const BatchResult json =
+        run({"history", "--file", "C:\\NC\\B.NC", "--dest", "D:\\M3", "--json"});
     EXPECT_THAT(json.out, HasSubstr("\"sha256\":\"" + sha256Hex("b1\r\nb2\r\n") + "\""));
     EXPECT_EQ(json.out.find(sha256Hex("b1\r\nb2 changed\r\n")), std::string::npos);
 }

@@ -57,7 +57,9 @@ std::string qtReportJson(const BatchReport& report, int exitCode)
         object["joined"] = static_cast<qint64>(report.joined);
         object["emptyText"] = static_cast<qint64>(report.emptyText.size());
         object["joinedFiles"] = qtSentFiles(report.sent, false);
-        object["sha256"] = report.sha256.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(report.sha256));
+        object["sha256"] = report.sha256.empty()
+            ? QJsonValue()
+            : QJsonValue(QString::fromStdString(report.sha256));
     }
     if (report.command == "copy")
         object["copiedFiles"] = qtSentFiles(report.sent, true);

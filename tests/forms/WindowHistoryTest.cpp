@@ -23,7 +23,8 @@ protected:
         writeC("NC/B.NC", "b1\r\nb2\r\n");
         writeC("JOB.LST", "FILE=C:\\NC\\A.NC\r\nFILE=C:\\NC\\B.NC\r\n");
         main.lines = {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC"};
-        main.appState.LinkFile = "C:\\JOB.LST";
+        // The link file the main window has loaded (its LabeledEdit1).
+        main.setLinkFileEditText("C:\\JOB.LST");
         tree.mkdir("c/OUT");
     }
 
@@ -95,10 +96,12 @@ TEST_F(WindowHistoryTest, aHistoryThatCannotBeWritten_isToldOnceAfterTheCommands
         else
             copyTo(QStringLiteral("C:\\OUT"));
 
-        EXPECT_EQ(readC(join ? "OUT/ALL.NC" : "OUT/B.NC"), join ? "a1\r\nb1\r\nb2\r\n" : "b1\r\nb2\r\n");
+        EXPECT_EQ(readC(join ? "OUT/ALL.NC" : "OUT/B.NC"),
+                  join ? "a1\r\nb1\r\nb2\r\n" : "b1\r\nb2\r\n");
         ASSERT_EQ(dialogs.messages.size(), 2u);
-        EXPECT_EQ(dialogs.messages[0].text, join ? QStringLiteral("ファイル結合完了しました。")
-                                                 : QStringLiteral("ファイルをコピーしました。"));
+        EXPECT_EQ(dialogs.messages[0].text,
+                  join ? QStringLiteral("ファイル結合完了しました。")
+                       : QStringLiteral("ファイルをコピーしました。"));
         EXPECT_THAT(dialogs.messages[1].text.toStdString(),
                     HasSubstr("転送履歴を記録出来ませんでした。"));
         EXPECT_EQ(dialogs.messages[1].icon, MessageIcon::Warning);

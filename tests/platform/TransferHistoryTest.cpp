@@ -19,14 +19,17 @@ TransferRecord copyOf(const std::string& name, const std::string& sha256, int wr
     record.listHost = "/nc/job.lst";
     record.destinationProgram = "D:\\M3";
     record.destinationHost = "/m3";
-    record.files.push_back(RecordedFile{"C:\\NC\\" + name, "/nc/" + name, "/m3/" + name, 4, 7,
-                                        sha256});
+    record.files.push_back(
+        RecordedFile{"C:\\NC\\" + name, "/nc/" + name, "/m3/" + name, 4, 7, sha256});
     return record;
 }
 
 class TransferHistoryTest : public ::testing::Test {
 protected:
-    HistoryPlace place() const { return HistoryPlace{(tree.root() / "state/history.sqlite3").string()}; }
+    HistoryPlace place() const
+    {
+        return HistoryPlace{(tree.root() / "state/history.sqlite3").string()};
+    }
     TempTree tree;
 };
 
@@ -60,27 +63,28 @@ TEST_F(TransferHistoryTest, aDatabaseOfTheFirstSchema_isMigratedWithItsRecordsKe
     tree.mkdir("state");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(place().path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE schema_version(version INTEGER NOT NULL);"
-                           "INSERT INTO schema_version VALUES(1);"
-                           "CREATE TABLE transfers(id INTEGER PRIMARY KEY, time_ms INTEGER NOT "
-                           "NULL, user TEXT NOT NULL, machine TEXT NOT NULL, command TEXT NOT "
-                           "NULL, invocation TEXT NOT NULL, list_program BLOB NOT NULL, list_host "
-                           "BLOB NOT NULL, list_sha256 TEXT, destination_program BLOB NOT NULL, "
-                           "destination_host BLOB NOT NULL, destination_sha256 TEXT);"
-                           "CREATE TABLE transfer_files(transfer_id INTEGER NOT NULL REFERENCES "
-                           "transfers(id) ON DELETE CASCADE, position INTEGER NOT NULL, "
-                           "program_path BLOB NOT NULL, name_key BLOB NOT NULL, source_host BLOB "
-                           "NOT NULL, target_host BLOB, size INTEGER NOT NULL, modified_ns "
-                           "INTEGER NOT NULL, sha256 TEXT, PRIMARY KEY(transfer_id, position));"
-                           "INSERT INTO transfers VALUES(1, 1000, 'ann', 'office', 'copy', "
-                           "'vorpel', X'433A5C4A4F422E4C5354', X'2F6A6F622E6C7374', NULL, "
-                           "X'443A5C4D33', X'2F6D33', NULL);"
-                           "INSERT INTO transfer_files VALUES(1, 0, X'433A5C4E435C4F313030302E4E43',"
-                           " X'4F313030302E4E43', X'2F6E632F4F313030302E4E43',"
-                           " X'2F6D332F4F313030302E4E43', 4, 7, 'old');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE schema_version(version INTEGER NOT NULL);"
+                     "INSERT INTO schema_version VALUES(1);"
+                     "CREATE TABLE transfers(id INTEGER PRIMARY KEY, time_ms INTEGER NOT "
+                     "NULL, user TEXT NOT NULL, machine TEXT NOT NULL, command TEXT NOT "
+                     "NULL, invocation TEXT NOT NULL, list_program BLOB NOT NULL, list_host "
+                     "BLOB NOT NULL, list_sha256 TEXT, destination_program BLOB NOT NULL, "
+                     "destination_host BLOB NOT NULL, destination_sha256 TEXT);"
+                     "CREATE TABLE transfer_files(transfer_id INTEGER NOT NULL REFERENCES "
+                     "transfers(id) ON DELETE CASCADE, position INTEGER NOT NULL, "
+                     "program_path BLOB NOT NULL, name_key BLOB NOT NULL, source_host BLOB "
+                     "NOT NULL, target_host BLOB, size INTEGER NOT NULL, modified_ns "
+                     "INTEGER NOT NULL, sha256 TEXT, PRIMARY KEY(transfer_id, position));"
+                     "INSERT INTO transfers VALUES(1, 1000, 'ann', 'office', 'copy', "
+                     "'vorpel', X'433A5C4A4F422E4C5354', X'2F6A6F622E6C7374', NULL, "
+                     "X'443A5C4D33', X'2F6D33', NULL);"
+                     "INSERT INTO transfer_files VALUES(1, 0, X'433A5C4E435C4F313030302E4E43',"
+                     " X'4F313030302E4E43', X'2F6E632F4F313030302E4E43',"
+                     " X'2F6D332F4F313030302E4E43', 4, 7, 'old');",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
 
     TransferHistory history(place());
