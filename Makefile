@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench install clean
+.PHONY: all deps configure build run test bench install package clean
 
 all: build
 
@@ -36,9 +36,13 @@ run: deps build
 test: deps build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# PREFIX defaults to ~/.local (see scripts/install.sh).
+# PREFIX defaults to ~/.local (see scripts/install.sh); DESTDIR stages the install elsewhere.
 install: build
-	PREFIX="$(PREFIX)" BUILD_DIR="$(BUILD_DIR)" ./scripts/install.sh
+	PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" BUILD_DIR="$(BUILD_DIR)" ./scripts/install.sh
+
+# A Debian package (vorpel_VERSION_ARCH.deb) in the build folder.
+package: deps build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: deps build
 	./bench/run.sh $(BUILD_DIR)

@@ -17,7 +17,9 @@
 #include "system/FileIo.h"
 #include "system/FileNamespace.h"
 #include "system/FileSizeSignal.h"
+#include "system/FileWriter.h"
 #include "system/ProgramLocation.h"
+#include "system/SettingsPlace.h"
 #include "system/SystemCalls.h"
 
 #include <QApplication>
@@ -29,6 +31,8 @@
 namespace vorpel {
 
 namespace {
+
+constexpr unsigned kUserSettingsFolderMode = 0700; // what the base-directory rules ask for
 
 void showStartupError(const QString& text)
 {
@@ -59,14 +63,20 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
         installFontSubstitutions();
 
         PosixSystemCalls system;
+        // Beside the program when it may write there; else in the user's configuration folder,
+        // made now so that the first close finds it (a failure shows then, at the write).
+        const ProgramLocation placed =
+            location.withSettingsPlace(system, ConfigEnvironment::current());
+        if (placed.settingsFolder != location.folder())
+            makeFolderAndParents(system, placed.settingsFolder, kUserSettingsFolderMode);
         // The drive map comes from the settings file's "Drives" section, read before any window.
-        SettingsRead settings = readSettingsFile(system, location.settingsPath());
+        SettingsRead settings = readSettingsFile(system, placed.settingsPath());
         FileNamespace files(
             DriveMap::fromSettings(settings.document, QDir::homePath().toStdString()), system);
         ProgramDialogs dialogs(system);
         DesktopShellOpen shell;
         DBusScreenSaver screenSaver;
-        Services services{dialogs, files, shell, screenSaver, location, Pacing{}};
+        Services services{dialogs, files, shell, screenSaver, placed, Pacing{}};
         services.userFolders = ShortcutFolders::forCurrentUser();
         services.settings = std::move(settings.document);
         services.settingsRefusal = std::move(settings.refusal);

@@ -31,7 +31,7 @@ namespace {
 std::optional<DriveMap> readDrives(const BatchOptions& options, const BatchEnvironment& env)
 {
     const std::string path =
-        options.settingsFile ? *options.settingsFile : defaultBatchSettingsPath(env.executablePath);
+        options.settingsFile ? *options.settingsFile : defaultBatchSettingsPath(env);
     IniDocument ini;
     try {
         ini = IniDocument::parse(readHostFile(env.system, path, path));
@@ -175,10 +175,12 @@ std::string programPathOf(const FileNamespace& files, const std::string& argumen
     return std::move(*programPath);
 }
 
-std::string defaultBatchSettingsPath(const std::string& executablePath)
+std::string defaultBatchSettingsPath(const BatchEnvironment& env)
 {
-    const std::string folder = ProgramLocation{executablePath}.folder();
-    return (folder == "/" ? folder : folder + "/") + "vorpel.INI";
+    const char* const settingsFileName = "vorpel.INI";
+    const std::string folder = settingsFolderFor(
+        env.system, ProgramLocation{env.executablePath}.folder(), settingsFileName, env.config);
+    return (folder == "/" ? folder : folder + "/") + settingsFileName;
 }
 
 int runBatch(const std::vector<std::string>& args, const BatchEnvironment& env)
@@ -191,7 +193,7 @@ int runBatch(const std::vector<std::string>& args, const BatchEnvironment& env)
     }
     const BatchOptions& options = *parsed.options;
     if (options.command == BatchCommand::Help) {
-        env.out << batchUsageText(defaultBatchSettingsPath(env.executablePath)) << std::flush;
+        env.out << batchUsageText(defaultBatchSettingsPath(env)) << std::flush;
         return kExitDone;
     }
     if (options.command == BatchCommand::Version) {
@@ -221,6 +223,7 @@ int runBatchProcess(int argc, char** argv)
                                std::cerr,
                                ::isatty(STDERR_FILENO) == 1,
                                [] { return receivedStopSignal(); },
+                               ConfigEnvironment::current(),
                                HistoryPlace{defaultHistoryPath()}};
     return runBatch(args, env);
 }

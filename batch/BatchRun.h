@@ -1,6 +1,7 @@
 #pragma once
 // vorpel-batch: the check, copy and join of a link list from a terminal or a script, with the
 // windows' rules and no window.
+#include "system/SettingsPlace.h"
 #include "system/TransferHistory.h"
 
 #include <functional>
@@ -22,13 +23,15 @@ enum BatchExit : int {
 
 struct BatchEnvironment {
     SystemCalls& system;
-    std::string executablePath; // host path of vorpel-batch: the settings file lies beside it
+    std::string executablePath; // host path of vorpel-batch: it looks for the settings beside it
     std::string homeFolder;     // C: when the settings map no drives
     std::ostream& out;
     std::ostream& err;
     bool progressBar = false; // standard error is a terminal
     // 0, or the signal that asks the run to stop; asked between files.
     std::function<int()> stopSignal;
+    // Where the settings file lies when the program's folder is not the user's to write.
+    ConfigEnvironment config{};
     // The transfer history copies and joins are recorded in, verify and history read; none:
     // nothing recorded (verify then knows of no transfer).
     std::optional<HistoryPlace> history{};
@@ -40,8 +43,8 @@ int runBatch(const std::vector<std::string>& args, const BatchEnvironment& env);
 // The process: signals, the real system calls, standard output and error.
 int runBatchProcess(int argc, char** argv);
 
-// The settings file the windows use: "vorpel.INI" in the folder of vorpel-batch, which is
-// installed beside vorpel.
-std::string defaultBatchSettingsPath(const std::string& executablePath);
+// The settings file the windows use: "vorpel.INI" in the folder settingsFolderFor chooses for
+// the folder of vorpel-batch, which is installed beside vorpel.
+std::string defaultBatchSettingsPath(const BatchEnvironment& env);
 
 } // namespace vorpel

@@ -50,12 +50,11 @@ std::string desktopEntryText(const DesktopEntryFields& f)
     std::string text = "[Desktop Entry]\n";
     text += "Type=Application\n";
     text += "Name=" + escapeDesktopString(f.name) + "\n";
+    text += kDesktopEntryDescription;
     text += "Exec=" + escapeDesktopString(quoteExecArgument(f.executablePath)) + " %f\n";
     text += "Icon=" + escapeDesktopString(f.iconPath) + "\n";
     text += "Path=" + escapeDesktopString(f.workingFolder) + "\n";
     text += "Terminal=false\n";
-    if (f.hiddenFromMenus)
-        text += "NoDisplay=true\n";
     text += std::string("MimeType=") + kDesktopEntryMimeTypes + "\n";
     return text;
 }

@@ -66,11 +66,13 @@ bool writeShortcut(SystemCalls& system, const ShortcutFolders& folders, Shortcut
         } else if (makeFolderAndParents(system, folder, kNewFolderMode) != 0) {
             return false;
         }
-        const std::string text =
-            desktopEntryText({name, targetPathHost, iconPath, workDirHost, !onDesktop});
+        const std::string text = desktopEntryText({name, targetPathHost, iconPath, workDirHost});
+        // On the desktop the entry carries the shortcut's name; among the applications it takes
+        // the installed entry's ID, so that "Open With" lists the program once.
+        const std::string fileName = onDesktop ? shortcutFileName(linkName) : kDesktopFileId;
         // The mode is set on the open file, not at creation, so the user's umask cannot take
         // away the execute bit launchers look for.
-        return replaceFile(system, folder + "/" + shortcutFileName(linkName), text,
+        return replaceFile(system, folder + "/" + fileName, text,
                            Durability::Ordered,
                            onDesktop ? kDesktopFolderEntryMode : kApplicationsEntryMode)
             == 0;

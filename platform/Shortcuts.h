@@ -1,8 +1,9 @@
 #pragma once
 // Shortcuts to the program in the user's shell: on this system a shortcut is a freedesktop
 // desktop entry. Kind 1 lies in the user's desktop folder; kind 2 in the user's applications
-// folder, where file managers list the program under "Open With" for a file, which then arrives
-// as the program's first argument.
+// folder under the installed entry's desktop-file ID (kDesktopFileId), where file managers list
+// the program under "Open With" for a link file, which then arrives as the program's first
+// argument.
 #include "system/SystemCalls.h"
 
 #include <string>
@@ -26,8 +27,8 @@ struct ShortcutFolders {
 std::string shortcutFileName(const std::string& linkName);
 
 // Writes the desktop entry for targetPathHost (Exec, with the chosen file as its argument),
-// iconPath (Icon) and workDirHost (Path) into the folder of kind, named by shortcutFileName,
-// through system. The entry is written to a temporary file beside it and renamed into place, so
+// iconPath (Icon) and workDirHost (Path) into the folder of kind, named by shortcutFileName on
+// the desktop and kDesktopFileId among the applications, through system. The entry is written to a temporary file beside it and renamed into place, so
 // an older entry is replaced whole or not at all (an entry that is a symbolic link keeps the link
 // and the file it names is replaced, as every file the program replaces); in the desktop folder
 // it is executable (0755), as launchers require before they trust it. A missing applications folder is created; a missing desktop

@@ -11,6 +11,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
   xdg-utils
+  # The install test and "make package": the desktop's validators and type database, the
+  # manual pages, the completion, and the packages' dependencies.
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db bash-completion dpkg-dev
 )
 
 missing=()

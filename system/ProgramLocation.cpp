@@ -1,5 +1,7 @@
 #include "system/ProgramLocation.h"
 
+#include "system/SettingsPlace.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -12,13 +14,33 @@ ProgramLocation ProgramLocation::current()
     return ProgramLocation{error ? std::string() : path.string()};
 }
 
+namespace {
+
+std::string inFolder(const std::string& folder, const std::string& name)
+{
+    return (folder == "/" ? folder : folder + "/") + name;
+}
+
+} // namespace
+
+ProgramLocation ProgramLocation::withSettingsPlace(SystemCalls& system,
+                                                   const ConfigEnvironment& env) const
+{
+    ProgramLocation placed = *this;
+    placed.settingsFolder = settingsFolderFor(system, folder(), settingsFileName(), env);
+    return placed;
+}
+
+std::string ProgramLocation::settingsFileName() const
+{
+    const std::string name = fileName();
+    const std::size_t dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ".INI";
+}
+
 std::string ProgramLocation::settingsPath() const
 {
-    const std::size_t slash = executablePath.rfind('/');
-    const std::size_t dot = executablePath.rfind('.');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? executablePath.substr(0, dot) : executablePath) + ".INI";
+    return inFolder(settingsFolder.empty() ? folder() : settingsFolder, settingsFileName());
 }
 
 std::string ProgramLocation::folder() const
@@ -31,8 +53,7 @@ std::string ProgramLocation::folder() const
 
 std::string ProgramLocation::nameListPath() const
 {
-    const std::string where = folder();
-    return where == "/" ? "/NAME.lst" : where + "/NAME.lst";
+    return inFolder(settingsFolder.empty() ? folder() : settingsFolder, "NAME.lst");
 }
 
 std::string ProgramLocation::fileName() const

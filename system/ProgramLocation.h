@@ -5,15 +5,25 @@
 
 namespace vorpel {
 
+class SystemCalls;
+struct ConfigEnvironment;
+
 struct ProgramLocation {
     std::string executablePath; // host path (UTF-8) of the running executable
+    // The folder of the settings file and NAME.lst; empty: the executable's folder.
+    std::string settingsFolder{};
 
-    // /proc/self/exe of this process.
+    // /proc/self/exe of this process, with the settings kept beside it.
     static ProgramLocation current();
+    // The same location with settingsFolder chosen by settingsFolderFor (system/SettingsPlace.h).
+    ProgramLocation withSettingsPlace(SystemCalls& system, const ConfigEnvironment& env) const;
 
-    // The executable's path with its extension replaced by ".INI" (appended when it has none).
+    // The settings file's name: the executable's file name with its extension replaced by ".INI"
+    // (appended when it has none).
+    std::string settingsFileName() const;
+    // settingsFileName in settingsFolder.
     std::string settingsPath() const;
-    // "NAME.lst" in the executable's folder.
+    // "NAME.lst" in settingsFolder.
     std::string nameListPath() const;
     // The executable's folder.
     std::string folder() const;

@@ -34,7 +34,7 @@ TEST(ShellCommands, shortcutsGoToTheDesktopAndTheApplicationsFolder)
     form.SendTo_setClick();
 
     for (const char* written :
-         {"home/Desktop/Vorpel.desktop", "home/.local/share/applications/Vorpel.desktop"}) {
+         {"home/Desktop/Vorpel.desktop", "home/.local/share/applications/vorpel.desktop"}) {
         const std::string entry = harness.tree.read(written);
         EXPECT_NE(entry.find("Type=Application"), std::string::npos) << written;
         EXPECT_NE(entry.find("Exec=\"" + harness.hostPath("bin/vorpel") + "\" %f"),
@@ -55,7 +55,7 @@ TEST(ShellCommands, shortcutsNameTheProgramsIconByAPathThatExistsWithoutAnInstal
     form.SendTo_setClick();
 
     const std::string desktop = harness.tree.read("home/Desktop/Vorpel.desktop");
-    const std::string openWith = harness.tree.read("home/.local/share/applications/Vorpel.desktop");
+    const std::string openWith = harness.tree.read("home/.local/share/applications/vorpel.desktop");
     const std::string iconLine =
         "Icon=" + harness.hostPath("home/.local/share/icons/hicolor/48x48/apps/vorpel.png") + "\n";
     for (const std::string* entry : {&desktop, &openWith})
@@ -63,9 +63,6 @@ TEST(ShellCommands, shortcutsNameTheProgramsIconByAPathThatExistsWithoutAnInstal
     const std::string icon =
         harness.tree.read("home/.local/share/icons/hicolor/48x48/apps/vorpel.png");
     EXPECT_EQ(icon.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    // The "Open With" entry stays out of the menus; the one on the desktop is a launcher.
-    EXPECT_NE(openWith.find("NoDisplay=true\n"), std::string::npos);
-    EXPECT_EQ(desktop.find("NoDisplay"), std::string::npos);
 }
 
 TEST(ShellCommands, theVersionBoxAndEveryWindowShowTheProgramsIcon)

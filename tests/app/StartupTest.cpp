@@ -21,7 +21,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -438,6 +440,61 @@ TEST(Startup, terminationSignals_closeTheWindowAndWriteTheSettings)
         EXPECT_NE(settings.find("DirPath=C:\\nc\r\n"), std::string::npos) << settings;
         EXPECT_EQ(namesIn(tree.root() / "bin"), (std::vector<std::string>{"vorpel", "vorpel.INI"}));
     }
+}
+
+// An install the user may not write (as /usr is to everyone but root): the close finds no
+// place beside the program, says nothing and keeps the settings in the user's configuration
+// folder. Root may write any folder, so there the program runs as an ordinary user.
+TEST(Startup, readOnlyProgramFolder_keepsTheSettingsUnderXdgConfigHomeWithoutAMessage)
+{
+    TempTree tree;
+    tree.write("home/nc/a.lst", "FILE=C:\\NC\\A.NC\r\n");
+    tree.mkdir("run");
+    const std::filesystem::path program = tree.mkdir("bin") / "vorpel";
+    std::filesystem::copy_file(VORPEL_EXECUTABLE, program);
+    const bool asRoot = ::geteuid() == 0;
+    constexpr uid_t kOrdinaryUser = 65534; // nobody
+    if (asRoot) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.root()))
+            ASSERT_EQ(::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+        ASSERT_EQ(::chown(tree.root().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    }
+    std::filesystem::permissions(tree.root() / "bin", std::filesystem::perms::owner_read
+                                                          | std::filesystem::perms::owner_exec);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((tree.root() / "run").string()));
+    environment.insert("HOME", QString::fromStdString((tree.root() / "home").string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((tree.root() / "cfg").string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    if (asRoot) {
+        process.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0
+                || ::setuid(kOrdinaryUser) != 0)
+                ::_exit(126);
+        });
+    }
+    process.start(QString::fromStdString(program.string()),
+                  {QString::fromStdString((tree.root() / "home/nc/a.lst").string())});
+    ASSERT_TRUE(process.waitForStarted(60000));
+    const QDeadlineTimer guard(60000);
+    while (!catches(process.processId(), SIGTERM) && !process.waitForFinished(0)
+           && !guard.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_EQ(process.state(), QProcess::Running) << "the program ended by itself";
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    // A message box would keep the program open: it must end by itself after the close.
+    ASSERT_TRUE(process.waitForFinished(60000)) << "the close stopped at a message";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+
+    const std::string settings = tree.read("cfg/vorpel/vorpel.INI");
+    EXPECT_NE(settings.find("File1=C:\\nc\\a.lst\r\n"), std::string::npos) << settings;
+    EXPECT_EQ(modeOf(tree.root() / "cfg/vorpel"), 0700u);
+    EXPECT_EQ(namesIn(tree.root() / "bin"), std::vector<std::string>{"vorpel"});
+    std::filesystem::permissions(tree.root() / "bin", std::filesystem::perms::owner_all);
 }
 
 } // namespace

@@ -27,8 +27,8 @@ BatchResult BatchTest::run(const std::vector<std::string>& args)
 {
     std::ostringstream out;
     std::ostringstream err;
-    const BatchEnvironment env{
-        sys, host("prog/vorpel-batch"), host("home"), out, err, false, stopSignal, history};
+    const BatchEnvironment env{sys,        host("prog/vorpel-batch"), host("home"), out, err,
+                               false,      stopSignal, config, history};
     BatchResult result;
     result.exitCode = runBatch(args, env);
     result.out = out.str();

@@ -46,6 +46,8 @@ protected:
     FaultySystemCalls sys;
     // What the run sees as the stop signal; 0 by default.
     std::function<int()> stopSignal;
+    // XDG_CONFIG_HOME and HOME as the run sees them; unset by default.
+    ConfigEnvironment config;
     // The transfer history the runs record in: inside the tree.
     std::optional<HistoryPlace> history;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace vorpel {
@@ -59,18 +61,30 @@ TEST(DesktopEntryText, isAnApplicationEntryWithNameIconWorkingFolderAndOpenWithT
     EXPECT_EQ(lineOf(text, "Path="), "Path=/opt/v");
     EXPECT_EQ(text.back(), '\n');
     EXPECT_EQ(lineOf(text, "NoDisplay="), "<missing NoDisplay=>"); // a launcher shows in the menus
-    EXPECT_EQ(lineOf(desktopEntryText({"Vorpel", "/v", "/v.png", "/", true}), "NoDisplay="),
-              "NoDisplay=true");
 }
 
-TEST(DesktopEntryText, declaresTheTypesOfLinkFilesAndNcProgramsAndNoCatchAll)
+TEST(DesktopEntryText, declaresOnlyTheLinkListTypeAndNoPlainText)
 {
-    // The types a Debian desktop gives "JOB.LST", "JOB.LNK" (plain text, or a Windows shortcut
-    // in newer type databases), "O1.NC" (NetCDF, by its extension) and "O1.NC0" (text).
     const std::string types =
         lineOf(desktopEntryText({"Vorpel", "/v", "/v.png", "/"}), "MimeType=");
-    EXPECT_EQ(types, "MimeType=text/plain;application/x-netcdf;application/x-ms-shortcut;");
-    EXPECT_EQ(types.find("octet-stream"), std::string::npos);
+    EXPECT_EQ(types, std::string("MimeType=") + kLinkListMimeType + ";");
+}
+
+// The entries the program writes and the installed one describe the program alike: the user's
+// "Open With" entry takes the installed one's place, and must not lose its names or keywords.
+TEST(DesktopEntryText, describesTheProgramAsTheInstalledEntryDoes)
+{
+    std::ifstream file(VORPEL_INSTALLED_DESKTOP_ENTRY);
+    ASSERT_TRUE(file) << VORPEL_INSTALLED_DESKTOP_ENTRY;
+    const std::string installed((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
+    const std::string written = desktopEntryText({"Vorpel", "/v", "vorpel", "/"});
+    for (const std::string key : {"Type=", "Name=", "Name[ja]=", "GenericName=",
+                                  "GenericName[ja]=", "Comment=", "Comment[ja]=", "Keywords=",
+                                  "Keywords[ja]=", "Categories=", "Terminal=", "MimeType="}) {
+        EXPECT_EQ(lineOf("\n" + installed, key), lineOf(written, key));
+        EXPECT_NE(lineOf(written, key), "<missing " + key + ">");
+    }
 }
 
 TEST(DesktopEntryText, stringValuesAreEscapedSoNoValueCanStartAnotherLine)

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(ProgramFolders, ShortcutLaunch,
                                            "it's; touch INJECTED", "back\\slash", "100%f %u",
                                            "\xE5\xB7\xA5\xE5\x85\xB7" /* UTF-8 "工具" */));
 
-TEST(WriteShortcut, eachKindWritesItsOwnFolderWithTheLinkNameAsDesktopEntryName)
+TEST(WriteShortcut, desktopTakesTheLinkNameAndOpenWithTheInstalledEntrysId)
 {
     Folders f;
     ASSERT_TRUE(writeShortcut(f.system, f.folders, ShortcutKind::Desktop, "Vorpel.lnk", "/opt/v",
@@ -127,15 +127,17 @@ TEST(WriteShortcut, eachKindWritesItsOwnFolderWithTheLinkNameAsDesktopEntryName)
                               "/opt/v/vorpel", "/i.png"));
 
     EXPECT_EQ(namesIn(f.folders.desktop), std::vector<std::string>{"Vorpel.desktop"});
-    EXPECT_EQ(namesIn(f.folders.applications), std::vector<std::string>{"Vorpel.desktop"});
+    EXPECT_EQ(namesIn(f.folders.applications), std::vector<std::string>{"vorpel.desktop"});
     // Launchers trust only executable entries on the desktop; menu entries need no execute bit.
     EXPECT_EQ(modeOf(fs::path(f.folders.desktop) / "Vorpel.desktop"), 0755u);
-    EXPECT_EQ(modeOf(fs::path(f.folders.applications) / "Vorpel.desktop"), 0644u);
-    const std::string entry = f.tree.read("share/applications/Vorpel.desktop");
+    EXPECT_EQ(modeOf(fs::path(f.folders.applications) / "vorpel.desktop"), 0644u);
+    const std::string entry = f.tree.read("share/applications/vorpel.desktop");
     EXPECT_EQ(valueOf(entry, "Name"), "Vorpel");
     EXPECT_EQ(valueOf(entry, "Icon"), "/i.png");
     EXPECT_EQ(valueOf(entry, "Type"), "Application");
-    EXPECT_NE(valueOf(entry, "MimeType"), "");
+    EXPECT_EQ(valueOf(entry, "MimeType"), "text/x-vorpel-link-list;");
+    // It takes the installed entry's place for this user, menus included.
+    EXPECT_EQ(valueOf(entry, "NoDisplay"), "");
 }
 
 TEST(WriteShortcut, secondWriteReplacesTheFirstAndLeavesNoTemporaryFile)
@@ -163,7 +165,7 @@ TEST(WriteShortcut, missingApplicationsFolderIsCreatedButAMissingDesktopIsAFailu
     EXPECT_FALSE(fs::exists(folders.desktop));
     EXPECT_TRUE(writeShortcut(system, folders, ShortcutKind::OpenWith, "Vorpel.lnk", "/w",
                               "/w/vorpel", "/i.png"));
-    EXPECT_TRUE(fs::is_regular_file(fs::path(folders.applications) / "Vorpel.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(folders.applications) / "vorpel.desktop"));
 }
 
 TEST(WriteShortcut, folderBehindARegularFileFailsWithoutWritingAnything)
@@ -236,8 +238,8 @@ TEST(WriteShortcut, writesInShortPiecesWhenTheSystemTakesFewBytesAtATime)
     Folders reference;
     ASSERT_TRUE(writeShortcut(reference.system, reference.folders, ShortcutKind::OpenWith,
                               "Vorpel.lnk", "/w", "/w/vorpel", "/i.png"));
-    EXPECT_EQ(f.tree.read("share/applications/Vorpel.desktop"),
-              reference.tree.read("share/applications/Vorpel.desktop"));
+    EXPECT_EQ(f.tree.read("share/applications/vorpel.desktop"),
+              reference.tree.read("share/applications/vorpel.desktop"));
 }
 
 TEST(WriteShortcut, anEntryInTheWayThatIsAFolderIsLeftAloneAndTheWriteFails)

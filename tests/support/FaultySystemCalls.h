@@ -31,6 +31,9 @@ public:
     // Opening one of these host paths fails with EACCES: root reads every file, so an unreadable
     // file has to be made this way.
     std::set<std::string> refusedOpens;
+    // access(2) refuses writing these host paths (EACCES): root may write every folder, so a
+    // folder the user may not write has to be made this way.
+    std::set<std::string> unwritable;
     // A size reported for a path in place of its real one: a file far larger than memory,
     // without making one.
     std::map<std::string, std::uint64_t> claimedSizes;
@@ -70,6 +73,13 @@ public:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> writebacks;
     int statCalls = 0;
     int lstatCalls = 0;
+
+    int checkWriteAccess(const std::string& path) override
+    {
+        if (unwritable.count(path) != 0)
+            return EACCES;
+        return PosixSystemCalls::checkWriteAccess(path);
+    }
 
     int lstatPath(const std::string& path, EntryStatus& out) override
     {

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR under /usr, as the Debian package does, and checks
+# what a desktop makes of it: the file list, the desktop entry and the metainfo by their
+# validators, the file type of link lists and of a Windows shortcut by the shared MIME database,
+# the default applications, the manual pages, the completion, and the installed commands.
+#   InstalledFilesTest.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build="$1"
+source="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+root="$work/root"
+DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
+
+# The file list.
+expected="$work/expected"
+{
+  printf '%s\n' /usr/bin/vorpel /usr/bin/vorpel-batch /usr/lib/vorpel/vorpel /usr/lib/vorpel/vorpel-batch \
+    /usr/share/applications/vorpel.desktop /usr/share/mime/packages/vorpel.xml \
+    /usr/share/metainfo/example.vorpel_nc.Vorpel.metainfo.xml \
+    /usr/share/bash-completion/completions/vorpel-batch \
+    /usr/share/man/man1/vorpel.1.gz /usr/share/man/man1/vorpel-batch.1.gz \
+    /usr/share/doc/vorpel/copyright /usr/share/doc/vorpel/changelog.gz \
+    /usr/share/icons/hicolor/scalable/apps/vorpel.svg
+  for size in 16 22 24 32 48 64 128 256; do
+    echo "/usr/share/icons/hicolor/${size}x${size}/apps/vorpel.png"
+  done
+} | sort > "$expected"
+(cd "$root" && find . ! -type d | sed 's|^\.||' | sort) > "$work/installed"
+diff -u "$expected" "$work/installed" || fail "installed files differ from the list"
+
+# The commands on the PATH are links to the programs' own folder, where the settings go.
+[ "$(readlink "$root/usr/bin/vorpel")" = ../lib/vorpel/vorpel ] || fail "bin/vorpel: $(readlink "$root/usr/bin/vorpel")"
+version="$("$root/usr/bin/vorpel-batch" --version)" || fail "vorpel-batch --version failed"
+[ "$version" = "vorpel-batch $(sed -n 's/^project(Vorpel VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")" ] \
+  || fail "installed vorpel-batch says: $version"
+
+# The desktop entry and the metainfo as the desktop's own tools read them.
+entry="$root/usr/share/applications/vorpel.desktop"
+desktop-file-validate "$entry" || fail "desktop-file-validate"
+grep -qx 'Exec=/usr/bin/vorpel %f' "$entry" || fail "Exec: $(grep ^Exec= "$entry")"
+grep -qx 'Icon=vorpel' "$entry" || fail "Icon: $(grep ^Icon= "$entry")"
+grep -qx 'MimeType=text/x-vorpel-link-list;' "$entry" || fail "MimeType: $(grep ^MimeType= "$entry")"
+appstreamcli validate --no-net "$root/usr/share/metainfo/example.vorpel_nc.Vorpel.metainfo.xml" >/dev/null \
+  || fail "appstreamcli validate"
+
+# File types, with the installed type database and entry before the system's.
+update-mime-database "$root/usr/share/mime" >/dev/null 2>&1
+update-desktop-database "$root/usr/share/applications"
+export XDG_DATA_DIRS="$root/usr/share:/usr/share" XDG_DATA_HOME="$work/data-home" \
+  XDG_CONFIG_HOME="$work/config-home" XDG_CONFIG_DIRS="$work/config-dirs" XDG_CURRENT_DESKTOP=GNOME
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CONFIG_DIRS"
+samples="$work/samples"
+mkdir -p "$samples"
+printf 'FILE=C:\\NC\\O1000.NC\r\n' > "$samples/job.lst"
+printf '; job 12\r\nFILE=D:\\NC\\O2000.NC\r\n' > "$samples/JOB.LNK"
+printf 'FILE=C:\\NC\\O1000.NC\r\n' > "$samples/job.lnk"
+# A Windows shortcut: the header's length 0x4C, the shell link class id, flags, and a target
+# path that happens to hold "FILE=".
+printf '\x4c\x00\x00\x00\x01\x14\x02\x00\x00\x00\x00\x00\xc0\x00\x00\x00\x00\x00\x00\x46' > "$samples/tool.lnk"
+printf '\x9b\x00\x00\x00\x20\x00\x00\x00C:\\FILE=\\tool.exe\x00' >> "$samples/tool.lnk"
+cp "$samples/tool.lnk" "$samples/TOOL.LNK"
+printf 'just text\n' > "$samples/notes.txt"
+while read -r name type; do
+  got="$(xdg-mime query filetype "$samples/$name")"
+  [ "$got" = "$type" ] || fail "$name is $got, not $type"
+done <<'TYPES'
+job.lst text/x-vorpel-link-list
+JOB.LNK text/x-vorpel-link-list
+job.lnk text/x-vorpel-link-list
+tool.lnk application/x-ms-shortcut
+TOOL.LNK application/x-ms-shortcut
+notes.txt text/plain
+TYPES
+[ "$(xdg-mime query default text/x-vorpel-link-list)" = vorpel.desktop ] \
+  || fail "link lists open with $(xdg-mime query default text/x-vorpel-link-list)"
+[ "$(xdg-mime query default text/plain)" != vorpel.desktop ] || fail "Vorpel opens every text file"
+
+# The manual pages: each key of the JSON report that README.md describes, the exit codes and
+# the settings file's places.
+man_text() { MANWIDTH=200 man -l "$1" 2>/dev/null | col -b; }
+batch_page="$(man_text "$root/usr/share/man/man1/vorpel-batch.1.gz")"
+keys="$(sed -n '/^### The JSON report/,/^##[^#]/p' "$source/README.md" | grep '^| `' | cut -d'|' -f2 | grep -o '`[A-Za-z]*`' | tr -d '`')"
+[ -n "$keys" ] || fail "README.md lists no JSON keys"
+for key in $keys; do
+  grep -qw -- "$key" <<<"$batch_page" || fail "vorpel-batch(1) does not name the JSON key $key"
+done
+for text in 'EXIT STATUS' '--replace' '--mkdir' '--empty=read' '--settings' '$XDG_CONFIG_HOME/vorpel/vorpel.INI' '[Drives]' 'NAME.lst'; do
+  grep -qF -- "$text" <<<"$batch_page" || fail "vorpel-batch(1) lacks $text"
+done
+vorpel_page="$(man_text "$root/usr/share/man/man1/vorpel.1.gz")"
+for text in 'vorpel - open' '$XDG_CONFIG_HOME/vorpel/vorpel.INI' '[Drives]' 'vorpel-batch(1)'; do
+  grep -qF -- "$text" <<<"$vorpel_page" || fail "vorpel(1) lacks $text"
+done
+grep -qF -- 'JSON REPORT' <<<"$vorpel_page" && fail "vorpel(1) has the batch's JSON report"
+
+# Completion: commands, then the options of the command given.
+if [ -r /usr/share/bash-completion/bash_completion ]; then
+  completions() {
+    bash -c 'source /usr/share/bash-completion/bash_completion
+             source "$1"; shift
+             COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+             _vorpel_batch vorpel-batch "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
+             printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' \
+      _ "$root/usr/share/bash-completion/completions/vorpel-batch" "$@"
+  }
+  [ "$(completions vorpel-batch c)" = "check copy " ] || fail "commands: $(completions vorpel-batch c)"
+  [ "$(completions vorpel-batch copy --m)" = "--mkdir " ] || fail "copy options: $(completions vorpel-batch copy --m)"
+  [ "$(completions vorpel-batch check --m)" = " " ] || fail "check takes no --mkdir: $(completions vorpel-batch check --m)"
+else
+  fail "bash-completion is not installed (scripts/deps.sh installs it)"
+fi
+
+# "make install" goes through the same rules into a prefix of the user's, and installing again
+# keeps the settings and the name history beside the program.
+prefix="$work/home/.local"
+PREFIX="$prefix" BUILD_DIR="$build" "$source/scripts/install.sh" >/dev/null
+[ -x "$prefix/lib/vorpel/vorpel" ] && [ -L "$prefix/bin/vorpel-batch" ] || fail "make install: no program"
+grep -qx "Exec=$prefix/bin/vorpel %f" "$prefix/share/applications/vorpel.desktop" \
+  || fail "make install: $(grep ^Exec= "$prefix/share/applications/vorpel.desktop")"
+printf '[Main]\r\nLeft=77\r\n' > "$prefix/lib/vorpel/vorpel.INI"
+printf 'OUT.NC\r\n' > "$prefix/lib/vorpel/NAME.lst"
+PREFIX="$prefix" BUILD_DIR="$build" "$source/scripts/install.sh" >/dev/null
+[ "$(cat "$prefix/lib/vorpel/vorpel.INI")" = "$(printf '[Main]\r\nLeft=77\r')" ] || fail "settings lost by installing again"
+[ -f "$prefix/lib/vorpel/NAME.lst" ] || fail "NAME.lst lost by installing again"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failures" >&2
+  exit 1
+fi
+echo "installed files: all checks passed"
