@@ -221,6 +221,9 @@ void benchWindows(Tree& tree)
     const fs::path out = tree.root / "c/WOUT";
     SilentCopyUi ui;
     const auto copy = [&](bool record) {
+        // Both into an empty folder: replacing files is stored on the disk first, which would
+        // time the disk instead of the recording.
+        fs::remove_all(out);
         vorpel::CopyOptions options;
         options.hash = record;
         const vorpel::CopyReport report =
@@ -240,6 +243,7 @@ void benchWindows(Tree& tree)
 
     const std::string joinedHost = (tree.root / "c/WJOINED.NC").string();
     const auto join = [&](bool record) {
+        fs::remove(joinedHost);
         vorpel::JoinOutput output(sys, joinedHost, "C:\\WJOINED.NC");
         std::optional<vorpel::JoinDigests> digests;
         if (record)
