@@ -81,6 +81,7 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
         services.userFolders = ShortcutFolders::forCurrentUser();
         services.settings = std::move(settings.document);
         services.settingsRefusal = std::move(settings.refusal);
+        services.history = HistoryPlace{defaultHistoryPath()};
 
         QStringList arguments = QApplication::arguments();
         if (!arguments.isEmpty())

@@ -43,6 +43,19 @@ int BatchContext::stopSignal()
     return signal;
 }
 
+void BatchContext::record(const TransferRecord& transfer)
+{
+    if (!history)
+        return;
+    if (const std::optional<std::string> failure = recordTransfer(*history, transfer)) {
+        progress.clear();
+        report.historyError = *failure;
+        err_ << "vorpel-batch: " << *failure << std::endl;
+        return;
+    }
+    report.recorded = true;
+}
+
 void BatchContext::stopPointReached()
 {
     if (const int signal = stopSignal())

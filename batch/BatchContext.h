@@ -5,8 +5,10 @@
 #include "batch/BatchReport.h"
 #include "batch/TerminalProgress.h"
 #include "batch/TerminalText.h"
+#include "system/TransferHistory.h"
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,6 +33,14 @@ public:
     FileNamespace& files;
     BatchReport report;
     TerminalProgress progress;
+    // Where copies and joins are recorded; none: not recorded.
+    std::optional<HistoryPlace> history;
+    std::string invocation;               // the command line, as the history keeps it
+    std::optional<std::string> listBytes; // the link file as read, for its digest
+
+    // Adds a transfer to the history. A failure changes nothing of the command: it is said on
+    // standard error and in the report.
+    void record(const TransferRecord& transfer);
 
     // A report line for the user on standard output (none with --json).
     void say(const std::string& utf8Line);
@@ -68,5 +78,6 @@ std::string missingFileText(const std::string& programPath);
 int runCheck(BatchContext& context, const std::vector<std::string>& shownLines);
 int runCopy(BatchContext& context, const std::vector<std::string>& shownLines);
 int runJoin(BatchContext& context, const std::vector<std::string>& shownLines);
+int runVerify(BatchContext& context, const std::vector<std::string>& shownLines);
 
 } // namespace vorpel

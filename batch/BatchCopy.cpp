@@ -6,6 +6,7 @@
 #include "core/Scan.h"
 #include "system/CopyEngine.h"
 #include "system/FileNamespace.h"
+#include "system/TransferRecording.h"
 
 #include <optional>
 #include <set>
@@ -177,12 +178,24 @@ int runCopy(BatchContext& context, const std::vector<std::string>& shownLines)
     }
 
     BatchCopyUi ui(context, std::move(found.entries));
-    const CopyReport copied = copyFiles(context.files, found.paths, destination, ui);
+    CopyOptions options;
+    options.hash = true; // the history and the JSON report carry each file's digest
+    options.verify = context.options.verify;
+    const CopyReport copied = copyFiles(context.files, found.paths, destination, ui, options);
     context.progress.clear();
     context.settleEntries("found", "notCopied");
     recordTargets(context);
     context.report.copied = copied.copied;
     context.report.bytes = copied.copiedBytes;
+    for (const CopiedFile& file : copied.files)
+        context.report.sent.push_back({file.programPath, file.targetHost, file.size, file.sha256});
+    // What was written is recorded, also when the run is then stopped or some files failed.
+    if (!copied.files.empty()) {
+        const TransferOrigin origin = transferOrigin(context.files, context.invocation,
+                                                     context.report.list, context.listBytes);
+        context.record(copyTransferRecord(origin, destination,
+                                          context.files.resolve(destination).value_or(""), copied));
+    }
     if (const int signal = context.stopSignal())
         throw StopRequested{signal};
     if (!context.report.error.empty())

@@ -5,9 +5,11 @@
 #include "core/Scan.h"
 #include "system/FileNamespace.h"
 #include "system/FileWriter.h"
+#include "system/JoinDigests.h"
 #include "system/JoinFiles.h"
 #include "system/JoinOutput.h"
 #include "system/SystemCalls.h"
+#include "system/TransferRecording.h"
 
 #include <optional>
 
@@ -77,9 +79,13 @@ int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
     FileReplacement replacement(sys);
     if (const int error = replacement.begin(*outHost))
         throw FileError::cannotWrite(out, error);
+    std::vector<JoinedFile> joinedFiles;
     {
         JoinOutput output(replacement.file(), out);
-        CountingSink counted(output);
+        // The digests of what each file adds and of the whole output, for the history and the
+        // report.
+        JoinDigests digests(output, files);
+        CountingSink counted(digests);
         JoinSteps steps;
         const std::vector<std::size_t> entries = context.foundEntries(found.size());
         BatchEntry* entry = nullptr;
@@ -93,19 +99,23 @@ int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
         steps.appendFile = [&](const std::string& path, JoinSink& sink) {
             if (entry)
                 entry->state = "joined";
-            appendJoinText(sink, files, path, [&] {
-                if (entry)
-                    entry->state = "emptyText";
-                context.report.emptyText.push_back(path);
-                const bool read = context.options.emptyText == EmptyTextAnswer::Read;
-                context.say(terminalText(path) + ": ファイル形式が違います。"
-                            + (read ? "1行ずつ読み込みました。" : "結合しませんでした。"));
-                return read;
+            digests.appendFile(path, [&](JoinSink&) {
+                appendJoinText(sink, files, path, [&] {
+                    if (entry)
+                        entry->state = "emptyText";
+                    context.report.emptyText.push_back(path);
+                    const bool read = context.options.emptyText == EmptyTextAnswer::Read;
+                    context.say(terminalText(path) + ": ファイル形式が違います。"
+                                + (read ? "1行ずつ読み込みました。" : "結合しませんでした。"));
+                    return read;
+                });
             });
         };
         context.report.joined = appendJoinedFiles(counted, found, steps);
         output.close();
         context.report.bytes = counted.bytes;
+        context.report.sha256 = digests.outputSha256();
+        joinedFiles = digests.files();
     }
     context.progress.clear();
     context.stopPointReached(); // the replacement's temporary goes with it
@@ -114,6 +124,11 @@ int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
     // leaves one of the two whole; a new OUT is left to the system to store, as cat's would be.
     if (const int error = replacement.commit(replacing ? Durability::Ordered : Durability::Cached))
         throw FileError::cannotWrite(out, error);
+    for (const JoinedFile& file : joinedFiles)
+        context.report.sent.push_back({file.programPath, {}, file.size, file.sha256});
+    const TransferOrigin origin =
+        transferOrigin(files, context.invocation, context.report.list, context.listBytes);
+    context.record(joinTransferRecord(origin, out, *outHost, context.report.sha256, joinedFiles));
     context.say("ファイル結合完了しました。");
     const BatchReport& report = context.report;
     return report.missing.empty() && report.failed.empty() ? kExitDone : kExitIncomplete;

@@ -60,7 +60,94 @@ std::string entryArray(const std::vector<BatchEntry>& entries)
     return jsonArray(values);
 }
 
+std::string sentFiles(const std::vector<SentFile>& sent, bool withTarget)
+{
+    std::vector<std::string> values;
+    values.reserve(sent.size());
+    for (const SentFile& file : sent) {
+        JsonObject entry;
+        entry.setJson("path", pathValue(file.path));
+        if (withTarget)
+            entry.setJson("target", jsonString(decodedUtf8(file.target)));
+        entry.setInteger("size", count(file.size));
+        if (file.sha256.empty())
+            entry.setNull("sha256");
+        else
+            entry.setJson("sha256", jsonString(file.sha256));
+        values.push_back(entry.text());
+    }
+    return jsonArray(values);
+}
+
+std::string optionalText(const std::string& text)
+{
+    return text.empty() ? std::string("null") : textValue(text);
+}
+
+std::string verifiedFiles(const std::vector<VerifiedFile>& verified)
+{
+    std::vector<std::string> values;
+    values.reserve(verified.size());
+    for (const VerifiedFile& file : verified) {
+        JsonObject entry;
+        entry.setJson("path", pathValue(file.path));
+        entry.setJson("target",
+                      file.target.empty() ? std::string("null")
+                                          : jsonString(decodedUtf8(file.target)));
+        entry.setJson("state", jsonString(verifyStateKey(file.state)));
+        entry.setJson("sourceSha256", optionalText(file.sourceSha256));
+        entry.setJson("targetSha256", optionalText(file.targetSha256));
+        entry.setJson("sentSha256", optionalText(file.sentSha256));
+        if (!file.reason.empty())
+            entry.setJson("reason", textValue(file.reason));
+        values.push_back(entry.text());
+    }
+    return jsonArray(values);
+}
+
 } // namespace
+
+const char* verifyStateKey(VerifyState state)
+{
+    switch (state) {
+    case VerifyState::Same:
+        return "same";
+    case VerifyState::Missing:
+        return "missing";
+    case VerifyState::ChangedAtDestination:
+        return "changedAtDestination";
+    case VerifyState::ChangedAtSource:
+        return "changedAtSource";
+    case VerifyState::ChangedOnBothSides:
+        return "changedOnBothSides";
+    case VerifyState::NeverSent:
+        return "differentNeverSent";
+    case VerifyState::Unreadable:
+        return "unreadable";
+    }
+    return "";
+}
+
+std::string verifyStateText(VerifyState state)
+{
+    switch (state) {
+    case VerifyState::Same:
+        return "同じです。";
+    case VerifyState::Missing:
+        return "コピー先に有りません。";
+    case VerifyState::ChangedAtDestination:
+        return "送った後にコピー先で変更されています。";
+    case VerifyState::ChangedAtSource:
+        return "送った後にコピー元で変更されています。";
+    case VerifyState::ChangedOnBothSides:
+        return "送った後にコピー元とコピー先の両方で変更されています。";
+    case VerifyState::NeverSent:
+        return "違います。Vorpel で送った記録が有りません。";
+    case VerifyState::Unreadable:
+        return "読み込めません。";
+    }
+    return {};
+}
 
 std::string lookedUpProgramPath(std::string_view programPath)
 {
@@ -96,6 +183,20 @@ std::string batchReportJson(const BatchReport& report, int exitCode)
     object.setInteger("repeated", count(report.repeated.size()));
     object.setInteger("joined", count(report.joined));
     object.setInteger("emptyText", count(report.emptyText.size()));
+    // The digests: every key is present for every command, empty where it does not apply.
+    const bool copy = report.command == "copy";
+    const bool join = report.command == "join";
+    object.setJson("copiedFiles", sentFiles(copy ? report.sent : std::vector<SentFile>{}, true));
+    object.setJson("joinedFiles", sentFiles(join ? report.sent : std::vector<SentFile>{}, false));
+    object.setJson("sha256", optionalText(report.sha256));
+    object.setBool("recorded", report.recorded);
+    object.setJson("historyError", optionalText(report.historyError));
+    object.setJson("verifiedFiles", verifiedFiles(report.verified));
+    std::size_t same = 0;
+    for (const VerifiedFile& file : report.verified)
+        same += file.state == VerifyState::Same ? 1 : 0;
+    object.setInteger("same", count(same));
+    object.setInteger("different", count(report.verified.size() - same));
     object.setJson("missingFiles", pathArray(report.missing));
     std::vector<std::string> failed;
     for (const BatchFailure& failure : report.failed) {

@@ -32,6 +32,39 @@ struct BatchEntry {
     std::optional<std::string> targetHost; // copy: the target's host path
 };
 
+// A file a copy or a join sent, with the SHA-256 of what it wrote.
+struct SentFile {
+    std::string path;   // the source's program path
+    std::string target; // copy: the target's host path; join: empty
+    std::uint64_t size = 0;
+    std::string sha256; // empty when it could not be hashed
+};
+
+// How a file at the destination compares with its source and with what was last sent there.
+enum class VerifyState {
+    Same,                 // the destination holds the source's bytes
+    Missing,              // nothing of that name at the destination
+    ChangedAtDestination, // the destination differs from what was sent; the source does not
+    ChangedAtSource,      // the source differs from what was sent; the destination does not
+    ChangedOnBothSides,   // both differ from what was sent
+    NeverSent,            // they differ and no transfer to that place is recorded
+    Unreadable,           // one side could not be read
+};
+
+struct VerifiedFile {
+    std::string path;   // the source's program path
+    std::string target; // the destination file's host path ("" when missing)
+    VerifyState state = VerifyState::Same;
+    std::string sourceSha256;
+    std::string targetSha256;
+    std::string sentSha256; // of the last transfer recorded to target, "" when none
+    std::string reason;     // Unreadable: why (UTF-8)
+};
+
+// The JSON name and the terminal's words for each state.
+const char* verifyStateKey(VerifyState state);
+std::string verifyStateText(VerifyState state);
+
 struct BatchReport {
     std::string command;                   // "check", "copy" or "join"; "" before one is known
     std::string list;                      // LIST as a program path, as given
@@ -51,6 +84,11 @@ struct BatchReport {
     std::vector<std::string> repeated;  // copy: sources listed again, copied once
     std::vector<std::string> emptyText; // join: files whose text came out empty
     std::vector<BatchEntry> entries;    // every line that names a file, in list order
+    std::vector<SentFile> sent;         // copy: targets written; join: files appended
+    std::string sha256;                 // join: of OUT as written
+    std::vector<VerifiedFile> verified; // verify: every found file, in list order
+    std::string historyError;           // UTF-8: why the transfer was not recorded
+    bool recorded = false;              // copy, join: the transfer is in the history
     std::string error;                  // UTF-8: what stopped the command, "" when nothing did
     bool interrupted = false;
 };

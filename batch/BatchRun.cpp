@@ -1,6 +1,7 @@
 #include "batch/BatchRun.h"
 
 #include "batch/BatchContext.h"
+#include "batch/BatchHistory.h"
 #include "batch/BatchOptions.h"
 #include "batch/DescriptorOutput.h"
 #include "batch/StopSignals.h"
@@ -63,24 +64,6 @@ void locate(const FileNamespace& files, const std::string& programPath,
         wholePath = std::move(*whole);
 }
 
-// A path from the command line as the program's path. A host path (it holds a "/" and starts
-// with no drive) becomes a path on the drive that holds it; any other text is taken as written
-// in the list's own terms ("D:\NC\JOB.LST", or a name in the current folder). Either is checked
-// by converting back, as the windows check what comes in: UnusablePathError names a path the
-// program cannot use as it is ("¥" that would become "\", a name another file answers to).
-std::string programPathOf(const FileNamespace& files, const std::string& argument)
-{
-    const bool drive = argument.size() >= 2 && argument[1] == ':'
-        && ((argument[0] >= 'A' && argument[0] <= 'Z')
-            || (argument[0] >= 'a' && argument[0] <= 'z'));
-    if (!drive && argument.find('/') != std::string::npos)
-        return files.incomingProgramPath(argument);
-    std::optional<std::string> programPath = utf8ToCp932(argument);
-    if (!programPath || cp932ToUtf8(*programPath) != argument)
-        throw UnusablePathError(argument);
-    return std::move(*programPath);
-}
-
 const char* commandName(BatchCommand command)
 {
     switch (command) {
@@ -90,6 +73,10 @@ const char* commandName(BatchCommand command)
         return "copy";
     case BatchCommand::Join:
         return "join";
+    case BatchCommand::Verify:
+        return "verify";
+    case BatchCommand::History:
+        return "history";
     default:
         return "";
     }
@@ -102,6 +89,8 @@ int runCommand(BatchContext& context, const std::vector<std::string>& shownLines
         return runCheck(context, shownLines);
     case BatchCommand::Copy:
         return runCopy(context, shownLines);
+    case BatchCommand::Verify:
+        return runVerify(context, shownLines);
     default:
         return runJoin(context, shownLines);
     }
@@ -111,7 +100,8 @@ int runCommand(BatchContext& context, const std::vector<std::string>& shownLines
 std::optional<std::vector<std::string>> readList(BatchContext& context)
 {
     try {
-        const std::string bytes = readProgramFile(context.files, context.report.list);
+        const std::string& bytes =
+            context.listBytes.emplace(readProgramFile(context.files, context.report.list));
         std::vector<std::string> lines = splitLines(bytes);
         for (std::string& line : lines)
             line = shownLine(line);
@@ -122,7 +112,27 @@ std::optional<std::vector<std::string>> readList(BatchContext& context)
     }
 }
 
-int runParsed(const BatchOptions& options, const BatchEnvironment& env)
+// The command line as the history keeps it: each argument as given, quoted where a shell
+// would need it.
+std::string invocationText(const std::vector<std::string>& args)
+{
+    std::string text = "vorpel-batch";
+    for (const std::string& arg : args) {
+        text += ' ';
+        if (!arg.empty() && arg.find_first_of(" \t\n'\"\\$`*?[]{}()<>|&;#~") == std::string::npos) {
+            text += arg;
+            continue;
+        }
+        text += '\'';
+        for (char c : arg)
+            text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        text += '\'';
+    }
+    return text;
+}
+
+int runParsed(const BatchOptions& options, const BatchEnvironment& env,
+              const std::vector<std::string>& args)
 {
     std::string settingsError;
     const std::optional<DriveMap> drives = readDrives(options, env, settingsError);
@@ -137,9 +147,13 @@ int runParsed(const BatchOptions& options, const BatchEnvironment& env)
         return kExitUsage;
     }
     FileNamespace files(*drives, env.system);
+    if (options.command == BatchCommand::History)
+        return runHistory(options, files, env);
     BatchContext context(options, files, env.out, env.err, env.progressBar, env.stopSignal,
                          env.terminalColumns);
     context.report.command = commandName(options.command);
+    context.history = env.history;
+    context.invocation = invocationText(args);
 
     int exitCode = kExitIncomplete;
     try {
@@ -181,6 +195,24 @@ int runParsed(const BatchOptions& options, const BatchEnvironment& env)
 }
 
 } // namespace
+
+// A path from the command line as the program's path. A host path (it holds a "/" and starts
+// with no drive) becomes a path on the drive that holds it; any other text is taken as written
+// in the list's own terms ("D:\NC\JOB.LST", or a name in the current folder). Either is checked
+// by converting back, as the windows check what comes in: UnusablePathError names a path the
+// program cannot use as it is ("¥" that would become "\", a name another file answers to).
+std::string programPathOf(const FileNamespace& files, const std::string& argument)
+{
+    const bool drive = argument.size() >= 2 && argument[1] == ':'
+        && ((argument[0] >= 'A' && argument[0] <= 'Z')
+            || (argument[0] >= 'a' && argument[0] <= 'z'));
+    if (!drive && argument.find('/') != std::string::npos)
+        return files.incomingProgramPath(argument);
+    std::optional<std::string> programPath = utf8ToCp932(argument);
+    if (!programPath || cp932ToUtf8(*programPath) != argument)
+        throw UnusablePathError(argument);
+    return std::move(*programPath);
+}
 
 std::string defaultBatchSettingsPath(const BatchEnvironment& env)
 {
@@ -245,7 +277,7 @@ int runArguments(const std::vector<std::string>& args, const BatchEnvironment& e
         return kExitDone;
     }
     try {
-        return runParsed(options, env);
+        return runParsed(options, env, args);
     } catch (const std::exception& error) {
         env.err << "vorpel-batch: " << escapeControls(error.what()) << std::endl;
         return kExitIncomplete;
@@ -292,6 +324,7 @@ int runBatchProcess(int argc, char** argv)
                          ConfigEnvironment::current()};
     env.outputError = [&outBuffer] { return outBuffer.error(); };
     env.terminalColumns = [] { return terminalColumns(STDERR_FILENO); };
+    env.history = HistoryPlace{defaultHistoryPath()};
     return runBatch(args, env);
 }
 

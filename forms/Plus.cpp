@@ -8,6 +8,7 @@
 #include "forms/AnswerCode.h"
 #include "forms/CopyForm.h"
 #include "forms/FormPlacement.h"
+#include "forms/HistoryRecording.h"
 #include "forms/MainWindowPort.h"
 #include "forms/TextFileLoader.h"
 #include "forms/TypedText.h"
@@ -22,8 +23,10 @@
 #include "system/FileIo.h"
 #include "system/FileNamespace.h"
 #include "system/FileWriter.h"
+#include "system/JoinDigests.h"
 #include "system/JoinFiles.h"
 #include "system/JoinOutput.h"
+#include "system/TransferRecording.h"
 #include "ui_Plus.h"
 
 #include <QKeyEvent>
@@ -202,6 +205,7 @@ void TPlusForm::join()
     AppState& state = main_.state();
     FileNamespace& files = services_.files;
 
+    std::optional<std::string> historyFailure;
     std::string typed;
     if (!typedName(typed)) {
         backToNameEntry();
@@ -245,7 +249,12 @@ void TPlusForm::join()
         if (!outputHost)
             throw FileError::cannotWrite(outputName, ENOENT);
         JoinOutput output(files.system(), *outputHost, outputName);
-        output.append(richEdit.takePlainText());
+        // The digests of what each file adds and of the whole output, for the history.
+        std::optional<JoinDigests> digests;
+        if (services_.history)
+            digests.emplace(output, files);
+        JoinSink& sink = digests ? static_cast<JoinSink&>(*digests) : output;
+        sink.append(richEdit.takePlainText());
 
         JoinSteps steps;
         steps.beforeFile = [this](std::size_t i) {
@@ -254,17 +263,29 @@ void TPlusForm::join()
             ListBox1->scrollTo(item);
             return true;
         };
-        steps.appendFile = [this](const std::string& path, JoinSink& sink) {
-            main_.appendTextFile(path, sink);
+        steps.appendFile = [&](const std::string& path, JoinSink& into) {
+            if (digests)
+                digests->appendFile(path, [&](JoinSink&) { main_.appendTextFile(path, into); });
+            else
+                main_.appendTextFile(path, into);
         };
-        appendJoinedFiles(output, joinList_, steps);
+        appendJoinedFiles(sink, joinList_, steps);
         output.close();
+        if (digests) {
+            const TransferOrigin origin = transferOrigin(files, "vorpel", main_.linkFileEditText());
+            historyFailure =
+                recordWindowTransfer(services_,
+                                     joinTransferRecord(origin, outputName, *outputHost,
+                                                        digests->outputSha256(), digests->files()));
+        }
     }
 
     const DialogButton answer =
         showMessageBox(services_.dialogs, this, QStringLiteral("ファイル結合完了しました。"),
                        QStringLiteral("完了"), MessageIcon::Information);
     state.LastAnswer = answerCode(answer);
+    if (historyFailure)
+        showHistoryFailure(services_, this, *historyFailure);
     close();
 }
 

@@ -40,6 +40,9 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
+        // The transfers these runs make are recorded in the tree, not in the user's history.
+        env.insert(QStringLiteral("XDG_STATE_HOME"),
+                   QString::fromStdString((tree.root() / "state").string()));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(QString::fromStdString(tree.root().string()));
         process.start(QString::fromStdString(program.string()), args);

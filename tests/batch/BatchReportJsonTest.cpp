@@ -34,6 +34,45 @@ QJsonArray qtPathArray(const std::vector<std::string>& programPaths)
     return array;
 }
 
+QJsonArray qtSentFiles(const std::vector<SentFile>& sent, bool withTarget)
+{
+    QJsonArray array;
+    for (const SentFile& file : sent) {
+        QJsonObject entry;
+        entry["path"] = qtPath(file.path);
+        if (withTarget)
+            entry["target"] = QString::fromStdString(file.target);
+        entry["size"] = static_cast<qint64>(file.size);
+        entry["sha256"] =
+            file.sha256.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(file.sha256));
+        array.append(entry);
+    }
+    return array;
+}
+
+QJsonValue qtOptionalText(const std::string& text)
+{
+    return text.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(text));
+}
+
+QJsonArray qtVerifiedFiles(const std::vector<VerifiedFile>& verified)
+{
+    QJsonArray array;
+    for (const VerifiedFile& file : verified) {
+        QJsonObject entry;
+        entry["path"] = qtPath(file.path);
+        entry["target"] = qtOptionalText(file.target);
+        entry["state"] = verifyStateKey(file.state);
+        entry["sourceSha256"] = qtOptionalText(file.sourceSha256);
+        entry["targetSha256"] = qtOptionalText(file.targetSha256);
+        entry["sentSha256"] = qtOptionalText(file.sentSha256);
+        if (!file.reason.empty())
+            entry["reason"] = QString::fromStdString(file.reason);
+        array.append(entry);
+    }
+    return array;
+}
+
 std::string qtReportJson(const BatchReport& report, int exitCode)
 {
     QJsonObject object;
@@ -54,6 +93,18 @@ std::string qtReportJson(const BatchReport& report, int exitCode)
     object["repeated"] = static_cast<qint64>(report.repeated.size());
     object["joined"] = static_cast<qint64>(report.joined);
     object["emptyText"] = static_cast<qint64>(report.emptyText.size());
+    const std::vector<SentFile> none;
+    object["copiedFiles"] = qtSentFiles(report.command == "copy" ? report.sent : none, true);
+    object["joinedFiles"] = qtSentFiles(report.command == "join" ? report.sent : none, false);
+    object["sha256"] = qtOptionalText(report.sha256);
+    object["recorded"] = report.recorded;
+    object["historyError"] = qtOptionalText(report.historyError);
+    object["verifiedFiles"] = qtVerifiedFiles(report.verified);
+    qint64 same = 0;
+    for (const VerifiedFile& file : report.verified)
+        same += file.state == VerifyState::Same ? 1 : 0;
+    object["same"] = same;
+    object["different"] = static_cast<qint64>(report.verified.size()) - same;
     object["missingFiles"] = qtPathArray(report.missing);
     QJsonArray failed;
     for (const BatchFailure& failure : report.failed) {
@@ -249,12 +300,13 @@ TEST(BatchReportJsonTest, emptyCheckReadsAsScriptsExpect)
     report.command = "check";
     report.list = "C:\\NC\\\x95\x5C.LST";
     EXPECT_EQ(batchReportJson(report, 0),
-              R"({"bytes":0,"command":"check","copied":0,"emptyText":0,"emptyTextFiles":[],)"
-              R"("error":null,"exitCode":0,"failed":0,"failedFiles":[],"files":0,)"
-              R"("formatVersion":1,"found":0,"interrupted":false,"joined":0,"kept":0,)"
-              R"("keptFiles":[],"list":"C:\\NC\\表.LST","listHost":null,"listedFiles":[],)"
-              R"("missing":0,"missingFiles":[],"repeated":0,"repeatedFiles":[],"target":null,)"
-              R"("targetHost":null})"
+              R"({"bytes":0,"command":"check","copied":0,"copiedFiles":[],"different":0,)"
+              R"("emptyText":0,"emptyTextFiles":[],"error":null,"exitCode":0,"failed":0,)"
+              R"("failedFiles":[],"files":0,"formatVersion":1,"found":0,"historyError":null,)"
+              R"("interrupted":false,"joined":0,"joinedFiles":[],"kept":0,"keptFiles":[],)"
+              R"("list":"C:\\NC\\表.LST","listHost":null,"listedFiles":[],"missing":0,)"
+              R"("missingFiles":[],"recorded":false,"repeated":0,"repeatedFiles":[],"same":0,)"
+              R"("sha256":null,"target":null,"targetHost":null,"verifiedFiles":[]})"
               "\n");
 }
 

@@ -137,9 +137,11 @@ TEST_F(BatchReportTest, json_givesEveryFileItsLineHostPathAndStateWithPathsAsLoo
               "targetHost",     "files",        "found",       "missing",     "copied",
               "failed",         "bytes",        "kept",        "repeated",    "joined",
               "emptyText",      "missingFiles", "failedFiles", "keptFiles",   "repeatedFiles",
-              "emptyTextFiles", "listedFiles",  "error",       "interrupted", "exitCode"})
+              "emptyTextFiles", "listedFiles",  "error",       "interrupted", "exitCode",
+              "copiedFiles",    "joinedFiles",  "sha256",      "recorded",    "historyError",
+              "verifiedFiles",  "same",         "different"})
             EXPECT_TRUE(report->contains(QLatin1String(key))) << key;
-        EXPECT_EQ(report->size(), 25);
+        EXPECT_EQ(report->size(), 33);
     }
     EXPECT_EQ(listed(join)[0].state, "joined");
 }

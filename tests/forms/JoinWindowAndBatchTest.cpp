@@ -45,6 +45,9 @@ protected:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
+        // The join is recorded in the tree, not in the user's history.
+        env.insert(QStringLiteral("XDG_STATE_HOME"),
+                   QString::fromStdString((tree.root() / "state").string()));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(VORPEL_BATCH_EXECUTABLE),
                       {QStringLiteral("join"), QStringLiteral("C:\\JOB.LST"),
