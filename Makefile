@@ -1,11 +1,13 @@
 # make run   - install what is missing, build, start Vorpel
 # make test  - install what is missing, build, run every test
 # make build - build only (into build/)
+# make test-sanitize - build into build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                      run every test there
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench install package clean
+.PHONY: all deps configure build run test test-sanitize bench install package clean
 
 all: build
 
@@ -35,6 +37,23 @@ run: deps build
 
 test: deps build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The sanitizers' settings, for the build too (the test lists are read by running each test
+# program while it is built). Every finding ends the program with a failure; the files in
+# tests/sanitize say what is left out and why.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_FILES := $(CURDIR)/tests/sanitize
+SANITIZE_ENV := \
+	ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1 \
+	LSAN_OPTIONS=suppressions=$(SANITIZE_FILES)/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(SANITIZE_FILES)/ubsan.supp
+
+# The benchmarks are left out: their figures mean nothing under the sanitizers.
+test-sanitize: deps
+	$(SANITIZE_ENV) $(MAKE) build BUILD_DIR=$(SANITIZE_DIR) \
+		CMAKE_FLAGS="-DVORPEL_SANITIZE=ON -DVORPEL_BUILD_BENCH=OFF $(CMAKE_FLAGS)"
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen \
+		ctest --output-on-failure -j $(JOBS)
 
 # PREFIX defaults to ~/.local (see scripts/install.sh); DESTDIR stages the install elsewhere.
 install: build

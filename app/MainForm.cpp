@@ -27,6 +27,7 @@
 #include "platform/Codec.h"
 #include "platform/CommandBoundary.h"
 #include "platform/Dialogs.h"
+#include "platform/ScreenPlaces.h"
 #include "platform/ShellOpen.h"
 #include "platform/Shortcuts.h"
 #include "system/ArgumentPath.h"
@@ -47,6 +48,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <new>
 
 namespace vorpel {
@@ -244,7 +246,10 @@ void TForm1::ReadSettings()
     if (services_.settingsRefusal)
         runGuarded([this] { throw *services_.settingsRefusal; });
     const Settings settings = readSettings(services_.settings);
-    move(settings.Left, settings.Top);
+    // The place is kept for the close: where the platform cannot tell a window's place, the
+    // user's place must go back to the file as it came.
+    storedPlace_ = ScreenPoint{settings.Left, settings.Top};
+    move(reachableOuterPlace(QRect(settings.Left, settings.Top, settings.Width, settings.Height)));
     requestedOuterSize_ = QSize(settings.Width, settings.Height);
     applyOuterGeometry();
     state_.DirPath = settings.DirPath;
@@ -261,8 +266,10 @@ void TForm1::WriteSettings()
 {
     Settings settings;
     const QRect outer = frameGeometry();
-    settings.Left = outer.left();
-    settings.Top = outer.top();
+    const ScreenPoint place = placeToStore(platformReportsWindowPlace(), storedPlace_,
+                                           ScreenPoint{outer.left(), outer.top()});
+    settings.Left = place.left;
+    settings.Top = place.top;
     settings.Width = outer.width();
     settings.Height = outer.height();
     settings.DirPath = state_.DirPath;
@@ -652,8 +659,39 @@ void TForm1::FileExit1Click()
 
 bool TForm1::FormCloseQuery()
 {
-    runGuarded([this] { WriteSettings(); });
+    if (!endingSession_) {
+        runGuarded([this] { WriteSettings(); });
+        return true;
+    }
+    closedAtSessionEnd_ = true;
+    std::optional<QString> failure;
+    try {
+        WriteSettings();
+    } catch (const FileError& error) {
+        failure = errorText(error);
+    } catch (const std::exception& error) {
+        failure = QString::fromLocal8Bit(error.what());
+    }
+    if (failure) {
+        settingsWrittenAtSessionEnd_ = false;
+        const QByteArray line = (QStringLiteral("vorpel: ") + *failure + u'\n').toLocal8Bit();
+        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+        std::fflush(stderr);
+    }
     return true;
+}
+
+bool TForm1::closeAtSessionEnd()
+{
+    if (closedAtSessionEnd_)
+        return settingsWrittenAtSessionEnd_;
+    endingSession_ = true;
+    // A main window that is not shown yet (a request during start-up) gets no close event.
+    if (isVisible())
+        close();
+    else
+        FormCloseQuery();
+    return settingsWrittenAtSessionEnd_;
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

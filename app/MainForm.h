@@ -81,6 +81,11 @@ public:
     void WMDropFiles(const QStringList& hostPaths);
     // Every close request; writes the settings and allows the close.
     bool FormCloseQuery();
+    // A close that nobody can answer (a termination signal, the end of the session): the
+    // settings are written as at every close, but a failure goes to standard error instead of
+    // into a box the program would wait behind. Closes once; false when the settings could not
+    // be written.
+    bool closeAtSessionEnd();
 
     void ReadSettings();
     void WriteSettings();
@@ -146,8 +151,12 @@ private:
     // reported the frame, so a restored window keeps its size from run to run.
     QSize requestedOuterSize_{640, 540};
     bool frameKnown_ = false;
+    ScreenPoint storedPlace_{10, 10}; // the place the settings gave at start
     bool shownOnce_ = false;
     bool quietSelection_ = false; // the program is moving the selection: no click event
+    bool endingSession_ = false;  // closeAtSessionEnd has begun: no box at the close
+    bool closedAtSessionEnd_ = false;
+    bool settingsWrittenAtSessionEnd_ = true;
 
     void needWindows();
     FindDialog& findDialog();

@@ -1,15 +1,14 @@
 #include "app/SessionEnd.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <utility>
 #include <unistd.h>
 
 namespace vorpel {
@@ -64,33 +63,39 @@ SessionEnd::~SessionEnd()
     ::close(writeEnd_);
 }
 
-void SessionEnd::closeOnRequest(QWidget& mainWindow)
+void SessionEnd::listen()
 {
-    QPointer<QWidget> window(&mainWindow);
-    // Closing while a command's modal window or box is open: the settings are written at once,
-    // and every event loop is then told to end, so the process does not wait for an answer
-    // that nobody will give.
-    auto closeProgram = [window] {
-        if (window && window->isVisible())
-            window->close();
-        if (QApplication::activeModalWidget())
-            QCoreApplication::exit(0);
-    };
-
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (application == nullptr)
+        return;
     if (readEnd_ >= 0) {
-        auto* notifier = new QSocketNotifier(readEnd_, QSocketNotifier::Read, &mainWindow);
+        // A child of the application: it goes before the event dispatcher does.
+        auto* notifier = new QSocketNotifier(readEnd_, QSocketNotifier::Read, application);
         const int readEnd = readEnd_;
-        QObject::connect(notifier, &QSocketNotifier::activated, &mainWindow,
-                         [readEnd, closeProgram] {
-                             char bytes[64];
-                             while (::read(readEnd, bytes, sizeof bytes) > 0) {}
-                             closeProgram();
-                         });
+        QObject::connect(notifier, &QSocketNotifier::activated, application, [this, readEnd] {
+            char bytes[64];
+            while (::read(readEnd, bytes, sizeof bytes) > 0) {}
+            onRequest();
+        });
     }
-    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QObject::connect(application, &QGuiApplication::commitDataRequest, &mainWindow,
-                         [closeProgram](QSessionManager&) { closeProgram(); });
-    }
+    QObject::connect(application, &QGuiApplication::commitDataRequest, application,
+                     [this](QSessionManager&) { onRequest(); });
+}
+
+void SessionEnd::closeOnRequest(std::function<bool()> closeWindow)
+{
+    closeWindow_ = std::move(closeWindow);
+}
+
+void SessionEnd::onRequest()
+{
+    requested_ = true;
+    if (closeWindow_ && !closeWindow_())
+        closeFailed_ = true;
+    // Every event loop is told to end, a modal window's or a box's too (during start-up there
+    // is no main window to close yet), and one started after this returns at once, so the
+    // process does not wait for an answer that nobody will give.
+    QCoreApplication::exit(0);
 }
 
 } // namespace vorpel

@@ -55,6 +55,7 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
     SessionEnd sessionEnd;
     FontConfigPreload fontConfig;
     QApplication app(argc, argv);
+    sessionEnd.listen();
     installDeferredIconStyle();
     // The standard dialogs and buttons in the program's language.
     const QtTranslations translations = installQtTranslations();
@@ -73,24 +74,31 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
         // with drive C: in the home folder vorpel-batch takes too.
         SettingsRead settings = readSettingsFile(system, placed.settingsPath());
         FileNamespace files(DriveMap::fromSettings(settings.document, homeFolder()), system);
-        ProgramDialogs dialogs(system);
+        ProgramDialogs dialogs(system, &files);
         DesktopShellOpen shell;
         DBusScreenSaver screenSaver;
         Services services{dialogs, files, shell, screenSaver, placed, Pacing{}};
         services.userFolders = ShortcutFolders::forCurrentUser();
         services.settings = std::move(settings.document);
         services.settingsRefusal = std::move(settings.refusal);
+        services.history = HistoryPlace{defaultHistoryPath()};
 
         QStringList arguments = QApplication::arguments();
         if (!arguments.isEmpty())
             arguments.removeFirst();
         fontConfig.wait();
         ProgramWindows windows(services, arguments, SecondaryWindows::OnFirstUse);
-        sessionEnd.closeOnRequest(windows.Form1);
-        windows.Form1.show();
+        TForm1& mainWindow = windows.Form1;
+        // A request during start-up (it ended any box shown then): the ordinary close at once.
+        if (sessionEnd.requested())
+            return mainWindow.closeAtSessionEnd() ? 0 : 1;
+        sessionEnd.closeOnRequest([&mainWindow] { return mainWindow.closeAtSessionEnd(); });
+        mainWindow.show();
         if (afterShow)
-            afterShow(windows.Form1);
+            afterShow(mainWindow);
         QApplication::exec();
+        if (sessionEnd.closeFailed())
+            return 1;
     } catch (const FileError& error) {
         showStartupError(errorText(error));
     } catch (const std::exception& error) {

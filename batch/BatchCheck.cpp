@@ -6,7 +6,8 @@ namespace vorpel {
 int runCheck(BatchContext& context, const std::vector<std::string>& shownLines)
 {
     context.scan(shownLines); // only the missing files matter: FoundFiles is not split
-    return context.report.missing.empty() ? kExitDone : kExitIncomplete;
+    const BatchReport& report = context.report;
+    return report.missing.empty() && report.failed.empty() ? kExitDone : kExitIncomplete;
 }
 
 } // namespace vorpel

@@ -7,14 +7,17 @@
 #include "system/FileNamespace.h"
 
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace vorpel {
 
 BatchContext::BatchContext(const BatchOptions& batchOptions, FileNamespace& namespaceOfFiles,
                            std::ostream& out, std::ostream& err, bool progressBar,
-                           std::function<int()> stopSignal)
-    : options(batchOptions), files(namespaceOfFiles), progress(err, progressBar), out_(out),
-      err_(err), stopSignal_(std::move(stopSignal))
+                           std::function<int()> stopSignal, std::function<int()> terminalColumns)
+    : options(batchOptions), files(namespaceOfFiles),
+      progress(err, progressBar, std::move(terminalColumns)), out_(out), err_(err),
+      stopSignal_(std::move(stopSignal))
 {}
 
 void BatchContext::say(const std::string& utf8Line)
@@ -22,14 +25,15 @@ void BatchContext::say(const std::string& utf8Line)
     if (options.json)
         return;
     progress.clear();
-    out_ << utf8Line << '\n';
+    // Messages carry the system's texts with paths in them: nothing in a line drives the terminal.
+    out_ << escapeControls(utf8Line) << '\n';
 }
 
 void BatchContext::stopWith(const std::string& utf8Message)
 {
     progress.clear();
     report.error = utf8Message;
-    err_ << "vorpel-batch: " << utf8Message << std::endl;
+    err_ << "vorpel-batch: " << escapeControls(utf8Message) << std::endl;
 }
 
 int BatchContext::stopSignal()
@@ -38,6 +42,19 @@ int BatchContext::stopSignal()
     if (signal != 0)
         report.interrupted = true;
     return signal;
+}
+
+void BatchContext::record(const TransferRecord& transfer)
+{
+    if (!history)
+        return;
+    if (const std::optional<std::string> failure = recordTransfer(*history, transfer)) {
+        progress.clear();
+        report.historyError = *failure;
+        err_ << "vorpel-batch: " << *failure << std::endl;
+        return;
+    }
+    report.recorded = true;
 }
 
 void BatchContext::stopPointReached()
@@ -50,27 +67,82 @@ std::string BatchContext::scan(const std::vector<std::string>& shownLines)
 {
     FileNamespace::CacheScope cache(files);
     ScanServices services;
-    services.fileExists = [this](const std::string& path) {
-        const bool exists = files.isFile(path);
-        if (exists)
-            ++report.found;
-        return exists;
+    std::size_t line = 0;
+    // Each line that names a file gets its entry; the test fills in what became of it.
+    const auto addEntry = [&](const std::string& path, const char* state) -> BatchEntry& {
+        std::optional<std::string> host = files.resolve(path);
+        if (!host)
+            host = files.hostPathForCreate(path); // where it was looked for
+        report.entries.push_back({line, path, std::move(host), state, {}, {}});
+        return report.entries.back();
     };
-    services.showProgress = [this](const std::string& path) {
+    // A folder that may be listed but not searched shows its files, yet none can be opened: the
+    // first file of each folder is asked for once (a stat), and a refusal is reported with the
+    // system's reason for every file of that folder instead of counting it found.
+    std::map<std::string, int> folderErrors;
+    bool unreachable = false;
+    services.fileExists = [&](const std::string& path) {
+        if (!files.isFile(path))
+            return false;
+        if (const std::optional<std::string> host = files.resolve(path)) {
+            const auto [known, fresh] =
+                folderErrors.try_emplace(host->substr(0, host->find_last_of('/')), 0);
+            EntryStatus status;
+            if (fresh && files.system().statPath(*host, status) == EACCES)
+                known->second = EACCES;
+            if (known->second != 0) {
+                unreachable = true;
+                const std::string why = fileErrorText(FileError::cannotOpen(path, known->second));
+                report.failed.push_back({path, why, addEntry(path, "failed").hostPath});
+                say(terminalText(path) + ": " + why);
+                return false;
+            }
+        }
+        ++report.found;
+        addEntry(path, "found");
+        return true;
+    };
+    services.showProgress = [&](const std::string& path) {
         stopPointReached();
+        ++line;
         if (!path.empty())
             ++report.files;
     };
-    services.reportMissing = [this](const std::string& path) {
+    services.reportMissing = [&](const std::string& path) {
+        if (std::exchange(unreachable, false))
+            return;
+        addEntry(path, "missing");
         report.missing.push_back(path);
         say(missingFileText(path));
     };
     return runScan(shownLines, services);
 }
 
+std::vector<std::size_t> BatchContext::foundEntries(std::size_t foundCount) const
+{
+    std::vector<std::size_t> indexes;
+    for (std::size_t i = 0; i < report.entries.size(); ++i) {
+        if (report.entries[i].state == "found")
+            indexes.push_back(i);
+    }
+    // A path that held a ";" of its own falls apart where FoundFiles is split: its pieces match
+    // no entry, and the entries keep the scan's word.
+    if (indexes.size() != foundCount)
+        indexes.clear();
+    return indexes;
+}
+
+void BatchContext::settleEntries(const char* from, const char* to)
+{
+    for (BatchEntry& entry : report.entries) {
+        if (entry.state == from)
+            entry.state = to;
+    }
+}
+
 std::string systemReason(int cause)
 {
-    return std::strerror(cause);
+    return systemReasonText(cause);
 }
 
 std::string fileErrorText(const FileError& error)

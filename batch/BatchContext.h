@@ -4,8 +4,11 @@
 #include "batch/BatchOptions.h"
 #include "batch/BatchReport.h"
 #include "batch/TerminalProgress.h"
+#include "batch/TerminalText.h"
+#include "system/TransferHistory.h"
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,12 +26,21 @@ struct StopRequested {
 class BatchContext {
 public:
     BatchContext(const BatchOptions& options, FileNamespace& files, std::ostream& out,
-                 std::ostream& err, bool progressBar, std::function<int()> stopSignal);
+                 std::ostream& err, bool progressBar, std::function<int()> stopSignal,
+                 std::function<int()> terminalColumns = {});
 
     const BatchOptions& options;
     FileNamespace& files;
     BatchReport report;
     TerminalProgress progress;
+    // Where copies and joins are recorded; none: not recorded.
+    std::optional<HistoryPlace> history;
+    std::string invocation;               // the command line, as the history keeps it
+    std::optional<std::string> listBytes; // the link file as read, for its digest
+
+    // Adds a transfer to the history. A failure changes nothing of the command: it is said on
+    // standard error and in the report.
+    void record(const TransferRecord& transfer);
 
     // A report line for the user on standard output (none with --json).
     void say(const std::string& utf8Line);
@@ -43,6 +55,11 @@ public:
     // each missing file reported on its own line. Returns FoundFiles (each found path followed
     // by ";"), which the copy and the join split as the windows do.
     std::string scan(const std::vector<std::string>& shownLines);
+    // The report's entries of the found files, one for each path of FoundFiles split, in order;
+    // empty when they do not pair up.
+    std::vector<std::size_t> foundEntries(std::size_t foundCount) const;
+    // Every entry still in state from moves to state to (files a command did not reach).
+    void settleEntries(const char* from, const char* to);
 
 private:
     std::ostream& out_;
@@ -61,5 +78,6 @@ std::string missingFileText(const std::string& programPath);
 int runCheck(BatchContext& context, const std::vector<std::string>& shownLines);
 int runCopy(BatchContext& context, const std::vector<std::string>& shownLines);
 int runJoin(BatchContext& context, const std::vector<std::string>& shownLines);
+int runVerify(BatchContext& context, const std::vector<std::string>& shownLines);
 
 } // namespace vorpel

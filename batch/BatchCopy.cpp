@@ -1,18 +1,27 @@
 #include "batch/BatchContext.h"
 #include "batch/BatchRun.h"
 
+#include "core/CopyCounts.h"
+#include "core/Cp932Text.h"
 #include "core/Messages.h"
 #include "core/Scan.h"
 #include "system/CopyEngine.h"
 #include "system/FileNamespace.h"
+#include "system/TransferRecording.h"
+
+#include <optional>
+#include <set>
 
 namespace vorpel {
 namespace {
 
-// The copy engine's questions, answered by the options instead of a user.
+// The copy engine's questions, answered by the options instead of a user; what became of each
+// file goes to its entry in the report.
 class BatchCopyUi : public CopyUi {
 public:
-    explicit BatchCopyUi(BatchContext& context) : context_(context) {}
+    BatchCopyUi(BatchContext& context, std::vector<std::size_t> entryOfSource)
+        : context_(context), entryOfSource_(std::move(entryOfSource))
+    {}
 
     bool confirmCreateFolder(const std::string& programFolder) override
     {
@@ -25,6 +34,10 @@ public:
         if (context_.options.replace)
             return ReplaceAnswer::YesToAll;
         context_.report.kept.push_back(targetProgramPath);
+        if (BatchEntry* entry = currentEntry()) {
+            entry->state = "kept";
+            entry->target = targetProgramPath;
+        }
         context_.say(terminalText(targetProgramPath)
                      + ": すでに有るのでコピーしませんでした。(--replace で置き換えます)");
         return ReplaceAnswer::No;
@@ -36,7 +49,11 @@ public:
             context_.stopWith(terminalText(sourceProgramPath) + ": " + why);
             return;
         }
-        context_.report.failed.push_back({sourceProgramPath, why});
+        BatchEntry* entry = currentEntry();
+        if (entry)
+            entry->state = "failed";
+        context_.report.failed.push_back(
+            {sourceProgramPath, why, entry ? entry->hostPath : std::nullopt});
         context_.say(terminalText(sourceProgramPath) + ": " + why);
     }
 
@@ -47,14 +64,95 @@ public:
         // temporary removed) and nothing after it is started.
         if (context_.stopSignal() != 0)
             return false;
+        if (doneFiles != current_) {
+            settleCurrent(); // the engine moved on: the file before went through
+            current_ = doneFiles;
+        }
         context_.progress.show(doneFiles, totalFiles, doneBytes, totalBytes,
                                terminalText(currentProgramPath));
         return true;
     }
 
+    void finished(const CopyReport& report) override
+    {
+        if (!report.aborted)
+            settleCurrent();
+    }
+
 private:
+    BatchEntry* currentEntry()
+    {
+        if (current_ >= entryOfSource_.size())
+            return nullptr;
+        return &context_.report.entries[entryOfSource_[current_]];
+    }
+
+    void settleCurrent()
+    {
+        if (BatchEntry* entry = currentEntry(); entry && entry->state == "found")
+            entry->state = "copied";
+    }
+
     BatchContext& context_;
+    std::vector<std::size_t> entryOfSource_;
+    std::size_t current_ = static_cast<std::size_t>(-1);
 };
+
+struct Sources {
+    std::vector<std::string> paths;
+    std::vector<std::size_t> entries; // the report's entry of each path; empty when unknown
+};
+
+// The found files with each file once. A file the list names again (on another line, in other
+// letter case, with a blank before its comment) is the same source: copying it a second time
+// would only meet its own first copy as an existing target. The window asks about that target as
+// the shell copy did; here the repeat is told and the file counts as copied.
+Sources withoutRepeats(BatchContext& context, std::vector<std::string> found)
+{
+    const std::vector<std::size_t> entries = context.foundEntries(found.size());
+    FileNamespace::CacheScope cache(context.files);
+    std::set<std::string> seen;
+    Sources once;
+    once.paths.reserve(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        std::string& path = found[i];
+        const std::optional<std::string> host = context.files.resolve(path);
+        if (!seen.insert(host ? *host : path).second) {
+            context.report.repeated.push_back(path);
+            if (!entries.empty())
+                context.report.entries[entries[i]].state = "repeated";
+            context.say(terminalText(path)
+                        + ": リストに2度目のファイルです。1度だけコピーします。");
+            continue;
+        }
+        once.paths.push_back(std::move(path));
+        if (!entries.empty())
+            once.entries.push_back(entries[i]);
+    }
+    return once;
+}
+
+// Where each copied or kept file went: the destination and the file's own name.
+void recordTargets(BatchContext& context)
+{
+    const std::string& destination =
+        context.report.targetPath.empty() ? context.report.target : context.report.targetPath;
+    FileNamespace::CacheScope cache(context.files);
+    for (BatchEntry& entry : context.report.entries) {
+        if (entry.state != "copied" && entry.state != "kept")
+            continue;
+        if (entry.target.empty()) {
+            const std::string source = lookedUpProgramPath(entry.path);
+            const std::size_t separator = cp932::findLastOf(source, "\\/:");
+            const std::string name =
+                separator == cp932::npos ? source : source.substr(separator + 1);
+            const bool endsInSeparator = !destination.empty()
+                && cp932::findLastOf(destination, "\\/") + 1 == destination.size();
+            entry.target = destination + (endsInSeparator ? "" : "\\") + name;
+        }
+        entry.targetHost = context.files.resolve(entry.target);
+    }
+}
 
 } // namespace
 
@@ -74,17 +172,31 @@ int runCopy(BatchContext& context, const std::vector<std::string>& shownLines)
         }
     }
 
-    const std::vector<std::string> found = splitFoundFiles(context.scan(shownLines));
-    if (found.empty()) {
+    Sources found = withoutRepeats(context, splitFoundFiles(context.scan(shownLines)));
+    if (found.paths.empty()) {
         context.stopWith(messages::kCannotCopy);
         return kExitIncomplete;
     }
 
-    BatchCopyUi ui(context);
-    const CopyReport copied = copyFiles(context.files, found, destination, ui);
+    BatchCopyUi ui(context, std::move(found.entries));
+    CopyOptions options;
+    options.hash = true; // the history and the JSON report carry each file's digest
+    options.verify = context.options.verify;
+    const CopyReport copied = copyFiles(context.files, found.paths, destination, ui, options);
     context.progress.clear();
+    context.settleEntries("found", "notCopied");
+    recordTargets(context);
     context.report.copied = copied.copied;
     context.report.bytes = copied.copiedBytes;
+    for (const CopiedFile& file : copied.files)
+        context.report.sent.push_back({file.programPath, file.targetHost, file.size, file.sha256});
+    // What was written is recorded, also when the run is then stopped or some files failed.
+    if (!copied.files.empty()) {
+        const TransferOrigin origin = transferOrigin(context.files, context.invocation,
+                                                     context.report.list, context.listBytes);
+        context.record(copyTransferRecord(origin, destination,
+                                          context.files.resolve(destination).value_or(""), copied));
+    }
     if (const int signal = context.stopSignal())
         throw StopRequested{signal};
     if (!context.report.error.empty())
@@ -95,10 +207,8 @@ int runCopy(BatchContext& context, const std::vector<std::string>& shownLines)
         context.say(messages::kCopied);
         return kExitDone;
     }
-    context.say("コピーしたファイル " + std::to_string(report.copied) + "、無いファイル "
-                + std::to_string(report.missing.size()) + "、コピー出来なかったファイル "
-                + std::to_string(report.failed.size()) + "、残したファイル "
-                + std::to_string(report.kept.size()));
+    context.say(copyCountsText(
+        {report.copied, report.missing.size(), report.failed.size(), report.kept.size()}));
     return kExitIncomplete;
 }
 

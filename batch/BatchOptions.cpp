@@ -13,6 +13,10 @@ std::optional<BatchCommand> commandNamed(std::string_view name)
         return BatchCommand::Copy;
     if (name == "join")
         return BatchCommand::Join;
+    if (name == "verify")
+        return BatchCommand::Verify;
+    if (name == "history")
+        return BatchCommand::History;
     return std::nullopt;
 }
 
@@ -24,7 +28,30 @@ ParsedCommandLine usageError(std::string text)
 // The arguments each command takes after its name.
 std::size_t argumentCount(BatchCommand command)
 {
-    return command == BatchCommand::Check ? 1 : 2;
+    switch (command) {
+    case BatchCommand::Check:
+        return 1;
+    case BatchCommand::History:
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+// The history options that take a value: where each goes.
+std::string* historyValue(BatchOptions& options, std::string_view name)
+{
+    if (name == "--list")
+        return &options.historyList;
+    if (name == "--file")
+        return &options.historyFile;
+    if (name == "--dest")
+        return &options.historyDest;
+    if (name == "--since")
+        return &options.since;
+    if (name == "--until")
+        return &options.until;
+    return nullptr;
 }
 
 } // namespace
@@ -38,6 +65,7 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     bool sawReplace = false;
     bool sawMakeFolder = false;
     bool sawEmpty = false;
+    bool sawHistoryOption = false;
     bool optionsEnded = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -64,6 +92,34 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             sawEmpty = true;
         } else if (arg.rfind("--empty", 0) == 0) {
             return usageError("--empty には read か skip を指定して下さい: " + arg);
+        } else if (arg == "--verify") {
+            options.verify = true;
+        } else if (arg == "--manifest") {
+            options.manifest = sawHistoryOption = true;
+        } else if (std::string* value = historyValue(options, arg.substr(0, arg.find('=')))) {
+            sawHistoryOption = true;
+            const std::size_t equals = arg.find('=');
+            if (equals != std::string::npos) {
+                *value = arg.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                *value = args[++i];
+            } else {
+                return usageError(arg + " の後に値を指定して下さい。");
+            }
+            if (value->empty())
+                return usageError(arg.substr(0, equals) + " の後に値を指定して下さい。");
+        } else if (arg == "--id" || arg.rfind("--id=", 0) == 0) {
+            sawHistoryOption = true;
+            std::string text;
+            if (arg.size() > 4)
+                text = arg.substr(5);
+            else if (i + 1 < args.size())
+                text = args[++i];
+            const bool digits = !text.empty() && text.size() <= 18
+                && text.find_first_not_of("0123456789") == std::string::npos;
+            if (!digits)
+                return usageError("--id には履歴の番号を指定して下さい: " + text);
+            options.transferId = std::stoll(text);
         } else if (arg == "--settings") {
             if (i + 1 >= args.size())
                 return usageError("--settings の後に設定ファイルを指定して下さい。");
@@ -86,7 +142,7 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
         return ParsedCommandLine{options, {}};
     }
     if (words.empty())
-        return usageError("コマンド (check, copy, join) を指定して下さい。");
+        return usageError("コマンド (check, copy, join, verify, history) を指定して下さい。");
     const std::optional<BatchCommand> command = commandNamed(words.front());
     if (!command)
         return usageError("知らないコマンドです: " + words.front());
@@ -99,24 +155,37 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             return usageError("使い方: vorpel-batch check LIST");
         case BatchCommand::Copy:
             return usageError("使い方: vorpel-batch copy LIST DEST");
+        case BatchCommand::Verify:
+            return usageError("使い方: vorpel-batch verify LIST DEST");
+        case BatchCommand::History:
+            return usageError("使い方: vorpel-batch history [--list LIST] [--file FILE] "
+                              "[--dest DEST] [--since TIME] [--until TIME] [--id N] [--manifest]");
         default:
             return usageError("使い方: vorpel-batch join LIST OUT");
         }
     }
-    options.list = words[1];
+    if (wanted >= 1)
+        options.list = words[1];
     if (wanted == 2)
         options.target = words[2];
-    if (options.list.empty() || (wanted == 2 && options.target.empty()))
+    if ((wanted >= 1 && options.list.empty()) || (wanted == 2 && options.target.empty()))
         return usageError("空のパスは指定出来ません。");
 
     // An option that the command does not take is a mistake the user should hear about, not
     // something to ignore: "join --mkdir" does not create OUT's folder.
-    if (sawReplace && *command == BatchCommand::Check)
+    if (sawReplace && (*command == BatchCommand::Check || *command == BatchCommand::History))
         return usageError("--replace は copy と join だけのオプションです。");
     if (sawMakeFolder && *command != BatchCommand::Copy)
         return usageError("--mkdir は copy だけのオプションです。");
     if (sawEmpty && *command != BatchCommand::Join)
         return usageError("--empty は join だけのオプションです。");
+    if (options.verify && *command != BatchCommand::Copy)
+        return usageError("--verify は copy だけのオプションです。");
+    if (sawHistoryOption && *command != BatchCommand::History)
+        return usageError("--list, --file, --dest, --since, --until, --id, --manifest は "
+                          "history だけのオプションです。");
+    if ((sawReplace || sawMakeFolder) && *command == BatchCommand::Verify)
+        return usageError("verify は何も書きません: --replace, --mkdir は使えません。");
     return ParsedCommandLine{options, {}};
 }
 
@@ -126,6 +195,9 @@ std::string batchUsageText(const std::string& settingsPath)
            "  vorpel-batch check LIST          リストのファイルが全て有るか調べます\n"
            "  vorpel-batch copy LIST DEST      リストのファイルを DEST フォルダにコピーします\n"
            "  vorpel-batch join LIST OUT       リストのファイルを結合して OUT に書きます\n"
+           "  vorpel-batch verify LIST DEST    DEST のファイルがコピー元と送った時の内容の\n"
+           "                                   どちらと同じか調べます\n"
+           "  vorpel-batch history             コピーと結合の履歴を新しい順に表示します\n"
            "\n"
            "LIST, DEST, OUT: このマシンのパス (/srv/nc/job.lst) かリストと同じ書き方のパス\n"
            "(D:\\NC\\JOB.LST)。ドライブ名は設定ファイルの [Drives] で割り当てます。\n"
@@ -137,6 +209,17 @@ std::string batchUsageText(const std::string& settingsPath)
            "  --empty=skip     join: 中身が空になるファイル (空のファイル、先頭が NUL) を\n"
            "                   結合しません (既定。結合画面の「いいえ」)\n"
            "  --empty=read     join: そのファイルを1行ずつ読み込みます (結合画面の「はい」)\n"
+           "  --verify         copy: 各ファイルをディスクに書き、ディスクから読み直して\n"
+           "                   コピー元と比べます (違えばコピー出来なかったファイル)\n"
+           "  --list LIST      history: このリストからの転送だけ\n"
+           "  --file FILE      history: このファイルをいつ、どの内容 (SHA-256) で\n"
+           "                   どこへ送ったか\n"
+           "  --dest DEST      history: このコピー先 (フォルダか結合ファイル) への転送だけ\n"
+           "  --since TIME     history: TIME 以後 (2026-12-01 か \"2026-12-01 14:30\")\n"
+           "  --until TIME     history: TIME より前 (日付だけならその日まで)\n"
+           "  --id N           history: 番号 N の転送\n"
+           "  --manifest       history: 一番新しい (か --id の) 転送のファイルを\n"
+           "                   sha256sum -c で調べられる形で書きます\n"
            "  --json           結果を JSON で標準出力に書きます\n"
            "                   (files, found, missing, copied, failed, bytes 他)\n"
            "  --settings FILE  ドライブ割り当てを読む設定ファイル\n"
@@ -145,7 +228,10 @@ std::string batchUsageText(const std::string& settingsPath)
         + ")\n"
           "  --help, --version\n"
           "\n"
-          "終了コード: 0 全て済みました / 1 無いファイル、失敗、残したファイルが有りました、\n"
+          "履歴: $XDG_STATE_HOME/vorpel/history.sqlite3 (既定 ~/.local/state/vorpel/)\n"
+          "\n"
+          "終了コード: 0 全て済みました (verify: 全て同じ) / 1 無いファイル、失敗、\n"
+          "残したファイル、違うファイルが有りました、\n"
           "または実行出来ませんでした / 2 使い方の誤り、リストが読めません / 130 Ctrl+C で中断\n";
 }
 

@@ -6,7 +6,7 @@
 
 namespace vorpel {
 
-enum class BatchCommand { Check, Copy, Join, Help, Version };
+enum class BatchCommand { Check, Copy, Join, Verify, History, Help, Version };
 
 // What the join does with a file whose text comes out empty (an empty file, or one that starts
 // with a NUL byte): the window asks; here the user answers once for the whole run.
@@ -24,6 +24,16 @@ struct BatchOptions {
     bool json = false;
     EmptyTextAnswer emptyText = EmptyTextAnswer::Skip;
     std::optional<std::string> settingsFile; // --settings FILE
+    // copy --verify: each target stored and read back from the disk before it counts.
+    bool verify = false;
+    // history: the filters (each as given, empty when not) and the form of the answer.
+    std::string historyList;             // --list LIST
+    std::string historyFile;             // --file FILE
+    std::string historyDest;             // --dest DEST
+    std::string since;                   // --since TIME
+    std::string until;                   // --until TIME
+    std::optional<long long> transferId; // --id N
+    bool manifest = false;               // --manifest
 };
 
 struct ParsedCommandLine {

@@ -2,8 +2,10 @@
 // vorpel-batch: the check, copy and join of a link list from a terminal or a script, with the
 // windows' rules and no window.
 #include "system/SettingsPlace.h"
+#include "system/TransferHistory.h"
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,6 +32,14 @@ struct BatchEnvironment {
     std::function<int()> stopSignal;
     // Where the settings file lies when the program's folder is not the user's to write.
     ConfigEnvironment config{};
+    // The system's reason (errno) when writing to out failed; none when out cannot tell.
+    std::function<int()> outputError = {};
+    // The terminal's width in columns, asked at each redraw of the progress bar so that it
+    // follows a resize; none or 0: 80.
+    std::function<int()> terminalColumns = {};
+    // The transfer history copies and joins are recorded in, verify and history read; none:
+    // nothing recorded (verify then knows of no transfer).
+    std::optional<HistoryPlace> history{};
 };
 
 // args without the program name; returns the exit code.

@@ -6,11 +6,12 @@ set(CPACK_PACKAGE_VENDOR "Vorpel NC Tools")
 set(CPACK_PACKAGE_CONTACT "Vorpel NC Tools <support@vorpel-nc.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "open, check, copy and join the NC programs of a link list")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A link file lists the NC program files that belong together, one FILE= line each.
-Vorpel loads one and shows its lines, opens the selected line's file, checks that
-every listed file exists, copies them all into a folder, joins them into one file,
-finds text in the list, and edits the list, in code page 932 (Shift-JIS) byte for
-byte. vorpel-batch does the check, the copy and the join from a terminal.")
+    "A link file lists the NC program files that belong together, one FILE= line
+each. Vorpel loads one and shows its lines, opens the selected line's file,
+checks that every listed file exists, copies them all into a folder, joins them
+into one file, finds text in the list, and edits the list, in code page 932
+(Shift-JIS) byte for byte. vorpel-batch does the check, the copy and the join
+from a terminal.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -24,6 +25,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-ipafont-gothic, xdg-utils")
 # A Wayland session and the GTK desktop's look: the program runs without them, through XWayland
-# and Qt's own style.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-gtk-platformtheme")
+# and Qt's own style. "SendTo(送る)に登録" refreshes the user's entries' cache with
+# desktop-file-utils, so that "Open With" keeps offering the program.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-gtk-platformtheme, desktop-file-utils")
 include(CPack)

@@ -3,6 +3,7 @@
 // A lead byte 0x81-0x9F or 0xE0-0xFC starts a two-byte character whose trail byte may be
 // 0x5C ("\"), 0x7C ("|") or a letter, so every search here walks characters, never bytes.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,12 @@ std::string replaceText(std::string_view text, std::string_view oldText, std::st
 // The pieces of text between occurrences of separator found on character boundaries. A
 // separator at the very end opens no further piece; an empty text has no pieces.
 std::vector<std::string> split(std::string_view text, std::string_view separator);
+
+// A code of a character that code page 932 has more than once (0xED40 for 纊), and the code
+// the character is written with (0xFA5C): text compared as characters treats the two as one.
+struct SameCharacterCode {
+    std::uint16_t code;
+    std::uint16_t writtenAs;
+};
 
 } // namespace vorpel::cp932

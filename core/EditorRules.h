@@ -1,7 +1,6 @@
 #pragma once
 // Rules of the list editor that need no window: the save dialog's default extension for the
 // selected filter entry, and the link line made from a picked file.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,25 +22,10 @@ std::string maskExtension(std::string_view mask);
 
 // A link file's bytes as the editor holds them: CR LF and lone CR become LF, the editor's only
 // line break; every other byte stays, NUL bytes included, so that saving an unchanged text
-// gives the file back. Line ends are found byte by byte: no trail byte is a CR or an LF, and a
-// lead byte cut off before a line end belongs to its line.
+// gives the file back (system/EditorBytes writes it back with CR LF). Line ends are found byte
+// by byte: no trail byte is a CR or an LF, and a lead byte cut off before a line end belongs to
+// its line.
 std::string editorTextFromFile(std::string_view fileBytes);
-
-// How the codec writes the text that a loaded line reads as (code page 932 in, out).
-using LineAsWritten = std::function<std::string(std::string_view line)>;
-
-// The editor's text (code page 932, lines separated by LF) as the file gets it: lines separated
-// by CR LF, nothing added at the end.
-//
-// Code page 932 has characters with two codes (0xED40 and 0xFA5C, 0x8754 and 0xFA4A, ...), and
-// the codec writes each with one of them. So that "更新" changes no line the user did not
-// touch, an edited line that reads as one of the loaded lines (loadedText, as
-// editorTextFromFile gave it) is written with that loaded line's own bytes: the loaded lines
-// whose bytes asWritten changes are matched by their rewritten bytes, first to last. In any
-// other line, such a character is written in the code the file uses for it, where the file
-// always uses the same one.
-std::string fileTextFromEditor(std::string_view editedText, std::string_view loadedText,
-                               const LineAsWritten& asWritten);
 
 // The link line for a picked file: "FILE=" followed by its path, unchanged.
 std::string clipboardEntry(std::string_view pickedPath);

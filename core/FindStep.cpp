@@ -35,6 +35,37 @@ public:
         }
     }
 
+    // Compares each code of sameCharacter as the code it stands for.
+    void foldSameCharacters(std::span<const cp932::SameCharacterCode> sameCharacter)
+    {
+        for (const cp932::SameCharacterCode& same : sameCharacter) {
+            const unsigned lead = same.code >> 8;
+            const unsigned writtenLead = same.writtenAs >> 8;
+            if (!cp932::isLeadByte(static_cast<unsigned char>(lead))
+                || !cp932::isLeadByte(static_cast<unsigned char>(writtenLead)))
+                continue;
+            pairs_[pairIndex(lead, same.code & 0xFF)] =
+                pairs_[pairIndex(writtenLead, same.writtenAs & 0xFF)];
+        }
+    }
+
+    // The text as the search compares it: upper-cased, with the codes folded.
+    std::string compared(std::string_view text) const
+    {
+        std::string result(text);
+        for (std::size_t i = 0; i < result.size(); i += cp932::charLength(result, i)) {
+            const auto c = static_cast<unsigned char>(result[i]);
+            if (cp932::charLength(result, i) == 2) {
+                const std::uint16_t upper = pair(c, static_cast<unsigned char>(result[i + 1]));
+                result[i] = static_cast<char>(upper >> 8);
+                result[i + 1] = static_cast<char>(upper & 0xFF);
+            } else {
+                result[i] = static_cast<char>(single(c));
+            }
+        }
+        return result;
+    }
+
     unsigned char single(unsigned char c) const { return single_[c]; }
     // The upper-cased double-byte character: high byte lead, low byte trail.
     std::uint16_t pair(unsigned char lead, unsigned char trail) const
@@ -82,9 +113,11 @@ constexpr std::uint64_t hasZeroByte(std::uint64_t word)
 // walking the characters from the last boundary. Most lines cost one pass.
 class LineMatcher {
 public:
-    explicit LineMatcher(std::string_view findText)
-        : needle_(cp932::upperCase(findText)), tables_(upperTables())
+    LineMatcher(std::string_view findText, std::span<const cp932::SameCharacterCode> sameCharacter)
+        : tables_(upperTables())
     {
+        tables_.foldSameCharacters(sameCharacter);
+        needle_ = tables_.compared(findText);
         if (needle_.empty())
             return;
         const auto first = static_cast<unsigned char>(needle_[0]);
@@ -173,8 +206,8 @@ private:
         return true;
     }
 
+    UpperTables tables_; // a copy: the folding belongs to this search
     std::string needle_;
-    const UpperTables& tables_;
     std::array<bool, 256> startBytes_{};
     std::array<std::uint64_t, 2> wordPatterns_{};
     bool wordScan_ = false;
@@ -183,9 +216,9 @@ private:
 } // namespace
 
 int findStep(const LinkLines& lines, int selected, std::string_view findText,
-             FindDirection direction)
+             FindDirection direction, std::span<const cp932::SameCharacterCode> sameCharacter)
 {
-    const LineMatcher matcher(findText);
+    const LineMatcher matcher(findText, sameCharacter);
     const int count = static_cast<int>(lines.size());
     if (direction == FindDirection::Down) {
         for (int i = std::max(selected + 1, 0); i < count; ++i) {

@@ -56,10 +56,10 @@ PreviewRead readBeginning(SystemCalls& sys, const std::string& path, std::uint64
 } // namespace
 
 COpenTextDialog::COpenTextDialog(Dialogs& dialogs, SystemCalls& sys, QWidget* owner)
-    : QFileDialog(owner), dialogs_(dialogs), sys_(sys)
+    : DriveFileDialog(owner), dialogs_(dialogs), sys_(sys)
 {
-    // The preview lives in this window, so the dialog must be Qt's own, never the desktop's.
-    setOption(QFileDialog::DontUseNativeDialog, true);
+    // The preview lives in this window, so the dialog must be Qt's own, never the desktop's
+    // (DriveFileDialog sees to it).
     connect(this, &QFileDialog::currentChanged, this, &COpenTextDialog::DoSelectionChange);
 }
 

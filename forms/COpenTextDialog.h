@@ -2,7 +2,7 @@
 // The program's open dialog: the standard (non-native) file dialog made 145 pixels taller, with
 // a check box and a text box in the new strip that show the beginning of the selected file when
 // it looks like text. Created, configured, run and destroyed for one use.
-#include <QFileDialog>
+#include "platform/DriveFileDialog.h"
 
 class QCheckBox;
 class QPlainTextEdit;
@@ -13,7 +13,7 @@ namespace vorpel {
 class Dialogs;
 class SystemCalls;
 
-class COpenTextDialog : public QFileDialog {
+class COpenTextDialog : public DriveFileDialog {
     Q_OBJECT
 
 public:

@@ -1,8 +1,10 @@
 #include "forms/CopyWindow.h"
 
+#include "core/CopyCounts.h"
 #include "core/Messages.h"
 #include "core/Scan.h"
 #include "forms/FormPlacement.h"
+#include "forms/HistoryRecording.h"
 #include "forms/MainWindowPort.h"
 #include "forms/ScanWindow.h"
 #include "forms/TypedText.h"
@@ -15,6 +17,7 @@
 #include "platform/Services.h"
 #include "system/CopyEngine.h"
 #include "system/FileNamespace.h"
+#include "system/TransferRecording.h"
 #include "ui_CopyWindow.h"
 
 #include <QShowEvent>
@@ -164,14 +167,37 @@ void TForm4::startCopy()
     const std::vector<std::string> sources = splitFoundFiles(state.FoundFiles);
     pauseKeepingUiAlive(services_.pacing.beforeCopyMs);
     QtCopyUi copyUi(services_.dialogs, this);
-    const CopyReport report = copyFiles(files, sources, state.CopyPath, copyUi);
+    CopyOptions options;
+    options.hash = services_.history.has_value(); // the history keeps each file's digest
+    const CopyReport report = copyFiles(files, sources, state.CopyPath, copyUi, options);
     state.FoundFiles.clear();
 
-    if (!report.aborted) {
-        showMessageBox(services_.dialogs, this, QString::fromUtf8(messages::kCopied),
-                       QStringLiteral("完了"), MessageIcon::Information);
-        close();
+    // What was written is recorded, also when the user stopped the copy part way.
+    std::optional<std::string> historyFailure;
+    if (!report.files.empty()) {
+        const TransferOrigin origin = transferOrigin(files, "vorpel", main_.linkFileEditText());
+        historyFailure = recordWindowTransfer(
+            services_,
+            copyTransferRecord(origin, state.CopyPath, files.resolve(state.CopyPath).value_or(""),
+                               report));
     }
+
+    if (!report.aborted) {
+        // A file that could not be copied never ends in the success message: the end says how
+        // many arrived and how many did not.
+        if (report.failed > 0) {
+            showMessageBox(services_.dialogs, this,
+                           QString::fromStdString(copyFailedText(report.copied, report.failed)),
+                           kNotCompleted, MessageIcon::Warning);
+        } else {
+            showMessageBox(services_.dialogs, this, QString::fromUtf8(messages::kCopied),
+                           QStringLiteral("完了"), MessageIcon::Information);
+        }
+    }
+    if (historyFailure)
+        showHistoryFailure(services_, this, *historyFailure);
+    if (!report.aborted)
+        close();
 }
 
 void runCopyCommand(MainWindowPort& main, Services& services, TForm4& copyWindow)

@@ -5,6 +5,7 @@
 #include "core/NameHistory.h"
 #include "core/Scan.h"
 #include "forms/FormPlacement.h"
+#include "forms/HistoryRecording.h"
 #include "forms/MainWindowPort.h"
 #include "forms/ScanWindow.h"
 #include "forms/TypedText.h"
@@ -20,6 +21,7 @@
 #include "system/FileNamespace.h"
 #include "system/FileWriter.h"
 #include "system/JoinEngine.h"
+#include "system/TransferRecording.h"
 #include "ui_JoinWindow.h"
 
 #include <QKeyEvent>
@@ -240,6 +242,7 @@ void TPlusForm::join()
     services_.screenSaver.inhibit();
     Button1->setEnabled(false);
 
+    std::optional<std::string> historyFailure;
     std::string typed;
     if (!typedName(typed)) {
         backToNameEntry();
@@ -248,8 +251,10 @@ void TPlusForm::join()
     // An empty name joins nothing and still ends with the completion message.
     if (!typed.empty()) {
         JoinFace face(*this, typed);
+        // With a history, the digests of what each file adds and of the whole output.
         const JoinResult result =
-            joinFiles(services_.files, joinList_, typed, JoinWrite::InPlace, face);
+            joinFiles(services_.files, joinList_, typed, JoinWrite::InPlace, face,
+                      services_.history ? JoinDigest::Sha256 : JoinDigest::None);
         if (result.outcome == JoinOutcome::NameClash) {
             showMessageBox(services_.dialogs, this, QString::fromUtf8(messages::kJoinNameIsAnInput),
                            kConfirm, MessageIcon::Error);
@@ -260,9 +265,18 @@ void TPlusForm::join()
             backToNameEntry();
             return;
         }
+        if (services_.history) {
+            const TransferOrigin origin =
+                transferOrigin(services_.files, "vorpel", main_.linkFileEditText());
+            historyFailure = recordWindowTransfer(
+                services_, joinTransferRecord(origin, result.output, result.outputHost,
+                                              result.sha256, result.files));
+        }
     }
     showMessageBox(services_.dialogs, this, QString::fromUtf8(messages::kJoined),
                    QStringLiteral("完了"), MessageIcon::Information);
+    if (historyFailure)
+        showHistoryFailure(services_, this, *historyFailure);
     close();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Services.h"
+#include "system/EditorBytes.h"
 #include "system/FileIo.h"
 #include "system/FileNamespace.h"
 #include "system/FileWriter.h"
@@ -42,6 +43,36 @@ const QString kPickerFilter =
 const QString kDropChangesQuestion =
     QStringLiteral("リストが変更されています。\n保存せずに終了しますか？");
 const QString kEditorCaption = QStringLiteral("リスト編集");
+
+// "00A0" for U+00A0: the character's number as a user looks it up.
+QString unicodeNumber(const QString& character)
+{
+    return QString::number(character.toUcs4().value(0), 16)
+        .toUpper()
+        .rightJustified(4, QLatin1Char('0'));
+}
+
+// The character as a message names it: "「é」(U+00E9)"; one that shows as nothing or breaks the
+// line (a no-break space, the line and paragraph separators, controls) by its number alone.
+QString namedCharacter(const QString& character)
+{
+    const QChar first = character.at(0);
+    const bool visible = !first.isSpace() && first.category() != QChar::Separator_Line
+        && first.category() != QChar::Separator_Paragraph
+        && first.category() != QChar::Other_Control && first.category() != QChar::Other_Format;
+    const QString number = QStringLiteral("U+") + unicodeNumber(character);
+    return visible ? QStringLiteral("「%1」(%2)").arg(character, number)
+                   : QStringLiteral("文字 %1 ").arg(number);
+}
+
+// Where the 1-based line starts in text.
+qsizetype lineStartOf(const QString& text, int line)
+{
+    qsizetype start = 0;
+    for (int n = 1; n < line; ++n)
+        start = text.indexOf(QLatin1Char('\n'), start) + 1;
+    return start;
+}
 
 } // namespace
 
@@ -98,6 +129,7 @@ TForm3::TForm3(MainWindowPort& main, Services& services, QWidget* parent)
     connect(BitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm3::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TForm3::BitBtn4Click);
+    connect(RichEdit1, &ByteMarkTextEdit::textRefused, this, &TForm3::showTypedRefusal);
 }
 
 TForm3::~TForm3() = default;
@@ -192,24 +224,19 @@ bool TForm3::saveList()
 {
     // The text is checked before anything is asked or written: a character code page 932
     // cannot hold would otherwise reach the file as "?" and corrupt the list. Raw bytes of the
-    // file are characters of their own in the text and always pass.
-    const EncodeResult encoded = encodeCp932(RichEdit1->plainTextInLines());
-    if (!encoded.ok()) {
-        const UnencodableChar& bad = *encoded.failure;
-        showWarning(services_.dialogs, *this,
-                    QStringLiteral("%1 行目の「%2」(U+%3)はシフトJISで表せない文字です。\n"
-                                   "この文字を除いてから保存して下さい。")
-                        .arg(bad.line)
-                        .arg(bad.character)
-                        .arg(QString::number(bad.character.toUcs4().value(0), 16)
-                                 .toUpper()
-                                 .rightJustified(4, QLatin1Char('0'))));
+    // file are characters of their own in the text and pass. Every line and character the user
+    // did not touch keeps the bytes it was read with.
+    const QString text = RichEdit1->plainTextInLines();
+    const EditorBytes saved =
+        editorFileBytes(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                            static_cast<std::size_t>(text.size())),
+                        loadedText_);
+    if (saved.refusal) {
+        showRefusal(unencodableAt(text, static_cast<qsizetype>(saved.refusedAt), *saved.refusal),
+                    text);
         return false;
     }
-    const std::string bytes =
-        fileTextFromEditor(encoded.bytes, loadedText_, [](std::string_view line) {
-            return encodeCp932(decodeCp932(line)).bytes;
-        });
+    const std::string& bytes = saved.bytes;
 
     AppState& state = main_.state();
     if (!state.LinkFile.empty()) {
@@ -253,6 +280,36 @@ bool TForm3::saveList()
         state.Mask_No = chosen->filterIndex;
         main_.setLinkFileEditText(state.LinkFile);
     });
+}
+
+void TForm3::showRefusal(const UnencodableChar& bad, const QString& text)
+{
+    const QString place = QStringLiteral("%1 行目の").arg(bad.line) + namedCharacter(bad.character);
+    if (bad.reason == Cp932Refusal::JoinsRawByte) {
+        // The character stands right after a raw byte it would pair with: the file would read
+        // as another character.
+        const qsizetype at = lineStartOf(text, bad.line) + bad.column - 1;
+        const std::optional<unsigned char> byte = byteShownAsMark(text.at(at - 1));
+        showWarning(
+            services_.dialogs, *this,
+            place
+                + QStringLiteral("は、前のバイト %1 と組になって別の文字として"
+                                 "読まれます。\nこの文字かバイトを除いてから保存して下さい。")
+                      .arg(QString::number(byte.value_or(0), 16).toUpper()));
+        return;
+    }
+    showWarning(services_.dialogs, *this,
+                place
+                    + QStringLiteral("はシフトJISで表せない文字です。\n"
+                                     "この文字を除いてから保存して下さい。"));
+}
+
+void TForm3::showTypedRefusal(const QString& character)
+{
+    showWarning(services_.dialogs, *this,
+                namedCharacter(character)
+                    + QStringLiteral("はシフトJISで表せない文字です。\n"
+                                     "この文字を除いてから入力して下さい。"));
 }
 
 void TForm3::writeLinkFile(const std::string& bytes)

@@ -3,6 +3,7 @@
 // "FILE=" plus a picked file's path on the clipboard, and saving that writes the file and
 // reloads it into the main window. The window's close box asks nothing and drops the changes.
 #include "platform/ByteMarkTextEdit.h"
+#include "platform/Codec.h"
 
 #include <QDialog>
 #include <QString>
@@ -79,6 +80,10 @@ private:
     // on failure). Throws FileError::cannotWrite.
     void writeLinkFile(const std::string& bytes);
     void showRichEditMenu(const QPoint& position);
+    // The warning for a text that cannot be saved, naming the character and where it stands.
+    void showRefusal(const UnencodableChar& bad, const QString& text);
+    // The warning for typed or pasted text that RichEdit1 did not take.
+    void showTypedRefusal(const QString& character);
 
     MainWindowPort& main_;
     Services& services_;

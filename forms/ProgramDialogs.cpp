@@ -4,9 +4,11 @@
 
 namespace vorpel {
 
-ProgramDialogs::ProgramDialogs(SystemCalls& sys) : sys_(sys) {}
+ProgramDialogs::ProgramDialogs(SystemCalls& sys, const FileNamespace* files)
+    : QtDialogs(files), sys_(sys)
+{}
 
-std::unique_ptr<QFileDialog> ProgramDialogs::newFileDialog(const FileDialogRequest& request)
+std::unique_ptr<DriveFileDialog> ProgramDialogs::newFileDialog(const FileDialogRequest& request)
 {
     if (request.kind != FileDialogKind::OpenWithPreview)
         return QtDialogs::newFileDialog(request);

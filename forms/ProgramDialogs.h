@@ -10,11 +10,12 @@ class SystemCalls;
 
 class ProgramDialogs : public QtDialogs {
 public:
-    // sys: how the preview reads the files the user selects.
-    explicit ProgramDialogs(SystemCalls& sys);
+    // sys: how the preview reads the files the user selects. files: the drives every file
+    // dialog lists and takes typed program paths through (null: none).
+    explicit ProgramDialogs(SystemCalls& sys, const FileNamespace* files = nullptr);
 
 protected:
-    std::unique_ptr<QFileDialog> newFileDialog(const FileDialogRequest& request) override;
+    std::unique_ptr<DriveFileDialog> newFileDialog(const FileDialogRequest& request) override;
 
 private:
     SystemCalls& sys_;

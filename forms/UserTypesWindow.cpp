@@ -70,8 +70,7 @@ TUser::~TUser() = default;
 
 void TUser::FormShow()
 {
-    const ScreenPoint corner = outerTopLeft(main_.window());
-    move(corner.left, corner.top);
+    placeAt(*this, outerTopLeft(main_.window()), main_.window());
     fillFields();
 }
 

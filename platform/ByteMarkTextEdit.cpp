@@ -4,6 +4,8 @@
 #include "platform/Codec.h"
 #include "platform/LongLineRows.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
@@ -15,6 +17,9 @@
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace vorpel {
 
@@ -125,7 +130,7 @@ void ByteMarkTextEdit::setPlainTextInRows(const QString& text)
 
 QString ByteMarkTextEdit::plainTextInLines() const
 {
-    return mayHoldRows_ ? textInLines(*document()) : toPlainText();
+    return mayHoldRows_ ? textInLines(*document()) : plainTextOf(*document());
 }
 
 QMimeData* ByteMarkTextEdit::createMimeDataFromSelection() const
@@ -154,7 +159,22 @@ bool insertsText(const QKeyEvent& event)
     return text.at(0).isPrint() || text.at(0) == QLatin1Char('\t');
 }
 
+// The characters QTextCursor::insertText turns into a block separator besides CR and LF.
+bool becomesLineBreak(QChar c)
+{
+    return c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+}
+
 } // namespace
+
+bool ByteMarkTextEdit::refuses(const QString& text)
+{
+    const auto found = std::find_if(text.begin(), text.end(), becomesLineBreak);
+    if (found == text.end())
+        return false;
+    emit textRefused(QString(*found));
+    return true;
+}
 
 void ByteMarkTextEdit::keepInsertedTextOffRowBreaks(bool replacesSelection)
 {
@@ -178,50 +198,137 @@ void ByteMarkTextEdit::keepInsertedTextOffRowBreaks(bool replacesSelection)
 
 bool ByteMarkTextEdit::deleteBesideRowBreak(const QKeyEvent& event)
 {
-    QTextCursor caret = textCursor();
-    if (!mayHoldRows_ || caret.hasSelection())
+    if (!mayHoldRows_)
         return false;
-    const QTextBlock row = caret.block();
-    if (event.key() == Qt::Key_Backspace && !(event.modifiers() & ~Qt::ShiftModifier)) {
-        if (caret.position() != row.position() || !isContinuationRow(row))
-            return false;
-        caret.setPosition(row.position() - 1);
-        caret.deletePreviousChar();
+    QTextCursor caret = textCursor();
+    bool handled = false;
+    if (event.key() == Qt::Key_Backspace && !(event.modifiers() & ~Qt::ShiftModifier))
+        handled = deleteBeforeRowBreak(caret);
+    else if (event.matches(QKeySequence::Delete))
+        handled = deleteAfterRowBreak(caret);
+    if (handled)
         setTextCursor(caret);
-        return true;
+    return handled;
+}
+
+bool ByteMarkTextEdit::moveAcrossRows(const QKeyEvent& event)
+{
+    if (!mayHoldRows_)
+        return false;
+    QTextCursor caret = textCursor();
+    const QTextBlock row = caret.block();
+    const bool select =
+        event.matches(QKeySequence::SelectEndOfLine) || event.matches(QKeySequence::SelectStartOfLine);
+    int target = -1;
+    if (event.matches(QKeySequence::MoveToEndOfLine) || event.matches(QKeySequence::SelectEndOfLine)) {
+        if (caret.atBlockEnd() && isContinuationRow(row.next()))
+            target = lineEndPosition(row);
+    } else if (event.matches(QKeySequence::MoveToStartOfLine)
+               || event.matches(QKeySequence::SelectStartOfLine)) {
+        if (caret.atBlockStart() && isContinuationRow(row))
+            target = lineStartPosition(row);
     }
-    if (event.matches(QKeySequence::Delete)) {
-        if (!caret.atBlockEnd() || !isContinuationRow(row.next()))
-            return false;
-        QTextCursor next(row.next());
-        next.deleteChar();
-        return true;
-    }
-    return false;
+    if (target < 0)
+        return false;
+    caret.setPosition(target, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(caret);
+    return true;
+}
+
+bool ByteMarkTextEdit::mayMakeALongLine(qsizetype inserted) const
+{
+    return textCursor().block().length() - 1 + inserted > kLongLineLength;
+}
+
+void ByteMarkTextEdit::insertCuttingLongLines(const std::function<void()>& insert)
+{
+    // One edit: undo takes the text and the cut back together, and the text box lays out the
+    // rows only, never the whole line.
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    insert();
+    const int caret = textCursor().position();
+    const bool cut = cutLongBlocks(*document(), caret, caret);
+    edit.endEditBlock();
+    if (cut)
+        startShowingRows();
+}
+
+void ByteMarkTextEdit::startShowingRows()
+{
+    if (mayHoldRows_)
+        return;
+    mayHoldRows_ = true;
+    updateLayoutSpacing();
 }
 
 void ByteMarkTextEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (deleteBesideRowBreak(*event)) {
+    if (insertsText(*event) && refuses(event->text())) {
+        event->accept();
+        return;
+    }
+    if (deleteBesideRowBreak(*event) || moveAcrossRows(*event)) {
         event->accept();
         ensureCursorVisible();
         return;
     }
-    keepInsertedTextOffRowBreaks(insertsText(*event));
-    QPlainTextEdit::keyPressEvent(event);
+    const bool inserts = insertsText(*event);
+    keepInsertedTextOffRowBreaks(inserts);
+    if (inserts && mayMakeALongLine(event->text().size()))
+        insertCuttingLongLines([this, event] { QPlainTextEdit::keyPressEvent(event); });
+    else
+        QPlainTextEdit::keyPressEvent(event);
 }
 
 void ByteMarkTextEdit::inputMethodEvent(QInputMethodEvent* event)
 {
+    if (refuses(event->commitString())) {
+        // The composition goes on being shown; only the refused text is not committed.
+        QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&withoutCommit);
+        event->accept();
+        return;
+    }
     keepInsertedTextOffRowBreaks(!event->commitString().isEmpty()
                                  || !event->preeditString().isEmpty());
-    QPlainTextEdit::inputMethodEvent(event);
+    if (mayMakeALongLine(event->commitString().size()))
+        insertCuttingLongLines([this, event] { QPlainTextEdit::inputMethodEvent(event); });
+    else
+        QPlainTextEdit::inputMethodEvent(event);
 }
 
 void ByteMarkTextEdit::insertFromMimeData(const QMimeData* source)
 {
+    if (source != nullptr && refuses(source->text()))
+        return;
     keepInsertedTextOffRowBreaks(true);
-    QPlainTextEdit::insertFromMimeData(source);
+    const QString text = source != nullptr && source->hasText() ? source->text() : QString();
+    const QTextCursor caret = textCursor();
+    // The longest line the paste can make: the text's own longest, with the caret's row around it.
+    qsizetype longest = caret.block().length() - 1;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        longest = std::max(longest, end - start + caret.block().length() - 1);
+        start = end + 1;
+    }
+    if (longest <= kLongLineLength) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // Inserted and cut into rows in one edit: the text box lays out only the rows, never the
+    // whole line, and one undo takes the paste back.
+    QTextCursor edit = caret;
+    edit.beginEditBlock();
+    const int from = edit.selectionStart();
+    edit.insertText(text);
+    cutLongBlocks(*document(), from, edit.position());
+    edit.endEditBlock();
+    setTextCursor(edit);
+    startShowingRows();
+    ensureCursorVisible();
 }
 
 void ByteMarkTextEdit::paintEvent(QPaintEvent* event)

@@ -9,6 +9,8 @@
 // arrow after its end. plainTextInLines and a copy give the lines whole again.
 #include <QPlainTextEdit>
 
+#include <functional>
+
 class QPainter;
 class QSyntaxHighlighter;
 class QTextBlock;
@@ -23,17 +25,26 @@ public:
     // Like setPlainText (no undo history; the modified flag as setPlainText leaves it), with
     // each line longer than kLongLineLength shown as rows.
     void setPlainTextInRows(const QString& text);
-    // The text with the rows of each long line joined: the lines as the file has them.
+    // The text with the rows of each long line joined: the lines as the file has them, every
+    // character as typed (a no-break space and a line separator included).
     QString plainTextInLines() const;
+
+signals:
+    // Typed, pasted or dropped text held a character that the document can only keep as a line
+    // break (U+2029 paragraph separator, and U+FDD0 and U+FDD1, which it reads as frame marks):
+    // none of the text was inserted. character is the first such character.
+    void textRefused(const QString& character);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     // A copy (or a drag) of text across a row break holds the line whole.
     QMimeData* createMimeDataFromSelection() const override;
-    // Typed, composed, pasted and dropped text never takes a row break's mark (see
+    // Text that holds a character the document would turn into a line break is refused (see
+    // textRefused). Typed, composed, pasted and dropped text never takes a row break's mark (see
     // keepInsertedTextOffRowBreaks); Backspace and Delete beside a row break delete a character
-    // of the line (see deleteBesideRowBreak).
+    // of the line (see deleteBesideRowBreak); End and Home go on across rows (moveAcrossRows).
+    // Pasted, dropped or typed text that makes a line long is cut into rows as a loaded line is.
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -56,9 +67,24 @@ private:
     // goes on deletes the first character of the next, as in a line that wraps. True when the
     // key was handled so.
     bool deleteBesideRowBreak(const QKeyEvent& event);
+    // End at the end of a row whose line goes on moves on to the end of the line, and Home at
+    // the start of a row that goes on a line to the start of the line (with Shift, selecting):
+    // the first press stops at the row's end, the second reaches the line's. True when the key
+    // was handled so.
+    bool moveAcrossRows(const QKeyEvent& event);
+    // Whether inserting that many characters at the caret can make its row a long line.
+    bool mayMakeALongLine(qsizetype inserted) const;
+    // Runs insert (typed or composed text put at the caret) and cuts the caret's row into rows
+    // when it became a long line, as a loaded line is, in the same undo step.
+    void insertCuttingLongLines(const std::function<void()>& insert);
+    // From now on the text may hold rows: row marks drawn, lines joined on the way out.
+    void startShowingRows();
+    // True (and textRefused emitted) when text holds a character the document would turn into
+    // a line break.
+    bool refuses(const QString& text);
 
     QSyntaxHighlighter* layoutSpacing_ = nullptr;
-    bool mayHoldRows_ = false; // the last setPlainTextInRows cut a line into rows
+    bool mayHoldRows_ = false; // a line was cut into rows since the last setPlainTextInRows
 };
 
 } // namespace vorpel

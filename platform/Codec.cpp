@@ -24,25 +24,29 @@ EncodeResult encodeCp932(const QString& text)
         return result;
     }
     result.bytes.reserve(static_cast<std::size_t>(units) * 2);
-    qsizetype index = 0;
-    for (; index < units; ++index) {
-        if (!appendCp932(result.bytes, text.at(index).unicode()))
-            break;
+    Cp932Writer writer(result.bytes);
+    for (qsizetype index = 0; index < units; ++index) {
+        if (const std::optional<Cp932Refusal> refused = writer.put(text.at(index).unicode())) {
+            result.bytes.clear();
+            result.failure = unencodableAt(text, index, *refused);
+            return result;
+        }
     }
-    if (index == units)
-        return result;
+    return result;
+}
 
-    result.bytes.clear();
+UnencodableChar unencodableAt(const QString& text, qsizetype index, Cp932Refusal reason)
+{
     UnencodableChar failure;
-    const bool pair = index + 1 < units && text.at(index).isHighSurrogate()
+    const bool pair = index + 1 < text.size() && text.at(index).isHighSurrogate()
         && text.at(index + 1).isLowSurrogate();
     failure.character = text.mid(index, pair ? 2 : 1);
     // lastIndexOf with -1 would search from the end, so the first unit is handled apart.
     const qsizetype lineStart = index == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), index - 1) + 1;
     failure.line = static_cast<int>(text.left(index).count(QLatin1Char('\n'))) + 1;
     failure.column = static_cast<int>(index - lineStart) + 1;
-    result.failure = std::move(failure);
-    return result;
+    failure.reason = reason;
+    return failure;
 }
 
 std::optional<unsigned char> byteShownAsMark(QChar c)

@@ -99,6 +99,123 @@ TextInRows cutLongLines(const QString& text)
     return rows;
 }
 
+namespace {
+
+// Marks block as a continuation through cursor (recorded as the cursor's edits are).
+void markRow(QTextCursor& cursor, const QTextBlock& block)
+{
+    cursor.setPosition(block.position());
+    QTextCharFormat format = block.charFormat();
+    format.setProperty(kRowBreakProperty, true);
+    cursor.setBlockCharFormat(format);
+}
+
+// Removes the text from from to to, then deletes one character at at (before the caret when
+// backwards), as one edit.
+void removeAndDelete(QTextCursor& caret, int from, int to, int at, bool backwards)
+{
+    caret.beginEditBlock();
+    if (from < to) {
+        caret.setPosition(from);
+        caret.setPosition(to, QTextCursor::KeepAnchor);
+        caret.removeSelectedText();
+    }
+    caret.setPosition(at);
+    if (backwards)
+        caret.deletePreviousChar();
+    else
+        caret.deleteChar();
+    caret.endEditBlock();
+}
+
+} // namespace
+
+bool cutLongBlocks(QTextDocument& document, int from, int to)
+{
+    bool cut = false;
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const QString text = block.text();
+        if (text.size() <= kLongLineLength)
+            continue;
+        std::vector<qsizetype> cuts;
+        for (qsizetype row = 0; row < text.size();) {
+            row = rowEnd(text, row, text.size());
+            if (row < text.size())
+                cuts.push_back(row);
+        }
+        // From the last cut back, so that the places before it stay where they were.
+        const int start = block.position();
+        for (auto at = cuts.rbegin(); at != cuts.rend(); ++at) {
+            cursor.setPosition(start + static_cast<int>(*at));
+            cursor.insertBlock();
+            markRow(cursor, cursor.block());
+        }
+        const int added = static_cast<int>(cuts.size());
+        to += added;
+        block = document.findBlock(start + static_cast<int>(cuts.back()) + added); // the last row
+        cut = true;
+    }
+    return cut;
+}
+
+bool deleteBeforeRowBreak(QTextCursor& caret)
+{
+    const QTextBlock row = caret.block();
+    if (caret.hasSelection() || caret.position() != row.position() || !isContinuationRow(row))
+        return false;
+    QTextBlock before = row.previous();
+    while (before.length() == 1 && isContinuationRow(before))
+        before = before.previous();
+    if (before.length() > 1) {
+        // The last character of the row before; the emptied rows between go with it.
+        const int end = before.position() + before.length() - 1;
+        removeAndDelete(caret, end, row.position() - 1, end, true);
+    } else if (before.position() > 0) {
+        // The line's first row is empty: the character before the caret is the line break.
+        removeAndDelete(caret, before.position(), row.position() - 1, before.position(), true);
+    }
+    return true;
+}
+
+bool deleteAfterRowBreak(QTextCursor& caret)
+{
+    const QTextBlock row = caret.block();
+    if (caret.hasSelection() || !caret.atBlockEnd() || !isContinuationRow(row.next()))
+        return false;
+    const int end = caret.position();
+    QTextBlock after = row.next();
+    while (isContinuationRow(after) && after.length() == 1)
+        after = after.next();
+    if (isContinuationRow(after)) {
+        // The first character of the next row that holds one; the emptied rows before it go.
+        removeAndDelete(caret, end, after.position() - 1, end + 1, false);
+        caret.setPosition(end);
+    } else if (after.isValid()) {
+        // Only emptied rows up to the line's end: the character after the caret is the line
+        // break.
+        removeAndDelete(caret, end, after.position() - 1, end, false);
+    }
+    return true;
+}
+
+int lineEndPosition(const QTextBlock& row)
+{
+    QTextBlock last = row;
+    while (isContinuationRow(last.next()))
+        last = last.next();
+    return last.position() + last.length() - 1;
+}
+
+int lineStartPosition(const QTextBlock& row)
+{
+    QTextBlock first = row;
+    while (isContinuationRow(first))
+        first = first.previous();
+    return first.position();
+}
+
 void markContinuationRows(QTextDocument& document, const std::vector<int>& continuationRows)
 {
     if (continuationRows.empty())
@@ -139,9 +256,18 @@ QTextCharFormat withoutRowBreak(QTextCharFormat format)
     return format;
 }
 
+QString plainTextOf(const QTextDocument& document)
+{
+    // The raw text holds a paragraph separator between blocks and nothing else: inserted text
+    // never keeps one of its own (QTextCursor makes each a block).
+    QString text = document.toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 QString textInLines(const QTextDocument& document)
 {
-    const QString text = document.toPlainText();
+    const QString text = plainTextOf(document);
     const std::vector<bool> marked = rowBreakFormatIndexes(document);
     if (std::find(marked.begin(), marked.end(), true) == marked.end())
         return text;

@@ -53,8 +53,33 @@ bool isRowBreakFormat(const QTextCharFormat& format);
 // A character format without the row break's mark (what typed text gets).
 QTextCharFormat withoutRowBreak(QTextCharFormat format);
 
-// The document's plain text (as QTextDocument::toPlainText gives it) with the rows of each
-// line joined again.
+// Cuts every block that touches the positions from to to (inclusive) and is longer than
+// kLongLineLength into rows of kRowLength, as cutLongLines cuts a line: what a paste or typing
+// made too long is then laid out as fast as a loaded line. The cut is recorded like any edit:
+// call it inside the edit block of the change that made the block long, so that undo takes
+// both back at once. True when a block was cut.
+bool cutLongBlocks(QTextDocument& document, int from, int to);
+
+// Backspace with the caret (no selection) at the start of a row that goes on a line: deletes
+// the character of the line before the caret, passing over rows the user emptied (they go
+// too), so that every press deletes one character, as in a line that was never cut. The
+// caret ends where the character was. False when the caret is not at such a place.
+bool deleteBeforeRowBreak(QTextCursor& caret);
+// Delete with the caret (no selection) at the end of a row whose line goes on in the next
+// row: deletes the character of the line after the caret in the same way.
+bool deleteAfterRowBreak(QTextCursor& caret);
+
+// The position of the end of the last row of the line that row is part of, and of the start
+// of its first row: where End and Home go when they are pressed at a row's end or start.
+int lineEndPosition(const QTextBlock& row);
+int lineStartPosition(const QTextBlock& row);
+
+// The document's text with LF between its blocks and every other character as it is:
+// QTextDocument::toPlainText would give a no-break space as a blank and a line separator as a
+// line break, and the file would get them so, unasked.
+QString plainTextOf(const QTextDocument& document);
+
+// The document's plain text (as plainTextOf gives it) with the rows of each line joined again.
 QString textInLines(const QTextDocument& document);
 
 // The selected text (as the text box copies it) with the row breaks inside it left out; a

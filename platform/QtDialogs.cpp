@@ -1,5 +1,6 @@
 #include "platform/QtDialogs.h"
 
+#include "platform/DriveFileDialog.h"
 #include "platform/FilterPatterns.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -100,12 +102,35 @@ private:
 // Lists the files of the selected filter entry with the program's own matching (letter case
 // ignored, "*.*" for every file, the empty pattern for files without an extension), which
 // Qt's name filters cannot express. Folders are always listed so the user can move about.
+// Sizes and dates are written the Japanese way.
 class FilterProxy : public QSortFilterProxyModel {
 public:
+    // QFileSystemModel's columns.
+    static constexpr int kSizeColumn = 1;
+    static constexpr int kDateColumn = 3;
+
     void useFilter(std::optional<QtFilter> filter)
     {
         filter_ = std::move(filter);
         invalidateFilter();
+    }
+
+    // The size and date columns: Qt writes them in the system's locale, which under the C
+    // locale reads "12 bytes" and an English date in an otherwise Japanese dialog.
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files
+            || (index.column() != kSizeColumn && index.column() != kDateColumn))
+            return QSortFilterProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+        if (index.column() == kDateColumn)
+            return japanese.toString(files->lastModified(source), QLocale::ShortFormat);
+        if (files->isDir(source))
+            return QString();
+        return japanese.formattedDataSize(files->size(source), 1,
+                                          QLocale::DataSizeTraditionalFormat);
     }
 
 protected:
@@ -166,6 +191,8 @@ QString elidedForScreen(const QString& text)
 
 } // namespace
 
+QtDialogs::QtDialogs(const FileNamespace* files) : files_(files) {}
+
 DialogButton QtDialogs::message(const MessageRequest& request)
 {
     std::optional<QPoint> topLeft;
@@ -218,8 +245,8 @@ DialogButton QtDialogs::message(const MessageRequest& request)
 
 std::optional<FileDialogResult> QtDialogs::fileDialog(const FileDialogRequest& request)
 {
-    const std::unique_ptr<QFileDialog> made = newFileDialog(request);
-    QFileDialog& dialog = *made;
+    const std::unique_ptr<DriveFileDialog> made = newFileDialog(request);
+    DriveFileDialog& dialog = *made;
     // A dialog given no title keeps the one Qt gives its kind ("Open", "Save As", translated).
     if (!request.title.isEmpty())
         dialog.setWindowTitle(request.title);
@@ -279,6 +306,7 @@ std::optional<FileDialogResult> QtDialogs::fileDialog(const FileDialogRequest& r
     }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    dialog.useDrives(files_);
 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -298,19 +326,22 @@ std::optional<FileDialogResult> QtDialogs::fileDialog(const FileDialogRequest& r
     return result;
 }
 
-std::unique_ptr<QFileDialog> QtDialogs::newFileDialog(const FileDialogRequest& request)
+std::unique_ptr<DriveFileDialog> QtDialogs::newFileDialog(const FileDialogRequest& request)
 {
-    return std::make_unique<QFileDialog>(dialogParent(request.owner), request.title);
+    return std::make_unique<DriveFileDialog>(dialogParent(request.owner), request.title);
 }
 
 std::optional<QString> QtDialogs::browseFolder(const FolderRequest& request)
 {
-    QFileDialog dialog(dialogParent(request.owner), request.title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    DriveFileDialog dialog(dialogParent(request.owner), request.title);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    auto* proxy = new FilterProxy; // no filter: only the Japanese sizes and dates
+    proxy->setParent(&dialog);
+    dialog.setProxyModel(proxy);
     if (!request.startFolder.isEmpty() && QFileInfo(request.startFolder).isDir())
         dialog.setDirectory(request.startFolder);
+    dialog.useDrives(files_);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

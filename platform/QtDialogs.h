@@ -6,12 +6,16 @@
 
 #include <memory>
 
-class QFileDialog;
-
 namespace vorpel {
+
+class DriveFileDialog;
+class FileNamespace;
 
 class QtDialogs : public Dialogs {
 public:
+    // files: the drives the file dialogs list in their side panel and take typed program paths
+    // through; null for dialogs without drives.
+    explicit QtDialogs(const FileNamespace* files = nullptr);
     ~QtDialogs() override = default;
 
     // WarningDialog: warning icon, caption "警告", top-left at request.position.
@@ -33,7 +37,10 @@ public:
 protected:
     // The dialog fileDialog configures and runs: a plain QFileDialog here. The program returns
     // its open dialog with a preview for FileDialogKind::OpenWithPreview.
-    virtual std::unique_ptr<QFileDialog> newFileDialog(const FileDialogRequest& request);
+    virtual std::unique_ptr<DriveFileDialog> newFileDialog(const FileDialogRequest& request);
+
+private:
+    const FileNamespace* files_;
 };
 
 } // namespace vorpel

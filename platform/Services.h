@@ -6,6 +6,7 @@
 #include "core/Pacing.h"
 #include "platform/Shortcuts.h"
 #include "system/ProgramLocation.h"
+#include "system/TransferHistory.h"
 
 #include <optional>
 
@@ -32,6 +33,8 @@ struct Services {
     // Why the settings file was not read, when the user must be told (readSettingsFile); the
     // main window shows it as it reads its settings.
     std::optional<FileError> settingsRefusal{};
+    // Where the windows' copies and joins are recorded; none: nothing is recorded.
+    std::optional<HistoryPlace> history{};
 };
 
 } // namespace vorpel

@@ -5,6 +5,7 @@
 #include "system/FileWriter.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <string_view>
@@ -20,6 +21,15 @@ constexpr unsigned kNewFolderMode = 0700; // what the base-directory rules ask f
 std::string hostPathOf(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+// File managers find an entry's file types in the folder's mimeinfo.cache, not in the entry:
+// an entry under the installed one's ID without it hides the program from "Open With". The
+// desktop's own tool writes the cache; where it is missing there is nothing to refresh.
+void refreshMimeCache(const std::string& applicationsFolder)
+{
+    QProcess::execute(QStringLiteral("update-desktop-database"),
+                      {QFile::decodeName(QByteArray::fromStdString(applicationsFolder))});
 }
 
 std::string withoutLinkExtension(const std::string& linkName)
@@ -72,10 +82,13 @@ bool writeShortcut(SystemCalls& system, const ShortcutFolders& folders, Shortcut
         const std::string fileName = onDesktop ? shortcutFileName(linkName) : kDesktopFileId;
         // The mode is set on the open file, not at creation, so the user's umask cannot take
         // away the execute bit launchers look for.
-        return replaceFile(system, folder + "/" + fileName, text,
-                           Durability::Ordered,
-                           onDesktop ? kDesktopFolderEntryMode : kApplicationsEntryMode)
-            == 0;
+        if (replaceFile(system, folder + "/" + fileName, text, Durability::Ordered,
+                        onDesktop ? kDesktopFolderEntryMode : kApplicationsEntryMode)
+            != 0)
+            return false;
+        if (!onDesktop)
+            refreshMimeCache(folder);
+        return true;
     } catch (...) {
         // The command reports nothing; a failure to allocate is one more silent failure.
         return false;

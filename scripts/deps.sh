@@ -7,6 +7,7 @@ packages=(
   g++ binutils cmake ninja-build make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 qt6-gtk-platformtheme libfontconfig-dev
   qt6-translations-l10n
+  libsqlite3-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
   xdg-utils

@@ -4,6 +4,8 @@
 #include "system/AtomicFileCopy.h"
 #include "system/Cp932Codec.h"
 #include "system/DirectoryCache.h"
+#include "system/FileErrorText.h"
+#include "system/FileHasher.h"
 #include "system/FileIdentity.h"
 #include "system/FileNamespace.h"
 #include "system/FileWriter.h"
@@ -12,42 +14,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <system_error>
 
 namespace vorpel {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20; // large blocks keep pace with cp
 
+// The system's reason in the program's language, after the step that failed.
 std::string causeText(int cause)
 {
-    std::string text;
-    switch (cause) {
-    case ENOSPC:
-    case EDQUOT:
-        text = "ディスクの空き領域が足りません。";
-        break;
-    case EACCES:
-    case EPERM:
-        text = "アクセスが拒否されました。";
-        break;
-    case ENOENT:
-        text = "ファイルが見つかりません。";
-        break;
-    case EROFS:
-        text = "書き込み禁止のディスクです。";
-        break;
-    case EIO:
-        text = "入出力エラーが発生しました。";
-        break;
-    case EFBIG:
-        text = "ファイルサイズの上限を超えました。";
-        break;
-    default:
-        text = "エラーが発生しました。";
-        break;
-    }
-    return text + "(" + std::generic_category().message(cause) + ")";
+    return "(" + systemReasonText(cause) + ")";
 }
 
 std::string stepText(CopyStep step)
@@ -61,10 +37,20 @@ std::string stepText(CopyStep step)
     case CopyStep::WriteTarget:
     case CopyStep::FinishTarget:
         return "コピー先に書き込めません。";
+    case CopyStep::VerifyTarget:
+        return "コピー先を読み直した内容がコピー元と違います。";
     case CopyStep::RenameTarget:
         return "コピー先のファイルを置き換えられません。";
     }
     return {};
+}
+
+std::string failureText(const FileCopyOutcome& outcome)
+{
+    // A read-back mismatch has no system cause to add.
+    if (outcome.step == CopyStep::VerifyTarget && outcome.cause == 0)
+        return stepText(outcome.step);
+    return stepText(outcome.step) + causeText(outcome.cause);
 }
 
 // Why an existing target is not replaced, as checkWritableTarget gives it.
@@ -212,7 +198,8 @@ std::optional<std::string> prepareDestination(const FileNamespace& files,
 } // namespace
 
 CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>& sourceProgramPaths,
-                     const std::string& destinationProgramFolder, CopyUi& ui)
+                     const std::string& destinationProgramFolder, CopyUi& ui,
+                     const CopyOptions& options)
 {
     CopyReport report;
     SystemCalls& sys = files.system();
@@ -230,6 +217,10 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
         totalBytes += source.size;
 
     DestinationNames destination(sys, *destinationHost);
+    std::optional<FileHasher> hasher;
+    if (options.hash || options.verify)
+        hasher.emplace(sys, defaultHashWorkers());
+    std::vector<std::shared_future<FileDigest>> digests;
     std::vector<char> buffer(kBlockSize);
     std::uint64_t doneBytes = 0;
     bool replaceAll = false;
@@ -281,7 +272,9 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
         }
 
         const std::uint64_t bytesBefore = doneBytes;
-        const FileCopyRequest request{*source.hostPath, targetHost, existingName.has_value()};
+        FileCopyRequest request{*source.hostPath, targetHost, existingName.has_value()};
+        request.hasher = hasher ? &*hasher : nullptr;
+        request.readBack = options.verify;
         const FileCopyOutcome outcome =
             copyFileAtomically(sys, request, buffer, [&](std::uint64_t fileBytes) {
                 return ui.progress(index, sources.size(), bytesBefore + fileBytes, totalBytes,
@@ -293,17 +286,29 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
             report.copiedBytes += source.size;
             if (!existingName)
                 destination.added(hostName);
+            report.files.push_back(CopiedFile{source.programPath,
+                                              *source.hostPath,
+                                              targetHost,
+                                              outcome.bytes,
+                                              outcome.modified,
+                                              {}});
+            digests.push_back(outcome.digest);
             break;
         case FileCopyOutcome::Result::Cancelled:
             report.aborted = true;
             break;
         case FileCopyOutcome::Result::Failed:
-            fail(source, stepText(outcome.step) + causeText(outcome.cause));
+            fail(source, failureText(outcome));
             break;
         }
         doneBytes = bytesBefore + source.size;
     }
 
+    // The last files may still be being hashed.
+    for (std::size_t i = 0; i < digests.size(); ++i) {
+        if (digests[i].valid())
+            report.files[i].sha256 = digests[i].get().sha256;
+    }
     ui.finished(report);
     return report;
 }

@@ -4,6 +4,7 @@
 // each failed file, and whether the user aborted.
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,31 @@ class FileNamespace;
 
 enum class ReplaceAnswer { Yes, YesToAll, No, Cancel };
 
+// One target the copy wrote, as the transfer history keeps it.
+struct CopiedFile {
+    std::string programPath; // the source as listed (code page 932)
+    std::string sourceHost;
+    std::string targetHost;
+    std::uint64_t size = 0;
+    timespec modified{}; // the source's, kept on the target
+    std::string sha256;  // of the bytes copied; empty when they could not be hashed
+};
+
+struct CopyOptions {
+    // Each file's SHA-256 is computed beside the copy (CopiedFile::sha256).
+    bool hash = false;
+    // Each target is stored on the disk and read back from it before it counts as copied; a
+    // target whose bytes differ from the source's is a failed file and is not kept.
+    bool verify = false;
+};
+
 struct CopyReport {
     bool aborted = false;    // the user cancelled (progress or a question); the rest not copied
     std::size_t copied = 0;  // targets written
     std::size_t failed = 0;  // files reported through reportError
     std::size_t skipped = 0; // replacements declined with No
-    std::uint64_t copiedBytes = 0; // the sizes of the files copied
+    std::uint64_t copiedBytes = 0;   // the sizes of the files copied
+    std::vector<CopiedFile> files{}; // the targets written, in list order
 };
 
 // What the copy asks of the user. Paths are program paths (code page 932).
@@ -46,6 +66,7 @@ public:
 // by any path: symbolic link, hard link, other letter case) is refused for that file
 // (reportError) and never truncates it.
 CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>& sourceProgramPaths,
-                     const std::string& destinationProgramFolder, CopyUi& ui);
+                     const std::string& destinationProgramFolder, CopyUi& ui,
+                     const CopyOptions& options = {});
 
 } // namespace vorpel

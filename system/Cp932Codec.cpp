@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <iconv.h>
+#include <unordered_map>
 #include <vector>
 
 namespace vorpel {
@@ -108,6 +109,31 @@ public:
     // Code points below 0x80 are themselves and never looked up.
     std::uint16_t encoded(char16_t c) const { return encode_[c]; }
 
+    // The character a lead byte and a trail byte form; 0 when they form none.
+    char16_t pairedCharacter(unsigned lead, unsigned trail) const
+    {
+        return pairs_[pairIndex(lead, trail)];
+    }
+
+    // The codes of c besides encoded(c) (0 where there are fewer).
+    std::array<std::uint16_t, 2> otherCodes(char16_t c) const
+    {
+        const auto found = otherCodes_.find(c);
+        return found == otherCodes_.end() ? std::array<std::uint16_t, 2>{} : found->second;
+    }
+
+    // The raw byte that c stands for, when it is a raw lead byte (the only raw bytes that can
+    // pair with the byte after them).
+    std::optional<unsigned char> rawLeadByte(char32_t c) const
+    {
+        if (c < kRawByteBase + 0x81u || c > kRawByteBase + 0xFCu)
+            return std::nullopt;
+        const unsigned b = c - kRawByteBase;
+        if (!isLeadByte(b) || encode_[c] != b)
+            return std::nullopt;
+        return static_cast<unsigned char>(b);
+    }
+
 private:
     void buildDecoding()
     {
@@ -187,11 +213,30 @@ private:
         }
         for (const WindowsByte& w : kWindowsBytes)
             encode_[w.character] = w.byte;
+        collectOtherCodes();
+    }
+
+    // The characters with more than one code: each code the encoder does not write for them.
+    void collectOtherCodes()
+    {
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!isLeadByte(lead))
+                continue;
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                const char16_t c = pairs_[pairIndex(lead, trail)];
+                const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
+                if (c == 0 || encode_[c] == code)
+                    continue;
+                std::array<std::uint16_t, 2>& others = otherCodes_[c];
+                (others[0] == 0 ? others[0] : others[1]) = code;
+            }
+        }
     }
 
     std::array<char16_t, 256> single_{};
     std::array<char16_t, 60 * 256> pairs_{};
     std::vector<std::uint16_t> encode_;
+    std::unordered_map<char16_t, std::array<std::uint16_t, 2>> otherCodes_;
 };
 
 const Tables& tables()
@@ -200,22 +245,21 @@ const Tables& tables()
     return instance;
 }
 
-// Appends the code page 932 bytes of c; false when it has none.
-bool appendEncoded(std::string& out, char32_t c, const Tables& table)
+// The code of c on its own: 0 when code page 932 has none.
+unsigned codeOf(char32_t c, const Tables& table)
 {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-        return true;
-    }
+    if (c < 0x80)
+        return c;
     if (c > 0xFFFF || isSurrogate(c))
-        return false;
-    const std::uint16_t code = table.encoded(static_cast<char16_t>(c));
-    if (code == 0)
-        return false;
+        return 0;
+    return table.encoded(static_cast<char16_t>(c));
+}
+
+void appendCode(std::string& out, unsigned code)
+{
     if (code >= 0x100)
         out.push_back(static_cast<char>(code >> 8));
     out.push_back(static_cast<char>(code & 0xFF));
-    return true;
 }
 
 void appendUtf8(std::string& out, char16_t c)
@@ -257,7 +301,88 @@ bool appendCp932(std::string& out, char32_t c)
         out.push_back(static_cast<char>(c));
         return true;
     }
-    return appendEncoded(out, c, tables());
+    const unsigned code = codeOf(c, tables());
+    if (code == 0)
+        return false;
+    appendCode(out, code);
+    return true;
+}
+
+std::optional<Cp932Refusal> Cp932Writer::put(char32_t c, unsigned preferred)
+{
+    // ASCII after anything but a raw lead byte is itself, and needs no table.
+    if (c < 0x80 && rawLead_ < 0) {
+        out_.push_back(static_cast<char>(c));
+        return std::nullopt;
+    }
+    const Tables& table = tables();
+    const unsigned own = codeOf(c, table);
+    if (own == 0 && c != 0) // NUL is the one character whose code is 0
+        return Cp932Refusal::NotInCodePage;
+    const auto fits = [&](unsigned code) {
+        if (rawLead_ < 0)
+            return true;
+        const unsigned first = code >= 0x100 ? code >> 8 : code;
+        return table.pairedCharacter(static_cast<unsigned>(rawLead_), first) == 0;
+    };
+    unsigned chosen = own;
+    // Only a preferred code of its own or a raw lead byte before it asks for c's other codes.
+    if ((preferred != 0 && preferred != own) || !fits(own)) {
+        const Cp932Codes codes = cp932CodesOf(static_cast<char16_t>(c));
+        const unsigned* const end = codes.codes + codes.count;
+        bool found =
+            preferred != 0 && fits(preferred) && std::find(codes.codes, end, preferred) != end;
+        if (found)
+            chosen = preferred;
+        for (const unsigned* code = codes.codes; !found && code != end; ++code) {
+            found = fits(*code);
+            chosen = *code;
+        }
+        if (!found)
+            return Cp932Refusal::JoinsRawByte;
+    }
+    appendCode(out_, chosen);
+    const std::optional<unsigned char> raw = table.rawLeadByte(c);
+    rawLead_ = raw ? *raw : -1;
+    return std::nullopt;
+}
+
+Cp932Codes cp932CodesOf(char16_t c)
+{
+    Cp932Codes result;
+    const Tables& table = tables();
+    const unsigned own = codeOf(c, table);
+    if (own == 0 && c != 0)
+        return result;
+    result.codes[result.count++] = own;
+    for (const std::uint16_t other : table.otherCodes(c)) {
+        if (other != 0)
+            result.codes[result.count++] = other;
+    }
+    return result;
+}
+
+const std::vector<cp932::SameCharacterCode>& cp932SameCharacterCodes()
+{
+    static const std::vector<cp932::SameCharacterCode> codes = [] {
+        std::vector<cp932::SameCharacterCode> found;
+        const Tables& table = tables();
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            for (unsigned trail = 0x40; isLeadByte(lead) && trail <= 0xFC; ++trail) {
+                const char16_t c = table.pairedCharacter(lead, trail);
+                const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
+                if (c != 0 && table.encoded(c) != code)
+                    found.push_back({code, table.encoded(c)});
+            }
+        }
+        return found;
+    }();
+    return codes;
+}
+
+bool cp932FormsPair(unsigned char lead, unsigned char trail)
+{
+    return isLeadByte(lead) && tables().pairedCharacter(lead, trail) != 0;
 }
 
 std::optional<std::string> cp932ToUtf8(std::string_view bytes)
@@ -274,13 +399,13 @@ std::optional<std::string> utf8ToCp932(std::string_view bytes)
 {
     if (isAsciiText(bytes))
         return std::string(bytes);
-    const Tables& table = tables();
     std::string out;
     out.reserve(bytes.size());
+    Cp932Writer writer(out);
     std::size_t i = 0;
     while (i < bytes.size()) {
         const std::optional<char32_t> c = nextUtf8(bytes, i);
-        if (!c || !appendEncoded(out, *c, table))
+        if (!c || writer.put(*c))
             return std::nullopt;
     }
     return out;

@@ -28,20 +28,19 @@ DriveMap DriveMap::defaults(const std::string& homeFolder)
 
 DriveMap DriveMap::fromSettings(const IniDocument& ini, const std::string& homeFolder)
 {
-    DriveMap map;
-    bool listed = false;
+    // The section only says where this machine differs from the defaults: a user who adds D:
+    // keeps C: and Z:, and one who writes "C=" with nothing takes C: away.
+    DriveMap map = defaults(homeFolder);
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::optional<std::string> value = ini.value("Drives", std::string_view(&letter, 1));
         if (!value)
             continue;
-        listed = true;
         // The settings file is code page 932 like every other value in it; a value that does
         // not convert is taken as the host's own bytes.
         std::optional<std::string> hostFolder = cp932ToUtf8(*value);
         map.set(letter, hostFolder ? std::move(*hostFolder) : *value);
     }
-    // Once the user lists drives, only those are mapped ("C=" with nothing unmaps C:).
-    return listed ? map : defaults(homeFolder);
+    return map;
 }
 
 std::optional<std::string> DriveMap::folder(char driveLetter) const

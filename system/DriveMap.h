@@ -15,8 +15,8 @@ class DriveMap {
 public:
     // C: is the home folder, Z: is "/", every other drive names nothing.
     static DriveMap defaults(const std::string& homeFolder);
-    // The section "Drives" when the settings have it (only the letters it lists are mapped);
-    // defaults otherwise.
+    // The defaults changed by the section "Drives": each key "A".."Z" sets or replaces its
+    // letter, a key with an empty value removes it, and every letter not named keeps its default.
     static DriveMap fromSettings(const IniDocument& ini, const std::string& homeFolder);
 
     // Letter in either case; none for a drive without a folder or a character that is no letter.

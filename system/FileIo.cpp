@@ -140,10 +140,14 @@ std::string readLinkFile(const FileNamespace& files, std::string_view programPat
     return readProgramFile(files, programPath, kLinkFileLimit);
 }
 
-LinkLines readLinkLines(const FileNamespace& files, std::string_view programPath)
+LinkLines readLinkLines(const FileNamespace& files, std::string_view programPath,
+                        std::string* bytesRead)
 {
     try {
-        return LinkLines::fromFileBytes(readLinkFile(files, programPath));
+        std::string bytes = readLinkFile(files, programPath);
+        if (bytesRead)
+            *bytesRead = bytes;
+        return LinkLines::fromFileBytes(std::move(bytes));
     } catch (const std::bad_alloc&) {
         throw FileError::outOfMemory(std::string(programPath));
     }

@@ -38,8 +38,10 @@ std::string readLinkFile(const FileNamespace& files, std::string_view programPat
 // A link file's raw lines (LinkLines::fromFileBytes of readLinkFile): the one way every face
 // reads a list (the load, the drop, vorpel-batch), so that all refuse the same files with the
 // same messages. Throws FileError::cannotOpen, FileError::tooLarge past kLinkFileLimit, and
-// FileError::outOfMemory when the lines do not fit in memory.
-LinkLines readLinkLines(const FileNamespace& files, std::string_view programPath);
+// FileError::outOfMemory when the lines do not fit in memory. bytesRead, when given, receives a
+// copy of the file's bytes (vorpel-batch keeps the digest of the very list it worked from).
+LinkLines readLinkLines(const FileNamespace& files, std::string_view programPath,
+                        std::string* bytesRead = nullptr);
 
 // The same for a host path; the message names programPathForMessage.
 std::string readHostFile(SystemCalls& sys, const std::string& hostPath,

@@ -62,6 +62,8 @@ public:
     File& file() { return file_; }
     // The file that will be replaced (the link's target when hostPath is a link).
     const std::string& target() const { return target_; }
+    // The temporary file being written; empty when none is pending.
+    const std::string& temporary() const { return temporary_; }
     // The mode the new file gets instead of the old file's.
     void setMode(unsigned mode) { mode_ = mode; }
 

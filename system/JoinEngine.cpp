@@ -4,6 +4,7 @@
 #include "core/JoinRules.h"
 #include "system/FileNamespace.h"
 #include "system/FileWriter.h"
+#include "system/JoinDigests.h"
 #include "system/JoinFiles.h"
 #include "system/JoinOutput.h"
 #include "system/SystemCalls.h"
@@ -39,11 +40,16 @@ private:
     JoinSink& inner_;
 };
 
-// Every file of the list appended to output, the face told before and after each.
+// Every file of the list appended to output, the face told before and after each; with
+// digests, each file's share and the whole output hashed on the way.
 void appendAll(JoinSink& output, const FileNamespace& files,
-               const std::vector<std::string>& joinList, JoinUi& ui, JoinResult& result)
+               const std::vector<std::string>& joinList, JoinUi& ui, JoinDigest digest,
+               JoinResult& result)
 {
-    CountingSink counted(output);
+    std::optional<JoinDigests> digests;
+    if (digest == JoinDigest::Sha256)
+        digests.emplace(output, files);
+    CountingSink counted(digests ? static_cast<JoinSink&>(*digests) : output);
     for (std::size_t i = 0; i < joinList.size(); ++i) {
         const std::string& path = joinList[i];
         if (!ui.beforeFile(i, path)) {
@@ -51,17 +57,28 @@ void appendAll(JoinSink& output, const FileNamespace& files,
             break;
         }
         const std::uint64_t before = counted.bytes;
-        appendJoinText(counted, files, path, [&] { return ui.readEmptyTextAnyway(path); });
+        const auto append = [&] {
+            appendJoinText(counted, files, path, [&] { return ui.readEmptyTextAnyway(path); });
+        };
+        if (digests)
+            digests->appendFile(path, [&](JoinSink&) { append(); });
+        else
+            append();
         ++result.joined;
         ui.fileJoined(i, path, counted.bytes - before);
     }
     result.bytes = counted.bytes;
+    if (digests) {
+        result.files = digests->files();
+        if (result.outcome == JoinOutcome::Joined)
+            result.sha256 = digests->outputSha256();
+    }
 }
 
 } // namespace
 
 JoinResult joinFiles(FileNamespace& files, const std::vector<std::string>& joinList,
-                     std::string_view outputName, JoinWrite how, JoinUi& ui)
+                     std::string_view outputName, JoinWrite how, JoinUi& ui, JoinDigest digest)
 {
     JoinResult result;
     result.output = completeJoinName(outputName);
@@ -77,6 +94,7 @@ JoinResult joinFiles(FileNamespace& files, const std::vector<std::string>& joinL
     const std::optional<std::string> outHost = files.hostPathForCreate(out);
     if (!outHost)
         throw FileError::cannotWrite(out, ENOENT);
+    result.outputHost = *outHost;
     SystemCalls& sys = files.system();
     EntryStatus existing;
     const bool replacing = sys.statPath(*outHost, existing) == 0;
@@ -93,7 +111,7 @@ JoinResult joinFiles(FileNamespace& files, const std::vector<std::string>& joinL
 
     if (how == JoinWrite::InPlace) {
         JoinOutput output(sys, *outHost, out);
-        appendAll(output, files, joinList, ui, result);
+        appendAll(output, files, joinList, ui, digest, result);
         output.close();
         return result;
     }
@@ -103,7 +121,7 @@ JoinResult joinFiles(FileNamespace& files, const std::vector<std::string>& joinL
         throw FileError::cannotWrite(out, error);
     {
         JoinOutput output(replacement.file(), out);
-        appendAll(output, files, joinList, ui, result);
+        appendAll(output, files, joinList, ui, digest, result);
         output.close();
     }
     if (result.outcome == JoinOutcome::Joined && !ui.keepOutput())

@@ -4,6 +4,8 @@
 // window and vorpel-batch each hand it a JoinUi (their questions, progress and messages), as
 // the copy's faces hand copyFiles a CopyUi, so that both write the same file with the same bytes
 // for the same list and name.
+#include "system/JoinFiles.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,6 +57,13 @@ enum class JoinWrite {
     Replacement,
 };
 
+// Whether the engine takes the SHA-256 of what it writes (for the transfer history and
+// vorpel-batch's report). The output's digest is taken on a second thread beside the join.
+enum class JoinDigest {
+    None,
+    Sha256,
+};
+
 enum class JoinOutcome {
     Joined,          // every file appended, the output complete
     NameClash,       // the output would be one of the files to join: nothing written
@@ -65,8 +74,13 @@ enum class JoinOutcome {
 struct JoinResult {
     JoinOutcome outcome = JoinOutcome::Joined;
     std::string output; // the output's program path, ".NC" added where the name had no extension
+    std::string outputHost; // where the output lies on this machine, once it was checked
     std::size_t joined = 0;
     std::uint64_t bytes = 0;
+    // With JoinDigest::Sha256: the digest of the whole output (empty for a join that was
+    // stopped) and each appended file's share with its digest, in list order.
+    std::string sha256;
+    std::vector<JoinedFile> files;
 };
 
 // Joins the texts of joinList's files (program paths, scan order) into outputName (a program
@@ -75,6 +89,7 @@ struct JoinResult {
 // device is never written) and FileError::cannotOpen for an input that cannot be read; the join
 // ends there.
 JoinResult joinFiles(FileNamespace& files, const std::vector<std::string>& joinList,
-                     std::string_view outputName, JoinWrite how, JoinUi& ui);
+                     std::string_view outputName, JoinWrite how, JoinUi& ui,
+                     JoinDigest digest = JoinDigest::None);
 
 } // namespace vorpel

@@ -26,6 +26,16 @@ struct UnchangedPiece {
     std::string inputPath; // the input's program path, for a message about it
 };
 
+// One file a join appended, with the digest of the bytes it added to the output (which may
+// differ from the file's own bytes: its line ends are made CR LF).
+struct JoinedFile {
+    std::string programPath;
+    std::string sourceHost;
+    std::uint64_t size = 0; // bytes it added to the output
+    std::int64_t modifiedNs = 0;
+    std::string sha256;
+};
+
 // Where the joined texts go.
 class JoinSink {
 public:

@@ -277,4 +277,15 @@ int PosixSystemCalls::startWriteback(int fd, std::uint64_t offset, std::uint64_t
     return 0;
 }
 
+int PosixSystemCalls::dropCachedPages(int fd)
+{
+    return ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+}
+
+int PosixSystemCalls::duplicateFile(int fd, int& out)
+{
+    out = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return out < 0 ? errno : 0;
+}
+
 } // namespace vorpel

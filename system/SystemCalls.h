@@ -114,6 +114,16 @@ public:
         (void)size;
         return ENOSYS;
     }
+    // posix_fadvise(POSIX_FADV_DONTNEED) over the whole file: its clean pages leave the page
+    // cache, so the next read comes from the device. Only advice: ENOSYS where not supported.
+    virtual int dropCachedPages(int fd)
+    {
+        (void)fd;
+        return ENOSYS;
+    }
+    // fcntl(F_DUPFD_CLOEXEC): a second descriptor of the same open file, for a thread that reads
+    // it with pread while another copies from it.
+    virtual int duplicateFile(int fd, int& out) = 0;
 };
 
 // Errors by which the kernel declines to copy between this pair of files (another file system,
@@ -152,6 +162,8 @@ public:
     int copyRangeAt(int inFd, std::uint64_t inOffset, int outFd, std::size_t size,
                     std::size_t& copied) override;
     int startWriteback(int fd, std::uint64_t offset, std::uint64_t size) override;
+    int dropCachedPages(int fd) override;
+    int duplicateFile(int fd, int& out) override;
 };
 
 } // namespace vorpel

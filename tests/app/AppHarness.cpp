@@ -9,12 +9,12 @@ namespace vorpel::test {
 AppHarness::AppHarness(bool useRealDialogs)
 {
     system.kernelCopy = true;
-    if (useRealDialogs)
-        realDialogs = std::make_unique<ProgramDialogs>(system);
     tree.mkdir("c");
     tree.mkdir("bin");
     DriveMap drives = DriveMap::defaults(hostPath("c"));
     files = std::make_unique<FileNamespace>(drives, system);
+    if (useRealDialogs)
+        realDialogs = std::make_unique<ProgramDialogs>(system, files.get());
     ProgramLocation location;
     location.executablePath = hostPath("bin/vorpel");
     services = std::make_unique<Services>(Services{realDialogs ? *realDialogs : dialogs, *files,

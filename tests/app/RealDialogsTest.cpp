@@ -1,12 +1,15 @@
 // Whole commands with the program's real dialogs, answered with the mouse and the keys by a user
 // who can only reach the window on top. A box that another modal window hides or blocks is never
 // answered, and the test fails.
+#include "app/ProgramWindows.h"
+#include "forms/ListEditor.h"
 #include "tests/app/AppHarness.h"
 #include "tests/support/qt/KeyboardUser.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -170,6 +173,42 @@ TEST(RealDialogs, openDialogWithThePreviewWarning_theWarningIsAnsweredAndTheDial
                                          << user.boxTexts.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(user.allStepsDone());
     EXPECT_EQ(form.shownLines(), std::vector<std::string>{"FILE=C:\\NC\\A.NC"});
+}
+
+// The list editor's file picker: the drives in its side panel, and a path typed the way the
+// lists write it, in lower case and with "/", found through the drive map.
+TEST(RealDialogs, editorPicker_listsTheDrivesAndTakesATypedProgramPath)
+{
+    AppHarness harness(true);
+    harness.tree.write("c/nc/JOB1/JOB1.LST", "FILE=C:\\NC\\A.NC\r\n");
+    ProgramWindows& program = harness.start();
+    program.Form1.show();
+    ASSERT_NE(program.Form3, nullptr);
+
+    for (const QString& typed :
+         {QStringLiteral("C:\\NC\\JOB1\\JOB1.LST"), QStringLiteral("c:/nc/job1/job1.lst")}) {
+        KeyboardUser user;
+        QStringList labels;
+        user.actOn(QStringLiteral("vorpel::COpenTextDialog"), [&](QWidget& dialog) {
+            auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+            ASSERT_TRUE(sidebar && sidebar->model());
+            for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+                labels << sidebar->model()->index(row, 0).data().toString();
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            name->setText(typed); // set, not typed: the completer's list would take the Return
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        program.Form3->BitBtn1Click();
+
+        EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(user.allStepsDone());
+        EXPECT_EQ(labels, (QStringList{"C:", "Z:"}));
+        // The program path names the file as the disk spells it.
+        EXPECT_EQ(program.Form3->LabeledEdit1->text(), QStringLiteral("C:\\nc\\JOB1\\JOB1.LST"))
+            << typed.toStdString();
+    }
 }
 
 } // namespace

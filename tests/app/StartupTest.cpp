@@ -11,9 +11,11 @@
 
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QThread>
 #include <csignal>
 #include <filesystem>
@@ -206,6 +208,36 @@ TEST(Startup, settingsValues_areTakenAsIntegersOrDefaults)
     EXPECT_EQ(form.frameGeometry(), QRect(10, 32, 700, 600));
     EXPECT_EQ(form.state().DirPath, ""); // present but empty: not the default
     EXPECT_EQ(form.state().Mask_No, 3);
+}
+
+// A stored place that would leave the title bar off the screen (as a desktop that does not tell
+// windows' places once wrote) opens the window on the screen, the nearest edge kept.
+TEST(Startup, storedPlaceOffTheScreen_opensTheWindowOnIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* place;
+        QPoint shown;
+    };
+    const Case cases[] = {
+        {"Left=-3\r\nTop=-30\r\n", screen.topLeft()},
+        // moved whole onto the screen
+        {"Left=200\r\nTop=-30\r\n", QPoint(std::min(200, screen.right() + 1 - 640), screen.top())},
+        {"Left=50000\r\nTop=20\r\n", QPoint(screen.right() + 1 - 640, screen.top() + 20)},
+        {"Left=-3\r\nTop=10\r\n", QPoint(-3, 10)}, // the title bar is on the screen: kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        AppHarness harness;
+        harness.tree.write("bin/vorpel.INI", std::string("[Main]\r\n") + c.place);
+        TForm1& form = harness.start().Form1;
+        form.show();
+        EXPECT_EQ(form.frameGeometry().topLeft(), c.shown);
+        EXPECT_TRUE(form.close());
+        const std::string written = harness.tree.read("bin/vorpel.INI");
+        EXPECT_NE(written.find("Top=" + std::to_string(c.shown.y()) + "\r\n"), std::string::npos)
+            << written;
+    }
 }
 
 TEST(Startup, closing_writesEverySettingAndKeepsOtherSections)
@@ -406,39 +438,115 @@ bool catches(qint64 pid, int signalNumber)
     return false;
 }
 
-TEST(Startup, terminationSignals_closeTheWindowAndWriteTheSettings)
-{
-    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
-        TempTree tree;
+// A copy of the program in a tree of its own (it keeps its settings beside itself), started with
+// arguments, sent a signal once it can catch it, and waited for.
+class SignalledProgram {
+public:
+    SignalledProgram()
+    {
         tree.write("home/nc/a.lst", "FILE=C:\\NC\\A.NC\r\n");
-        // The program keeps its settings beside itself: a copy of it in the test's tree.
-        const std::filesystem::path program = tree.mkdir("bin") / "vorpel";
+        program = tree.mkdir("bin") / "vorpel";
         std::filesystem::copy_file(VORPEL_EXECUTABLE, program);
+    }
 
-        QProcess process;
+    // False when the program did not end after the signal.
+    bool run(const QStringList& arguments, int signalNumber)
+    {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(tree.mkdir("run").string()));
         environment.insert("HOME", QString::fromStdString((tree.root() / "home").string()));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
-        process.start(QString::fromStdString(program.string()),
-                      {QString::fromStdString((tree.root() / "home/nc/a.lst").string())});
-        ASSERT_TRUE(process.waitForStarted(60000));
+        process.start(QString::fromStdString(program.string()), arguments);
+        if (!process.waitForStarted(60000))
+            return false;
         // Waits for the handler only; a signal caught before the window is up waits for it.
         const QDeadlineTimer guard(60000);
         while (!catches(process.processId(), signalNumber) && !process.waitForFinished(0)
                && !guard.hasExpired())
             QThread::yieldCurrentThread();
-        ASSERT_EQ(process.state(), QProcess::Running) << "the program ended by itself";
+        if (process.state() != QProcess::Running) {
+            ADD_FAILURE() << "the program ended by itself";
+            return false;
+        }
         ::kill(static_cast<pid_t>(process.processId()), signalNumber);
-        ASSERT_TRUE(process.waitForFinished(60000)) << "signal " << signalNumber;
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "signal " << signalNumber;
-        EXPECT_EQ(process.exitCode(), 0);
+        return process.waitForFinished(60000);
+    }
+    std::string settings() { return tree.read("bin/vorpel.INI"); }
+    QString standardError() { return QString::fromLocal8Bit(process.readAllStandardError()); }
 
-        const std::string settings = tree.read("bin/vorpel.INI");
+    TempTree tree;
+    std::filesystem::path program;
+    QProcess process;
+};
+
+TEST(Startup, terminationSignals_closeTheWindowAndWriteTheSettings)
+{
+    for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        SignalledProgram run;
+        ASSERT_TRUE(run.run({QString::fromStdString((run.tree.root() / "home/nc/a.lst").string())},
+                            signalNumber));
+        EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.process.exitCode(), 0);
+        // Qt may warn there (a platform plugin's limits); the program itself says nothing.
+        EXPECT_FALSE(run.standardError().contains(QStringLiteral("vorpel:")))
+            << run.standardError().toStdString();
+
+        const std::string settings = run.settings();
         EXPECT_NE(settings.find("File1=C:\\nc\\a.lst\r\n"), std::string::npos) << settings;
         EXPECT_NE(settings.find("DirPath=C:\\nc\r\n"), std::string::npos) << settings;
-        EXPECT_EQ(namesIn(tree.root() / "bin"), (std::vector<std::string>{"vorpel", "vorpel.INI"}));
+        EXPECT_EQ(namesIn(run.tree.root() / "bin"),
+                  (std::vector<std::string>{"vorpel", "vorpel.INI"}));
+    }
+}
+
+// At a close nobody can answer, a settings file that cannot be written is reported on standard
+// error and the program ends (exit code 1) instead of waiting behind its error box; the same when
+// the signal comes while a box of the start-up is open (a list on the command line larger than
+// any list). A start-up box with writable settings ends in the ordinary close too.
+TEST(Startup, terminationSignalWithUnwritableSettingsOrDuringAStartupBox_endsWithoutWaiting)
+{
+    const std::string oldSettings = "[Main]\r\nLeft=50\r\n";
+    const struct {
+        const char* name;
+        bool settingsWritable;
+        bool hugeList;
+    } cases[] = {
+        {"settings read-only", false, false},
+        {"a start-up box", true, true},
+        {"a start-up box, settings read-only", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignalledProgram run;
+        run.tree.write("bin/vorpel.INI", oldSettings);
+        const std::filesystem::path settingsFile = run.tree.root() / "bin/vorpel.INI";
+        if (!c.settingsWritable)
+            std::filesystem::permissions(settingsFile, std::filesystem::perms::owner_read);
+        std::filesystem::path list = run.tree.root() / "home/nc/a.lst";
+        if (c.hugeList) {
+            list = run.tree.root() / "home/nc/huge.lst";
+            run.tree.write("home/nc/huge.lst", "FILE=C:\\NC\\A.NC\r\n");
+            std::filesystem::resize_file(list, (256ull << 20) + 1); // sparse: no disk taken
+        }
+        ASSERT_TRUE(run.run({QString::fromStdString(list.string())}, SIGTERM))
+            << "the program waited";
+        EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+        const QString errors = run.standardError();
+        if (c.settingsWritable) {
+            EXPECT_EQ(run.process.exitCode(), 0);
+            EXPECT_FALSE(errors.contains(QStringLiteral("vorpel:"))) << errors.toStdString();
+            EXPECT_NE(run.settings().find("CopyPath=C:\\\r\n"), std::string::npos)
+                << run.settings();
+        } else {
+            EXPECT_EQ(run.process.exitCode(), 1);
+            EXPECT_TRUE(errors.contains(QStringLiteral("vorpel: ")
+                                        + QString::fromStdString(settingsFile.string())
+                                        + QStringLiteral(" に書き込めません")))
+                << errors.toStdString();
+            EXPECT_EQ(run.settings(), oldSettings);
+        }
     }
 }
 

@@ -1,6 +1,11 @@
 #include "tests/batch/BatchFixture.h"
 
+#include "system/FileErrorText.h"
+
+#include <cerrno>
+#include <cstring>
 #include <gmock/gmock.h>
+#include <sstream>
 
 namespace vorpel::test {
 namespace {
@@ -58,6 +63,53 @@ TEST_F(BatchCheckTest, check_reportsEachMissingFileAndExitsByWhetherAllExist)
     }
 }
 
+// stat refuses every file in one folder, as a folder with read and no execute permission does for
+// anyone but root (root searches every folder, so the tests cannot make one for real).
+class UnsearchableFolderCalls : public FaultySystemCalls {
+public:
+    std::string folder;
+    int stats = 0;
+    int statPath(const std::string& path, EntryStatus& out) override
+    {
+        if (path.rfind(folder + "/", 0) == 0) {
+            ++stats;
+            return EACCES;
+        }
+        return FaultySystemCalls::statPath(path, out);
+    }
+};
+
+TEST_F(BatchCheckTest, fileInAFolderThatCannotBeSearched_isReportedWithTheReasonByCheckAndCopy)
+{
+    UnsearchableFolderCalls calls;
+    calls.folder = host("c/nc");
+    calls.currentFolderOverride = host("c");
+    const std::string list = writeList(
+        "job.lst", {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC", "FILE=C:\\" + kHyou + "\\K.NC"});
+    const auto runWith = [&](const std::vector<std::string>& args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const BatchEnvironment env{calls, host("prog/vorpel-batch"), host("home"), out, err, false,
+                                   {}};
+        const int exitCode = runBatch(args, env);
+        return std::pair{exitCode, out.str()};
+    };
+    const std::string reason = "(" + systemReasonText(EACCES) + ")";
+
+    const auto [checkExit, checkOut] = runWith({"check", list});
+    EXPECT_EQ(checkExit, 1);
+    EXPECT_EQ(checkOut,
+              "C:\\NC\\A.NC: ファイル C:\\NC\\A.NC は開けません" + reason + "\n"
+                  + "C:\\NC\\B.NC: ファイル C:\\NC\\B.NC は開けません" + reason + "\n");
+    EXPECT_EQ(calls.stats, 1); // asked once for the folder
+
+    tree.mkdir("d/dest");
+    const auto [copyExit, copyOut] = runWith({"copy", list, "D:\\DEST"});
+    EXPECT_EQ(copyExit, 1);
+    EXPECT_THAT(copyOut, ::testing::HasSubstr("C:\\NC\\A.NC: ファイル C:\\NC\\A.NC は開けません"));
+    EXPECT_EQ(namesIn(tree.root() / "d/dest"), std::vector<std::string>{"k.nc"});
+}
+
 TEST_F(BatchCheckTest, listNamedAnyWay_isRead)
 {
     writeList("c/jobs/job.lst", {"FILE=C:\\NC\\X.NC"});
@@ -76,12 +128,12 @@ TEST_F(BatchCheckTest, unreadableListOrSettings_exitTwoNamingTheFile)
     const BatchResult missing = run({"check", "C:\\NO\\SUCH.LST"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_THAT(missing.err, ::testing::HasSubstr("ファイル C:\\NO\\SUCH.LST は開けません"));
-    EXPECT_THAT(missing.err, ::testing::HasSubstr("(No such file or directory)"));
+    EXPECT_THAT(missing.err, ::testing::HasSubstr("(" + systemReasonText(ENOENT) + ")"));
 
     tree.mkdir("c/folder.lst");
     const BatchResult folder = run({"check", host("c/folder.lst")});
     EXPECT_EQ(folder.exitCode, 2);
-    EXPECT_THAT(folder.err, ::testing::HasSubstr("Is a directory"));
+    EXPECT_THAT(folder.err, ::testing::HasSubstr("(" + systemReasonText(EISDIR) + ")"));
 
     const std::string list = writeList("job.lst", {"FILE=C:\\NC\\A.NC"});
     const BatchResult settings = run({"check", "--settings", host("none.ini"), list});

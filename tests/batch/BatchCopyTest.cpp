@@ -1,6 +1,9 @@
 #include "tests/batch/BatchFixture.h"
+
+#include "system/FileErrorText.h"
 #include "tests/support/TempTree.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
@@ -111,6 +114,32 @@ TEST_F(BatchCopyTest, copy_writesEveryFoundFileAndReportsTheRest)
     }
 }
 
+TEST_F(BatchCopyTest, sourceListedAgain_isCopiedOnceAndToldAsARepeat)
+{
+    // The same file on three lines: once as written, once in lower case with a blank before a
+    // comment, once through its folder's other spelling.
+    const std::string repeats = writeList("repeats.lst",
+                                          {"FILE=C:\\NC\\A.NC", "file=c:\\nc\\a.nc ;again",
+                                           "FILE=C:\\NC\\B.NC", "FILE=C:\\nc\\.\\A.NC"});
+    for (const char* replace : {"", "--replace"}) {
+        SCOPED_TRACE(replace);
+        std::filesystem::remove_all(tree.root() / "d/dest");
+        tree.mkdir("d/dest");
+        std::vector<std::string> args = {"copy", repeats, "D:\\DEST"};
+        if (*replace)
+            args.emplace_back(replace);
+        const BatchResult result = run(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_THAT(
+            result.outLines(),
+            ElementsAre("C:\\NC\\A.NC : リストに2度目のファイルです。1度だけコピーします。",
+                        "C:\\NC\\.\\A.NC: リストに2度目のファイルです。1度だけコピーします。",
+                        "ファイルをコピーしました。"));
+        EXPECT_EQ(namesIn(tree.root() / "d/dest"), (std::vector<std::string>{"a.nc", "b.nc"}));
+        EXPECT_EQ(read("d/dest/a.nc"), "a1\r\n");
+    }
+}
+
 TEST_F(BatchCopyTest, copy_keepsModificationTimes)
 {
     const std::filesystem::path source = tree.root() / "c/nc/a.nc";
@@ -155,7 +184,7 @@ TEST_F(BatchCopyTest, destinationThatCannotBeWritten_reportsEachFileWithTheReaso
                                {}};
     EXPECT_EQ(runBatch({"copy", list, "D:\\LOCKED"}, env), 1);
     EXPECT_THAT(out.str(), HasSubstr("C:\\NC\\A.NC: コピー先に書き込めません。"));
-    EXPECT_THAT(out.str(), HasSubstr("Permission denied"));
+    EXPECT_THAT(out.str(), HasSubstr("(" + systemReasonText(EACCES) + ")"));
     EXPECT_THAT(out.str(), HasSubstr("コピー出来なかったファイル 4"));
     EXPECT_THAT(namesIn(tree.root() / "d/locked"), IsEmpty());
 }

@@ -20,14 +20,16 @@ BatchTest::BatchTest()
     tree.mkdir("d");
     tree.write("prog/vorpel.INI", "[Drives]\r\nC=" + host("c") + "\r\nD=" + host("d") + "\r\n");
     sys.currentFolderOverride = host("c");
+    history = HistoryPlace{host("state/vorpel/history.sqlite3")};
 }
 
 BatchResult BatchTest::run(const std::vector<std::string>& args)
 {
     std::ostringstream out;
     std::ostringstream err;
-    const BatchEnvironment env{sys,   host("prog/vorpel-batch"), host("home"), out, err, false,
-                               stopSignal, config};
+    BatchEnvironment env{sys, host("prog/vorpel-batch"), host("home"), out, err, false, stopSignal,
+                         config};
+    env.history = history;
     BatchResult result;
     result.exitCode = runBatch(args, env);
     result.out = out.str();

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ protected:
     std::function<int()> stopSignal;
     // XDG_CONFIG_HOME and HOME as the run sees them; unset by default.
     ConfigEnvironment config;
+    // The transfer history the runs record in: inside the tree.
+    std::optional<HistoryPlace> history;
 };
 
 // "表" in code page 932: its trail byte is 0x5C, a backslash.

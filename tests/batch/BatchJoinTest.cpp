@@ -1,4 +1,6 @@
 #include "tests/batch/BatchFixture.h"
+
+#include "system/FileErrorText.h"
 #include "tests/support/TempTree.h"
 
 #include <filesystem>
@@ -140,7 +142,8 @@ TEST_F(BatchJoinTest, failedJoin_leavesTheOlderOutputWholeAndNoTemporary)
     sys.writeError = ENOSPC;
     const BatchResult full = run({"join", list, "D:\\OUT\\JOB.NC", "--replace"});
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_THAT(full.err, HasSubstr("D:\\OUT\\JOB.NC に書き込めません(No space left on device)"));
+    EXPECT_THAT(full.err,
+                HasSubstr("D:\\OUT\\JOB.NC に書き込めません(" + systemReasonText(ENOSPC) + ")"));
     EXPECT_EQ(read("d/out/JOB.NC"), "older\r\n");
     EXPECT_THAT(namesIn(tree.root() / "d/out"), ElementsAre("JOB.NC"));
 

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 namespace vorpel::test {
 namespace {
@@ -39,6 +40,9 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
+        // The transfers these runs make are recorded in the tree, not in the user's history.
+        env.insert(QStringLiteral("XDG_STATE_HOME"),
+                   QString::fromStdString((tree.root() / "state").string()));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(QString::fromStdString(tree.root().string()));
         process.start(QString::fromStdString(program.string()), args);
@@ -85,6 +89,74 @@ TEST_F(BatchProcessTest, commandsRunWithoutADisplay)
     const ProcessResult help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_THAT(help.out, HasSubstr((tree.root() / "prog" / "vorpel.INI").string()));
+}
+
+TEST_F(BatchProcessTest, reportLostOnAFullDisk_failsTheRun)
+{
+    tree.write("d/nc/a.nc", "a1\r\n");
+    tree.write("job.lst", "FILE=D:\\NC\\A.NC\r\n");
+    for (const QStringList& args :
+         {QStringList{"check", "job.lst", "--json"}, QStringList{"--help"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(tree.root().string()));
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QString::fromStdString(program.string()), args);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(process.exitCode(), 0);
+        const std::string err = process.readAllStandardError().toStdString();
+        EXPECT_THAT(err, HasSubstr("標準出力に書き込めません。"));
+    }
+}
+
+TEST_F(BatchProcessTest, folderThatCannotBeSearched_failsCheckAndCopyForARealUser)
+{
+    // Root searches every folder: the case needs a user the permission bits hold for. As root,
+    // run vorpel-batch as "nobody" (uid 65534); as anyone else, as that user.
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        if (!std::filesystem::exists("/usr/bin/setpriv"))
+            GTEST_SKIP() << "setpriv is needed to run as another user";
+        prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    namespace fs = std::filesystem;
+    tree.write("d/nc/a.nc", "a1\r\n");
+    tree.write("d/ok/b.nc", "b1\r\n");
+    tree.write("job.lst", "FILE=D:\\NC\\A.NC\r\nFILE=D:\\OK\\B.NC\r\n");
+    tree.mkdir("d/dest");
+    for (const auto& entry : fs::recursive_directory_iterator(tree.root()))
+        fs::permissions(entry.path(),
+                        entry.is_directory() ? fs::perms::all
+                                             : fs::perms::owner_all | fs::perms::others_read
+                                | fs::perms::others_exec | fs::perms::group_read);
+    fs::permissions(tree.root(), fs::perms::all);
+    fs::permissions(tree.root() / "d/nc",
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+
+    const auto runAsUser = [&](const QStringList& args) {
+        QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(tree.root().string()));
+        if (prefix.isEmpty())
+            process.start(QString::fromStdString(program.string()), args);
+        else
+            process.start(QStringLiteral("/usr/bin/setpriv"),
+                          prefix + QStringList{QString::fromStdString(program.string())} + args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return std::pair{process.exitCode(),
+                         process.readAllStandardOutput().toStdString()
+                             + process.readAllStandardError().toStdString()};
+    };
+    const auto [checkExit, checkOut] = runAsUser({"check", "job.lst"});
+    EXPECT_EQ(checkExit, 1);
+    EXPECT_THAT(checkOut, HasSubstr("D:\\NC\\A.NC: ファイル D:\\NC\\A.NC は開けません("));
+    EXPECT_THAT(checkOut, ::testing::Not(HasSubstr("D:\\OK\\B.NC")));
+
+    const auto [copyExit, copyOut] = runAsUser({"copy", "job.lst", "D:\\DEST"});
+    EXPECT_EQ(copyExit, 1);
+    EXPECT_THAT(copyOut, HasSubstr("D:\\NC\\A.NC: ファイル D:\\NC\\A.NC は開けません("));
+    EXPECT_EQ(tree.read("d/dest/b.nc"), "b1\r\n");
+    EXPECT_FALSE(fs::exists(tree.root() / "d/dest/a.nc"));
 }
 
 TEST(StopSignalsTest, interruptIsRememberedNotFatal)

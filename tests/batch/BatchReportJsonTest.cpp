@@ -14,46 +14,122 @@ namespace vorpel::test {
 namespace {
 
 // The report as QJsonDocument writes it: the form scripts rely on.
+QJsonValue qtPath(const std::string& programPath)
+{
+    if (programPath.empty())
+        return QJsonValue();
+    return decodeCp932(lookedUpProgramPath(programPath));
+}
+
+QJsonValue qtHost(const std::optional<std::string>& hostPath)
+{
+    return hostPath ? QJsonValue(QString::fromStdString(*hostPath)) : QJsonValue();
+}
+
 QJsonArray qtPathArray(const std::vector<std::string>& programPaths)
 {
     QJsonArray array;
     for (const std::string& path : programPaths)
-        array.append(decodeCp932(path));
+        array.append(qtPath(path));
+    return array;
+}
+
+QJsonArray qtSentFiles(const std::vector<SentFile>& sent, bool withTarget)
+{
+    QJsonArray array;
+    for (const SentFile& file : sent) {
+        QJsonObject entry;
+        entry["path"] = qtPath(file.path);
+        if (withTarget)
+            entry["target"] = QString::fromStdString(file.target);
+        entry["size"] = static_cast<qint64>(file.size);
+        entry["sha256"] =
+            file.sha256.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(file.sha256));
+        array.append(entry);
+    }
+    return array;
+}
+
+QJsonValue qtOptionalText(const std::string& text)
+{
+    return text.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(text));
+}
+
+QJsonArray qtVerifiedFiles(const std::vector<VerifiedFile>& verified)
+{
+    QJsonArray array;
+    for (const VerifiedFile& file : verified) {
+        QJsonObject entry;
+        entry["path"] = qtPath(file.path);
+        entry["target"] = qtOptionalText(file.target);
+        entry["state"] = verifyStateKey(file.state);
+        entry["sourceSha256"] = qtOptionalText(file.sourceSha256);
+        entry["targetSha256"] = qtOptionalText(file.targetSha256);
+        entry["sentSha256"] = qtOptionalText(file.sentSha256);
+        if (!file.reason.empty())
+            entry["reason"] = QString::fromStdString(file.reason);
+        array.append(entry);
+    }
     return array;
 }
 
 std::string qtReportJson(const BatchReport& report, int exitCode)
 {
     QJsonObject object;
-    object["command"] = QString::fromStdString(report.command);
-    object["list"] = decodeCp932(report.list);
-    if (!report.target.empty())
-        object["target"] = decodeCp932(report.target);
+    object["formatVersion"] = 1;
+    object["command"] =
+        report.command.empty() ? QJsonValue() : QString::fromStdString(report.command);
+    object["list"] = qtPath(report.listPath.empty() ? report.list : report.listPath);
+    object["listHost"] = qtHost(report.listHost);
+    object["target"] = qtPath(report.targetPath.empty() ? report.target : report.targetPath);
+    object["targetHost"] = qtHost(report.targetHost);
     object["files"] = static_cast<qint64>(report.files);
     object["found"] = static_cast<qint64>(report.found);
     object["missing"] = static_cast<qint64>(report.missing.size());
     object["copied"] = static_cast<qint64>(report.copied);
     object["failed"] = static_cast<qint64>(report.failed.size());
     object["bytes"] = static_cast<qint64>(report.bytes);
-    if (report.command == "copy")
-        object["kept"] = static_cast<qint64>(report.kept.size());
-    if (report.command == "join") {
-        object["joined"] = static_cast<qint64>(report.joined);
-        object["emptyText"] = static_cast<qint64>(report.emptyText.size());
-    }
+    object["kept"] = static_cast<qint64>(report.kept.size());
+    object["repeated"] = static_cast<qint64>(report.repeated.size());
+    object["joined"] = static_cast<qint64>(report.joined);
+    object["emptyText"] = static_cast<qint64>(report.emptyText.size());
+    const std::vector<SentFile> none;
+    object["copiedFiles"] = qtSentFiles(report.command == "copy" ? report.sent : none, true);
+    object["joinedFiles"] = qtSentFiles(report.command == "join" ? report.sent : none, false);
+    object["sha256"] = qtOptionalText(report.sha256);
+    object["recorded"] = report.recorded;
+    object["historyError"] = qtOptionalText(report.historyError);
+    object["verifiedFiles"] = qtVerifiedFiles(report.verified);
+    qint64 same = 0;
+    for (const VerifiedFile& file : report.verified)
+        same += file.state == VerifyState::Same ? 1 : 0;
+    object["same"] = same;
+    object["different"] = static_cast<qint64>(report.verified.size()) - same;
     object["missingFiles"] = qtPathArray(report.missing);
     QJsonArray failed;
     for (const BatchFailure& failure : report.failed) {
         QJsonObject entry;
-        entry["path"] = decodeCp932(failure.path);
+        entry["path"] = qtPath(failure.path);
+        entry["hostPath"] = qtHost(failure.hostPath);
         entry["reason"] = QString::fromStdString(failure.reason);
         failed.append(entry);
     }
     object["failedFiles"] = failed;
-    if (report.command == "copy")
-        object["keptFiles"] = qtPathArray(report.kept);
-    if (report.command == "join")
-        object["emptyTextFiles"] = qtPathArray(report.emptyText);
+    object["keptFiles"] = qtPathArray(report.kept);
+    object["repeatedFiles"] = qtPathArray(report.repeated);
+    object["emptyTextFiles"] = qtPathArray(report.emptyText);
+    QJsonArray listed;
+    for (const BatchEntry& entry : report.entries) {
+        QJsonObject item;
+        item["line"] = static_cast<qint64>(entry.line);
+        item["path"] = qtPath(entry.path);
+        item["hostPath"] = qtHost(entry.hostPath);
+        item["state"] = QString::fromStdString(entry.state);
+        item["target"] = qtPath(entry.target);
+        item["targetHost"] = qtHost(entry.targetHost);
+        listed.append(item);
+    }
+    object["listedFiles"] = listed;
     object["error"] =
         report.error.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(report.error));
     object["interrupted"] = report.interrupted;
@@ -151,7 +227,13 @@ std::vector<ReportCase> reportCases()
     copy.failed = {{"C:\\NC\\A.NC", "C:\\NC\\A.NC: コピー元とコピー先が同じファイルです。"},
                    {"C:\\\x81\\B.NC", "reason with \"quotes\", a \\ and a tab\t/"}};
     copy.kept = {"D:\\DEST\\" + hyou + ".NC"};
-    cases.push_back({"a copy with failed and kept files", copy, 1});
+    copy.repeated = {"C:\\NC\\B.NC "};
+    copy.listHost = "/home/ann/job.lst";
+    copy.targetHost = "/srv/d/DEST";
+    copy.entries = {
+        {2, "C:\\NC\\A.NC", "/home/ann/nc/a.nc", "failed", {}, {}},
+        {3, "C:\\NC\\B.NC ;", std::nullopt, "copied", "D:\\DEST\\B.NC", "/srv/d/DEST/b.nc"}};
+    cases.push_back({"a copy with failed, kept and repeated files", copy, 1});
 
     BatchReport join;
     join.command = "join";
@@ -203,6 +285,9 @@ TEST(BatchReportJsonTest, anyBytesInPathsAndReasonsGiveQtsReport)
         report.failed = {{someBytes(), someBytes()}};
         report.kept = {someBytes()};
         report.emptyText = {someBytes()};
+        report.repeated = {someBytes()};
+        report.entries = {{1, someBytes(), someBytes(), someBytes(), someBytes(), someBytes()}};
+        report.listHost = someBytes();
         report.error = someBytes();
         const std::string ours = batchReportJson(report, round % 3);
         ASSERT_EQ(ours, qtReportJson(report, round % 3)) << "round " << round;
@@ -215,9 +300,13 @@ TEST(BatchReportJsonTest, emptyCheckReadsAsScriptsExpect)
     report.command = "check";
     report.list = "C:\\NC\\\x95\x5C.LST";
     EXPECT_EQ(batchReportJson(report, 0),
-              R"({"bytes":0,"command":"check","copied":0,"error":null,"exitCode":0,"failed":0,)"
-              R"("failedFiles":[],"files":0,"found":0,"interrupted":false,"list":"C:\\NC\\表.LST",)"
-              R"("missing":0,"missingFiles":[]})"
+              R"({"bytes":0,"command":"check","copied":0,"copiedFiles":[],"different":0,)"
+              R"("emptyText":0,"emptyTextFiles":[],"error":null,"exitCode":0,"failed":0,)"
+              R"("failedFiles":[],"files":0,"formatVersion":1,"found":0,"historyError":null,)"
+              R"("interrupted":false,"joined":0,"joinedFiles":[],"kept":0,"keptFiles":[],)"
+              R"("list":"C:\\NC\\表.LST","listHost":null,"listedFiles":[],"missing":0,)"
+              R"("missingFiles":[],"recorded":false,"repeated":0,"repeatedFiles":[],"same":0,)"
+              R"("sha256":null,"target":null,"targetHost":null,"verifiedFiles":[]})"
               "\n");
 }
 

@@ -118,5 +118,50 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"text longer than every line", &kDouble, -1, "\x95\x5C\x8E\xA6 o12345", Down,
                  -1}));
 
+// 纊 under its two codes, with ASCII around it; a line holding the two codes' bytes shifted by
+// one (0xFA 0xED 0x40 is 0xFAED, then "@"), and the same for the Roman numeral one.
+const Lines kTwoCodes = {
+    "FILE=\xED\x40"
+    "1.NC", // 0
+    "FILE=\xFA\x5C"
+    "1.NC",              // 1
+    "\xFA\xED\x40",      // 2: no 纊 in it
+    "\x87\x54 \xFA\x4A", // 3: Ⅰ twice
+};
+const cp932::SameCharacterCode kSameCharacter[] = {{0xED40, 0xFA5C}, {0xFA4A, 0x8754}};
+
+TEST(FindStepSameCharacter, eitherCodeFindsTheOtherInBothDirections)
+{
+    const struct {
+        const char* text;
+        int selected;
+        FindDirection direction;
+        int expected;
+    } cases[] = {
+        {"\xFA\x5C", -1, Down, 0},
+        {"\xFA\x5C", 0, Down, 1},
+        {"\xFA\x5C", 1, Down, -1},
+        {"\xED\x40", -1, Down, 0},
+        {"\xED\x40", 0, Down, 1},
+        {"\xED\x40", 1, Up, 0},
+        {"\xFA\x5C", 3, Up, 1},
+        {"\xFA\x5C"
+         "1",
+         1, Up, 0},
+        {"file=\xED\x40"
+         "1.nc",
+         0, Down, 1},
+        {"\x87\x54 \x87\x54", -1, Down, 3},
+        {"\xFA\x4A \xFA\x4A", -1, Down, 3},
+        {"@", -1, Down, 2}, // the shifted line's ASCII is still found
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        EXPECT_EQ(findStep(kTwoCodes, c.selected, c.text, c.direction, kSameCharacter), c.expected);
+    }
+    // Without the table the codes stay apart, as bytes.
+    EXPECT_EQ(findStep(kTwoCodes, 0, "\xED\x40", Down, {}), -1);
+}
+
 } // namespace
 } // namespace vorpel

@@ -3,6 +3,7 @@
 #include "tests/forms/SecondaryWindowFixture.h"
 
 #include <QLineEdit>
+#include <filesystem>
 #include <gmock/gmock.h>
 
 namespace vorpel::test {
@@ -121,6 +122,51 @@ TEST_F(CopyWindowTest, start_copiesEveryFoundFileAndReportsSuccess)
     EXPECT_EQ(dialogs.messages[1].caption, QStringLiteral("完了"));
     EXPECT_EQ(dialogs.messages[1].icon, MessageIcon::Information);
     EXPECT_FALSE(form4.isVisible());
+}
+
+// A copy in which a file could not be copied (here a folder of the target's name is in the way)
+// never ends in the success message: after each file's own error, the end says how many files
+// were copied and how many not.
+TEST_F(CopyWindowTest, start_whenFilesCannotBeCopied_endsSayingHowManyArrivedInsteadOfSuccess)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> inTheWay;
+        const char* counts;
+    } cases[] = {
+        {"one of two fails", {"OUT/A.NC"}, "コピーしたファイル 1、コピー出来なかったファイル 1"},
+        {"every file fails", {"OUT/A.NC", "OUT/B.NC"},
+         "コピーしたファイル 0、コピー出来なかったファイル 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(tree.root() / "c/OUT");
+        writeC("NC/A.NC", "alpha");
+        writeC("NC/B.NC", "beta");
+        for (const char* folder : c.inTheWay)
+            tree.mkdir(std::string("c/") + folder);
+        main.lines = {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC"};
+        dialogs.messages.clear();
+        for (std::size_t i = 0; i <= c.inTheWay.size(); ++i)
+            dialogs.expectMessage(DialogButton::Ok); // each file's error, then the end
+        form4.show();
+
+        start(QStringLiteral("C:\\OUT"));
+
+        ASSERT_EQ(dialogs.messages.size(), c.inTheWay.size() + 1);
+        const MessageRequest& end = dialogs.messages.back();
+        EXPECT_EQ(end.kind, MessageKind::SystemBox);
+        EXPECT_EQ(end.text, QStringLiteral("コピー出来なかったファイルが有ります。\n")
+                                + QString::fromUtf8(c.counts));
+        EXPECT_EQ(end.caption, QStringLiteral("未完了"));
+        EXPECT_EQ(end.icon, MessageIcon::Warning);
+        EXPECT_FALSE(dialogs.messageTexts().contains(QStringLiteral("ファイルをコピーしました。")));
+        EXPECT_EQ(main.appState.FoundFiles, "");
+        EXPECT_FALSE(form4.isVisible());
+        if (c.inTheWay.size() == 1) {
+            EXPECT_EQ(readC("OUT/B.NC"), "beta");
+        }
+    }
 }
 
 TEST_F(CopyWindowTest, start_whenNothingIsFound_keepsCopyPathAndCloses)

@@ -200,6 +200,28 @@ TEST_F(FindCommandTest, searchTextGoesThroughTheListsCodec)
     }
 }
 
+TEST_F(FindCommandTest, characterTheListShowsForTwoCodes_isFoundUnderBoth)
+{
+    // 纊 as the NEC-selected 0xED40 and as the IBM 0xFA5C, between lines without it.
+    main.lines = {
+        "FILE=C:\\NC\\A.NC",        "FILE=C:\\\xED\x40\\O1.NC", "FILE=C:\\NC\\B.NC",
+        "FILE=C:\\\xFA\x5C\\O2.NC", "FILE=C:\\NC\\C.NC",
+    };
+    ASSERT_EQ(decodeCp932(main.lines[1]),
+              decodeCp932(main.lines[3]).replace(QStringLiteral("O2"), QStringLiteral("O1")));
+    dialog.findTextEdit->setText(QStringLiteral("\u7E8A"));
+    main.selected = -1;
+    findInList(main, dialogs, dialog);
+    EXPECT_EQ(main.selected, 1);
+    findInList(main, dialogs, dialog);
+    EXPECT_EQ(main.selected, 3);
+
+    dialog.upButton->setChecked(true);
+    findInList(main, dialogs, dialog);
+    EXPECT_EQ(main.selected, 1);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(FindCommandTest, emptyListReportsNotFound)
 {
     main.lines.clear();

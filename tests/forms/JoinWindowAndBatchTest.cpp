@@ -58,6 +58,9 @@ protected:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
+        // The join is recorded in the tree, not in the user's history.
+        env.insert(QStringLiteral("XDG_STATE_HOME"),
+                   QString::fromStdString((tree.root() / "state").string()));
         process.setProcessEnvironment(env);
         // A name without a drive is in the current folder: C:\ for both faces.
         process.setWorkingDirectory(QString::fromStdString((tree.root() / "c").string()));

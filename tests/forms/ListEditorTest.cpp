@@ -344,6 +344,171 @@ TEST_F(ListEditorTest, charactersOfTheCodePageTwice_keepTheCodesTheFileWritesThe
     EXPECT_EQ(tree.read("LIST.LST"), "A\xED\x40\r\nBx\xFA\x4A\r\nC\x87\x90\r\nD\x87\x90");
 }
 
+// One edit of the text as the user makes it: at a place of a line, some characters removed
+// (the line break after the line counts as one) and some text typed there.
+struct Edit {
+    int line;   // 0-based
+    int column; // in UTF-16 units
+    int remove;
+    QString insert;
+};
+
+TEST_F(ListEditorTest, edits_keepEveryByteTheUserDidNotTouch)
+{
+    const struct {
+        const char* what;
+        std::string file;
+        Edit edit;
+        std::string saved;
+    } cases[] = {
+        // 纊 is 0xED40 and 0xFA5C: each line keeps its own code whatever happens to the other.
+        {"typed before the first of a pair of lines",
+         "\xED\x40"
+         "1\r\n\xFA\x5C"
+         "1\r\n",
+         {0, 0, 0, "a"},
+         "a\xED\x40"
+         "1\r\n\xFA\x5C"
+         "1\r\n"},
+        {"typed before the first, codes the other way round",
+         "\xFA\x5C"
+         "1\r\n\xED\x40"
+         "1",
+         {0, 0, 0, "a"},
+         "a\xFA\x5C"
+         "1\r\n\xED\x40"
+         "1"},
+        {"the line between them deleted",
+         "1\xED\x40\r\n2\r\n1\xFA\x5C\r\n",
+         {1, 0, 2, ""},
+         "1\xED\x40\r\n1\xFA\x5C\r\n"},
+        {"a line inserted between",
+         "\xED\x40\r\n\xFA\x5C\r\n",
+         {1, 0, 0, "\xE7\xBA\x8A\n"},
+         "\xED\x40\r\n\xFA\x5C\r\n\xFA\x5C\r\n"},
+        // In the changed line every character the user did not touch keeps its code.
+        {"typed between two codes of one character",
+         "\xED\x40\xFA\x5C\x87\x54\xFA\x4A\r\n",
+         {0, 1, 0, "x"},
+         "\xED\x40x\xFA\x5C\x87\x54\xFA\x4A\r\n"},
+        {"a character deleted between them",
+         "\xFA\x4A-\x87\x54",
+         {0, 1, 1, ""},
+         "\xFA\x4A\x87\x54"},
+        // The raw byte 0xEE before 諒 read as 0xEE87: the codec's own 0xFBA3 would pair with
+        // it ("＇" and "｣").
+        {"appended after a raw byte and a kanji",
+         "FILE=D:\\\xEE\xEE\x87.NC\r\n",
+         {0, 13, 0, " ;x"},
+         "FILE=D:\\\xEE\xEE\x87.NC ;x\r\n"},
+        {"raw bytes and Windows' bytes around a typed one",
+         "\x85\x40\xA0\xFD\x81",
+         {0, 3, 0, "x"},
+         "\x85\x40\xA0x\xFD\x81"},
+        // ∵ typed after a raw 0x81: 0x81E6 and 0x879A would pair with it, 0xFA5B does not.
+        {"typed after a raw lead byte",
+         "A\x81\r\nB",
+         {0, 2, 0, "\xE2\x88\xB5"},
+         "A\x81\xFA\x5B\r\nB"},
+        // The blank between a raw 0x81 and ∵ read as 0x81E6 deleted: that code would now pair.
+        {"kept character brought next to a raw byte",
+         "\x81 \x81\xE6",
+         {0, 1, 1, ""},
+         "\x81\xFA\x5B"},
+        {"a raw byte at a line's end kept when the next line changes",
+         "\x9F\r\nB\r\n",
+         {1, 1, 0, "C"},
+         "\x9F\r\nBC\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.write("LIST.LST", c.file);
+        open("C:\\LIST.LST");
+        const QTextBlock block = editor.RichEdit1->document()->findBlockByNumber(c.edit.line);
+        ASSERT_TRUE(block.isValid());
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + c.edit.column);
+        cursor.setPosition(block.position() + c.edit.column + c.edit.remove,
+                           QTextCursor::KeepAnchor);
+        cursor.insertText(c.edit.insert);
+        editor.BitBtn3Click();
+
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_EQ(::testing::PrintToString(tree.read("LIST.LST")),
+                  ::testing::PrintToString(c.saved));
+        dialogs.messages.clear();
+    }
+}
+
+TEST_F(ListEditorTest, characterBroughtNextToARawByteItWouldPairWith_isRefused)
+{
+    // 0xEE and "A" would read back as the kanji 0xEE41.
+    const std::string original = "FILE=\xEE A\r\n";
+    tree.write("LIST.LST", original);
+    open("C:\\LIST.LST");
+    QTextCursor cursor = editor.RichEdit1->textCursor();
+    cursor.setPosition(6);
+    cursor.deleteChar();
+    dialogs.expectMessage(DialogButton::Ok);
+    editor.BitBtn3Click();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("1 行目の「A」(U+0041)は、前のバイト EE と組になって別の文字として"
+                             "読まれます。\nこの文字かバイトを除いてから保存して下さい。"));
+    EXPECT_EQ(tree.read("LIST.LST"), original);
+    EXPECT_TRUE(editor.isVisible());
+}
+
+// The characters the text box would keep as a blank or a line break.
+TEST_F(ListEditorTest, noBreakSpaceAndLineAndParagraphSeparators_areRefusedNamed)
+{
+    const std::string original = "FILE=A\r\n";
+    const struct {
+        QChar character;
+        const char* number;
+        bool pasted; // otherwise typed
+    } cases[] = {
+        {QChar(0x00A0), "U+00A0", false}, {QChar(0x00A0), "U+00A0", true},
+        {QChar(0x2028), "U+2028", false}, {QChar(0x2028), "U+2028", true},
+        {QChar(0x2029), "U+2029", false}, {QChar(0x2029), "U+2029", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.number) + (c.pasted ? " pasted" : " typed"));
+        tree.write("LIST.LST", original);
+        open("C:\\LIST.LST");
+        QTextCursor caret = editor.RichEdit1->textCursor();
+        caret.setPosition(4);
+        editor.RichEdit1->setTextCursor(caret);
+        const QString text = QStringLiteral("x") + c.character + QStringLiteral("y");
+        dialogs.expectMessage(DialogButton::Ok);
+        if (c.pasted) {
+            QGuiApplication::clipboard()->setText(text);
+            editor.EditPasteExecute();
+        } else {
+            for (const QChar unit : text) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(unit));
+                QApplication::sendEvent(editor.RichEdit1, &key);
+            }
+        }
+        // The separator cannot stay in the text: it is refused as it comes in. The other two
+        // are refused when the text is saved.
+        if (c.character != QChar(0x2029))
+            editor.BitBtn3Click();
+
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QString::fromLatin1(c.number)))
+            << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("シフトJISで表せない文字")));
+        EXPECT_EQ(tree.read("LIST.LST"), original);
+        // Nothing was taken for a blank or a line break.
+        EXPECT_FALSE(editor.RichEdit1->plainTextInLines().contains(QLatin1Char(' ')));
+        EXPECT_EQ(editor.RichEdit1->document()->blockCount(), 2);
+        dialogs.messages.clear();
+        editor.hide();
+    }
+}
+
 // A line far longer than any NC list holds, so that the editor shows it as rows: count copies
 // of unit after head.
 std::string repeated(const std::string& head, const std::string& unit, std::size_t count)

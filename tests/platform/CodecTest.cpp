@@ -4,6 +4,7 @@
 
 #include <random>
 #include <set>
+#include <vector>
 
 namespace vorpel {
 namespace {
@@ -99,12 +100,11 @@ TEST(CodecTest, everySingleByte_decodesToOneCharacterAndBack)
     }
 }
 
-// Every pair of bytes comes back as it was, except the second code of a character that code
-// page 932 has twice (the editor keeps those by keeping unchanged lines' bytes). Returns the
-// lead bytes of such second codes.
-std::set<unsigned> checkEveryPairAndCollectDuplicateLeads()
+// Every pair of bytes comes back as the same text, and as the same bytes except the second or
+// third code of a character that code page 932 has more than once. Returns those codes.
+std::set<unsigned> checkEveryPairAndCollectDuplicates()
 {
-    std::set<unsigned> duplicateLeads;
+    std::set<unsigned> duplicates;
     for (unsigned code = 0; code < 0x10000; ++code) {
         const std::string bytes = pairBytes(code);
         const QString text = decodeCp932(bytes);
@@ -116,33 +116,166 @@ std::set<unsigned> checkEveryPairAndCollectDuplicateLeads()
         EXPECT_EQ(text.size(), 1) << std::hex << code;
         EXPECT_EQ(back.bytes.size(), 2u) << std::hex << code;
         EXPECT_EQ(decodeCp932(back.bytes), text) << std::hex << code;
-        duplicateLeads.insert(code >> 8);
+        duplicates.insert(code);
     }
-    return duplicateLeads;
+    return duplicates;
 }
 
-TEST(CodecTest, everyPairOfBytes_roundTripsAndRandomTextsToo)
+std::set<unsigned> leadBytesOf(const std::set<unsigned>& codes)
 {
-    const std::set<unsigned> duplicateLeads = checkEveryPairAndCollectDuplicateLeads();
-    // The duplicates known from the code page itself are among them.
-    for (const unsigned code : {0xED40u, 0xFA4Au, 0x8790u, 0xEEF9u})
-        EXPECT_NE(encodeCp932(decodeCp932(pairBytes(code))).bytes, pairBytes(code));
+    std::set<unsigned> leads;
+    for (const unsigned code : codes)
+        leads.insert(code >> 8);
+    return leads;
+}
+
+bool isLeadByte(unsigned b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// Encodes what bytes decode to and checks that it decodes to the same text; the bytes written.
+std::string encodedTextOf(const std::string& bytes)
+{
+    const QString text = decodeCp932(bytes);
+    const EncodeResult back = encodeCp932(text);
+    EXPECT_TRUE(back.ok());
+    EXPECT_EQ(decodeCp932(back.bytes), text);
+    const std::optional<std::string> viaUtf8 = utf8ToCp932(cp932ToUtf8(bytes).value());
+    EXPECT_EQ(viaUtf8, back.bytes);
+    return back.bytes;
+}
+
+TEST(CodecTest, everyPairOfBytes_comesBackAsTheSameTextAndOnlyDuplicatesChangeBytes)
+{
+    const std::set<unsigned> duplicates = checkEveryPairAndCollectDuplicates();
+    EXPECT_EQ(duplicates.size(), 398u); // the figure the codec's header gives
+    for (const unsigned code : {0xED40u, 0xFA4Au, 0x8790u, 0xEEF9u, 0xEE87u})
+        EXPECT_EQ(duplicates.count(code), 1u) << std::hex << code;
+    EXPECT_EQ(leadBytesOf(duplicates), (std::set<unsigned>{0x87, 0xED, 0xEE, 0xFA}));
+}
+
+TEST(CodecTest, rawLeadByteBeforeEveryCodeOfADuplicatedCharacter_comesBackAsTheSameText)
+{
+    // Every code of every character that has more than one, after every lead byte: where the
+    // lead byte stays raw, the encoder must not write a code it would pair with.
+    std::set<unsigned> codes;
+    for (const unsigned code : checkEveryPairAndCollectDuplicates()) {
+        const Cp932Codes all = cp932CodesOf(decodeCp932(pairBytes(code)).at(0).unicode());
+        codes.insert(all.codes, all.codes + all.count);
+    }
+    int rawBeforeDuplicate = 0;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!isLeadByte(lead))
+            continue;
+        for (const unsigned code : codes) {
+            const std::string bytes = std::string(1, static_cast<char>(lead)) + pairBytes(code);
+            SCOPED_TRACE(::testing::Message() << std::hex << lead << " " << code);
+            encodedTextOf(bytes);
+            if (decodeCp932(bytes).size() == 2)
+                ++rawBeforeDuplicate;
+        }
+    }
+    EXPECT_GT(rawBeforeDuplicate, 0);
+}
+
+TEST(CodecTest, rawLeadByteBeforeADuplicatedCharacter_isWrittenSoThatItStaysRaw)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string written;
+    } cases[] = {
+        // 諒 is written 0xFBA3, and 0xEE 0xFB would read as "＇".
+        {"NEC-selected IBM kanji", "\xEE\xEE\x87", "\xEE\xEE\x87"},
+        {"NEC-selected IBM kanji in a path", "FILE=D:\\\xEE\xEE\x87.NC",
+         "FILE=D:\\\xEE\xEE\x87.NC"},
+        // Ⅰ is written 0x8754, and 0x81 0x87 would read as "∞".
+        {"Roman numeral in the IBM rows", "\x81\xFA\x4A", "\x81\xFA\x4A"},
+        // ∵ is written 0x81E6; its NEC code 0x879A pairs with 0x81 as well.
+        {"NEC row 13 symbol in the IBM rows", "\x81\xFA\x5B", "\x81\xFA\x5B"},
+        // No code of its own is at risk: the encoder's own code is kept.
+        {"raw byte before the encoder's own code", "\x85\xFA\x5C", "\x85\xFA\x5C"},
+        {"raw byte before the second code", "\x85\xED\x40", "\x85\xFA\x5C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(encodedTextOf(c.bytes), c.written);
+    }
+}
+
+TEST(CodecTest, randomTextsWithDuplicatesLeadBytes_comeBackAsTheSameText)
+{
+    const std::set<unsigned> duplicates = checkEveryPairAndCollectDuplicates();
+    const std::set<unsigned> duplicateLeads = leadBytesOf(duplicates);
+    // Any lead byte may stand alone before a code: the raw bytes that pair with the encoder's
+    // own codes (0x81-0x84, 0x87, 0xEA, 0xEE, ...) among them.
+    std::vector<unsigned> leads;
+    for (unsigned b = 0x81; b <= 0xFC; ++b) {
+        if (isLeadByte(b))
+            leads.push_back(b);
+    }
+    const std::vector<unsigned> codes(duplicates.begin(), duplicates.end());
 
     std::mt19937 random(932);
     std::uniform_int_distribution<int> anyByte(0, 255);
     std::uniform_int_distribution<int> anyLength(0, 40);
+    std::uniform_int_distribution<int> kind(0, 3);
+    std::uniform_int_distribution<std::size_t> anyLead(0, leads.size() - 1);
+    std::uniform_int_distribution<std::size_t> anyCode(0, codes.size() - 1);
     for (int round = 0; round < 20000; ++round) {
-        std::string bytes;
+        // Without those lead bytes every text comes back as its very bytes.
+        std::string plain;
         for (int n = anyLength(random); n > 0; --n) {
             int b = anyByte(random);
             while (duplicateLeads.count(static_cast<unsigned>(b)) != 0)
                 b = anyByte(random);
-            bytes.push_back(static_cast<char>(b));
+            plain.push_back(static_cast<char>(b));
         }
-        const EncodeResult back = encodeCp932(decodeCp932(bytes));
-        ASSERT_TRUE(back.ok());
-        ASSERT_EQ(back.bytes, bytes);
-        ASSERT_EQ(utf8ToCp932(cp932ToUtf8(bytes).value()), bytes);
+        ASSERT_EQ(encodeCp932(decodeCp932(plain)).bytes, plain);
+        ASSERT_EQ(utf8ToCp932(cp932ToUtf8(plain).value()), plain);
+
+        // With them (alone, and starting a duplicate code), the same text.
+        std::string mixed;
+        for (int n = anyLength(random); n > 0; --n) {
+            switch (kind(random)) {
+            case 0:
+                mixed.push_back(static_cast<char>(leads[anyLead(random)]));
+                break;
+            case 1:
+                mixed += pairBytes(codes[anyCode(random)]);
+                break;
+            default:
+                mixed.push_back(static_cast<char>(anyByte(random)));
+            }
+        }
+        SCOPED_TRACE(::testing::PrintToString(mixed));
+        encodedTextOf(mixed);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
+TEST(CodecTest, encode_characterThatWouldPairWithTheRawByteBeforeIt_isRefused)
+{
+    // Text that no bytes decode to: a raw lead byte put before a character it pairs with.
+    const struct {
+        QString text;
+        QString character;
+        int column;
+    } cases[] = {
+        {raw(0xEE) + "A", "A", 2},                                       // 0xEE41 is a kanji
+        {"x" + raw(0x81) + "@", "@", 3},                                 // 0x8140 is a blank
+        {raw(0x81) + QString(QChar(0x3000)), QString(QChar(0x3000)), 2}, // 0x81 0x81 is "＝"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const EncodeResult result = encodeCp932(c.text);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.failure->reason, Cp932Refusal::JoinsRawByte);
+        EXPECT_EQ(result.failure->character, c.character);
+        EXPECT_EQ(result.failure->column, c.column);
+        EXPECT_EQ(utf8ToCp932(c.text.toStdString()), std::nullopt);
     }
 }
 

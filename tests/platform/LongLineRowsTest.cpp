@@ -172,12 +172,12 @@ protected:
     // The user selects the whole text of a row and deletes it; the caret stays in the row.
     void emptyRow(int row)
     {
-        select(row, 0, row, static_cast<int>(kRowLength));
+        select(row, 0, row, edit.document()->findBlockByNumber(row).length() - 1);
         key(Qt::Key_Delete);
     }
-    void key(Qt::Key key, const QString& text = {})
+    void key(Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers modifiers = {})
     {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
         QApplication::sendEvent(&edit, &press);
     }
     void undoAll()
@@ -277,6 +277,84 @@ TEST_F(LongLineEditTest, editsBesideARowBreak_changeTheLineAsInOneLongRow_andUnd
     }
 }
 
+// Every press of Delete or Backspace beside a row break takes exactly one character of the
+// line, also where the row next to the caret was emptied: the emptied rows go with it.
+TEST_F(LongLineEditTest, deleteAndBackspaceBesideEmptiedRows_removeOneCharacterEach)
+{
+    const int row = static_cast<int>(kRowLength);
+    const struct {
+        const char* name;
+        std::vector<int> emptied; // rows the user emptied first
+        int caretRow;
+        int caretOffset;
+        Qt::Key key;
+        QString expected;
+    } cases[] = {
+        {"Delete at a row's end, the next row whole", {}, 1, row, Qt::Key_Delete,
+         withLine(line.left(row) + line.mid(row + 1))},
+        {"Delete at a row's end, the next row empty", {2}, 1, row, Qt::Key_Delete,
+         withLine(line.left(row) + line.mid(2 * row + 1))},
+        {"Delete at a row's end, the next two rows empty", {2, 3}, 1, row, Qt::Key_Delete,
+         withLine(line.left(row) + line.mid(3 * row + 1))},
+        {"Delete at a row's end, the rest of the line empty", {5}, 4, row, Qt::Key_Delete,
+         QStringLiteral("first\n") + line.left(4 * row) + QStringLiteral("last")},
+        {"Backspace at a row's start, the row before whole", {}, 3, 0, Qt::Key_Backspace,
+         withLine(line.left(2 * row - 1) + line.mid(2 * row))},
+        {"Backspace at a row's start, the row before empty", {2}, 3, 0, Qt::Key_Backspace,
+         withLine(line.left(row - 1) + line.mid(2 * row))},
+        {"Backspace at a row's start, the two rows before empty", {2, 3}, 4, 0, Qt::Key_Backspace,
+         withLine(line.left(row - 1) + line.mid(3 * row))},
+        {"Backspace at a row's start, the line's first row empty", {1}, 2, 0, Qt::Key_Backspace,
+         QStringLiteral("first") + line.mid(row) + QStringLiteral("\nlast")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int emptied : c.emptied)
+            emptyRow(emptied);
+        caretAt(c.caretRow, c.caretOffset);
+        key(c.key);
+        EXPECT_EQ(edit.plainTextInLines(), c.expected);
+        undoAll();
+        EXPECT_EQ(edit.plainTextInLines(), original);
+    }
+
+    // Pressed again and again, each press takes the next character across the emptied row.
+    emptyRow(2);
+    caretAt(1, row);
+    for (int press = 1; press <= 3; ++press)
+        key(Qt::Key_Delete);
+    EXPECT_EQ(edit.plainTextInLines(), withLine(line.left(row) + line.mid(2 * row + 3)));
+}
+
+// The first End stops at the row's end; the second reaches the end of the line, where typed text
+// goes at the line's real end. Home likewise towards the line's start; with Shift they select.
+TEST_F(LongLineEditTest, endAndHomeAtARowsEdge_goOnToTheLinesEnds)
+{
+    caretAt(2, 7);
+    key(Qt::Key_End);
+    EXPECT_EQ(edit.textCursor().position(), edit.document()->findBlockByNumber(3).position() - 1);
+    key(Qt::Key_End);
+    key(Qt::Key_X, QStringLiteral("X"));
+    EXPECT_EQ(edit.plainTextInLines(), withLine(line + QStringLiteral("X")));
+    key(Qt::Key_End); // at the line's end already: it stays
+    key(Qt::Key_Y, QStringLiteral("Y"));
+    EXPECT_EQ(edit.plainTextInLines(), withLine(line + QStringLiteral("XY")));
+    undoAll();
+
+    caretAt(3, 2);
+    key(Qt::Key_Home);
+    key(Qt::Key_Home);
+    key(Qt::Key_W, QStringLiteral("W"));
+    EXPECT_EQ(edit.plainTextInLines(), withLine(QStringLiteral("W") + line));
+    undoAll();
+
+    caretAt(4, 0);
+    key(Qt::Key_End, {}, Qt::ShiftModifier);
+    key(Qt::Key_End, {}, Qt::ShiftModifier);
+    edit.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), line.mid(3 * kRowLength));
+}
+
 TEST_F(LongLineEditTest, copyAcrossARowBreak_holdsTheLineWhole)
 {
     const int row = static_cast<int>(kRowLength);
@@ -295,6 +373,65 @@ TEST_F(LongLineEditTest, copyAcrossARowBreak_holdsTheLineWhole)
     EXPECT_EQ(edit.plainTextInLines(), withLine(line.left(10) + line.mid(3 * row + 1)));
     edit.paste();
     EXPECT_EQ(edit.plainTextInLines(), original);
+}
+
+// A line made long by a paste or by typing is cut into rows as the same line loaded would be;
+// the text is what was pasted or typed, and one undo takes it back.
+TEST(LongLineRows, pasteOrTypingThatMakesALineLong_cutsItIntoRowsAsALoadedLine)
+{
+    const QString pasted = lineOf(3 * kLongLineLength + 7);
+    const QString nearlyLong = lineOf(kLongLineLength);
+    const struct {
+        const char* name;
+        QString before;
+        int caret;
+        std::function<void(ByteMarkTextEdit&)> act;
+        QString expected;
+    } cases[] = {
+        {"a long line pasted inside a short one",
+         QStringLiteral("first\nlast"),
+         2,
+         [&](ByteMarkTextEdit& edit) {
+             QGuiApplication::clipboard()->setText(pasted);
+             edit.paste();
+         },
+         QStringLiteral("fi") + pasted + QStringLiteral("rst\nlast")},
+        {"lines pasted, a long one among them",
+         QStringLiteral("first\nlast"),
+         6,
+         [&](ByteMarkTextEdit& edit) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("a\n") + pasted
+                                                   + QStringLiteral("\nb\n"));
+             edit.paste();
+         },
+         QStringLiteral("first\na\n") + pasted + QStringLiteral("\nb\nlast")},
+        {"one character typed at the end of a line as long as the limit",
+         QStringLiteral("first\n") + nearlyLong,
+         static_cast<int>(6 + kLongLineLength),
+         [](ByteMarkTextEdit& edit) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("Z"));
+             QApplication::sendEvent(&edit, &press);
+         },
+         QStringLiteral("first\n") + nearlyLong + QStringLiteral("Z")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteMarkTextEdit edit;
+        edit.setPlainTextInRows(c.before);
+        QTextCursor caret = edit.textCursor();
+        caret.setPosition(c.caret);
+        edit.setTextCursor(caret);
+        c.act(edit);
+
+        EXPECT_EQ(edit.plainTextInLines(), c.expected);
+        ByteMarkTextEdit loaded;
+        loaded.setPlainTextInRows(c.expected);
+        EXPECT_EQ(rowsOf(*edit.document()), rowsOf(*loaded.document()));
+
+        edit.undo();
+        EXPECT_EQ(edit.plainTextInLines(), c.before);
+        EXPECT_EQ(edit.document()->blockCount(), static_cast<int>(c.before.count(u'\n') + 1));
+    }
 }
 
 } // namespace

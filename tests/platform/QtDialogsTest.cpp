@@ -1,6 +1,9 @@
 #include "platform/QtDialogs.h"
 
 #include "platform/QtTranslations.h"
+#include "system/FileNamespace.h"
+#include "tests/support/FaultySystemCalls.h"
+#include "tests/support/TempTree.h"
 #include "tests/support/qt/KeyboardUser.h"
 
 #include <QAbstractButton>
@@ -14,12 +17,15 @@
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -478,6 +484,190 @@ TEST(QtDialogsTest, about_showsProductMakerAndTheProgramIcon)
     dialogs.about(nullptr, QStringLiteral("Morvane Ver1.03"), QStringLiteral("maker line"));
 
     QApplication::setWindowIcon(previousIcon);
+}
+
+// Drives C:, D: and Z: on folders of a temporary tree, with a list's file on D:.
+class DriveDialogTest : public ::testing::Test {
+protected:
+    DriveDialogTest()
+    {
+        tree.write("d/NC/JOB1/JOB1.LST", "FILE=D:\\NC\\JOB1\\O1.NC\r\n");
+        tree.mkdir("c");
+        tree.mkdir("z");
+        drives.set('C', host("c"));
+        drives.set('D', host("d"));
+        drives.set('Z', host("z"));
+        files = std::make_unique<FileNamespace>(drives, system);
+        dialogs = std::make_unique<QtDialogs>(files.get());
+    }
+
+    std::string host(const std::string& relative) const
+    {
+        return (tree.root() / relative).string();
+    }
+    QString qhost(const std::string& relative) const
+    {
+        return QString::fromStdString(host(relative));
+    }
+
+    static QStringList sidebarLabels(QFileDialog& dialog)
+    {
+        auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+        if (!sidebar || !sidebar->model()) {
+            ADD_FAILURE() << "dialog without its side panel";
+            return {};
+        }
+        QStringList labels;
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+            labels << sidebar->model()->index(row, 0).data().toString();
+        return labels;
+    }
+
+    static void typeAndAccept(QFileDialog& dialog, const QString& typed)
+    {
+        auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameEdit, nullptr);
+        nameEdit->setText(typed);
+        static_cast<QDialog&>(dialog).accept(); // the button's own path: QFileDialog::accept
+    }
+
+    test::TempTree tree;
+    test::FaultySystemCalls system;
+    DriveMap drives;
+    std::unique_ptr<FileNamespace> files;
+    std::unique_ptr<QtDialogs> dialogs;
+};
+
+TEST_F(DriveDialogTest, everyDialog_listsTheDrivesByLetterAndKeepsTheLettersWhenQtRenames)
+{
+    const QStringList letters{"C:", "D:", "Z:"};
+    auto check = [&](QFileDialog& dialog) {
+        EXPECT_EQ(sidebarLabels(dialog), letters);
+        // Qt names a place after its folder again whenever the folder's entry changes; this
+        // is the call it makes then.
+        auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+        ASSERT_NE(sidebar, nullptr);
+        sidebar->model()->setData(sidebar->model()->index(1, 0), QUrl::fromLocalFile(qhost("d")));
+        EXPECT_EQ(sidebarLabels(dialog), letters);
+        // Clicking a drive shows its folder.
+        sidebar->setCurrentIndex(sidebar->model()->index(1, 0));
+        EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(qhost("d")).canonicalPath());
+    };
+
+    for (const FileDialogKind kind : {FileDialogKind::Open, FileDialogKind::Save}) {
+        FileDialogRequest request;
+        request.kind = kind;
+        request.filter = QStringLiteral("すべて表示(*.*)|*.*|");
+        request.initialFolder = qhost("c");
+        whenModal<QFileDialog>(check);
+        EXPECT_FALSE(dialogs->fileDialog(request).has_value());
+    }
+    whenModal<QFileDialog>(check);
+    EXPECT_FALSE(
+        dialogs->browseFolder(FolderRequest{nullptr, QStringLiteral("t"), qhost("c")}).has_value());
+}
+
+TEST_F(DriveDialogTest, aDriveSharingAFolderWithAnother_isNamedWithIt)
+{
+    drives.set('E', host("d"));
+    files = std::make_unique<FileNamespace>(drives, system);
+    QtDialogs shared(files.get());
+    whenModal<QFileDialog>([&](QFileDialog& dialog) {
+        EXPECT_EQ(sidebarLabels(dialog), (QStringList{"C:", "D: E:", "Z:"}));
+    });
+    shared.browseFolder(FolderRequest{nullptr, QStringLiteral("t"), qhost("c")});
+}
+
+TEST_F(DriveDialogTest, aProgramPathTypedAsTheName_opensTheFileItNames)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.filter = QStringLiteral("ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|*.LST;*.LNK|");
+    request.initialFolder = qhost("c");
+    for (const QString& typed :
+         {QStringLiteral("D:\\NC\\JOB1\\JOB1.LST"), QStringLiteral("d:\\nc\\job1\\job1.lst"),
+          QStringLiteral("d:/nc/job1/JOB1.LST")}) {
+        whenModal<QFileDialog>([&](QFileDialog& dialog) { typeAndAccept(dialog, typed); });
+        const std::optional<FileDialogResult> result = dialogs->fileDialog(request);
+        ASSERT_TRUE(result.has_value()) << typed.toStdString();
+        EXPECT_EQ(result->path.toStdString(), host("d/NC/JOB1/JOB1.LST")) << typed.toStdString();
+        EXPECT_EQ(files->incomingProgramPath(result->path.toStdString()), "D:\\NC\\JOB1\\JOB1.LST");
+    }
+}
+
+TEST_F(DriveDialogTest, aProgramPathTypedInSaveAndFolderDialogs_namesTheNewFileAndTheFolder)
+{
+    FileDialogRequest save;
+    save.kind = FileDialogKind::Save;
+    save.filter = QStringLiteral("ﾘﾝｸﾌｧｲﾙ(*.LST;*.LNK)|*.LST;*.LNK|");
+    save.initialFolder = qhost("c");
+    save.defaultExtension = QStringLiteral("LST");
+    whenModal<QFileDialog>([&](QFileDialog& dialog) { typeAndAccept(dialog, "d:\\nc\\job2"); });
+    const std::optional<FileDialogResult> saved = dialogs->fileDialog(save);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->path.toStdString(), host("d/NC/job2.LST"));
+
+    whenModal<QFileDialog>([&](QFileDialog& dialog) {
+        auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(nameEdit && buttons);
+        nameEdit->setText(QStringLiteral("D:\\NC\\JOB1"));
+        // Qt takes the text for a name in the shown folder and would turn the button off.
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+                EXPECT_TRUE(button->isEnabled());
+            }
+        }
+        static_cast<QDialog&>(dialog).accept();
+    });
+    const std::optional<QString> folder =
+        dialogs->browseFolder(FolderRequest{nullptr, QStringLiteral("t"), qhost("c")});
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(folder->toStdString(), host("d/NC/JOB1"));
+}
+
+TEST_F(DriveDialogTest, fileList_inJapaneseUnderTheCLocale)
+{
+    const QtTranslations translations = installQtTranslations();
+    tree.write("c/O9500", "\x01\x02\x03\x04\x05\x06\x07\x08\x0E\x0F\x10");
+    tree.mkdir("c/SUB");
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.filter = QStringLiteral("すべて表示(*.*)|*.*|");
+    request.initialFolder = qhost("c");
+    QStringList file;
+    QStringList folder;
+    whenModal<QFileDialog>([&](QFileDialog& dialog) {
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        QAbstractProxyModel* proxy = dialog.proxyModel();
+        ASSERT_TRUE(model && proxy);
+        auto shown = [&](const std::string& relative, int column) {
+            return proxy->mapFromSource(model->index(qhost(relative), column)).data().toString();
+        };
+        // The kinds and dates are read on Qt's own thread; the guard ends a wait that never
+        // ends, it is not a pause.
+        QTimer guard;
+        guard.setSingleShot(true);
+        guard.start(10000);
+        while ((shown("c/SUB", 2).isEmpty() || shown("c/O9500", 2).isEmpty()) && guard.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        for (int column = 1; column < 4; ++column) {
+            file << shown("c/O9500", column);
+            folder << shown("c/SUB", column);
+        }
+    });
+    dialogs->fileDialog(request);
+
+    ASSERT_EQ(file.size(), 3);
+    EXPECT_EQ(file[0], QStringLiteral("11 バイト")) << file[0].toStdString();
+    EXPECT_EQ(file[1], QStringLiteral("不明")); // data of no known kind
+    EXPECT_EQ(folder[1], QStringLiteral("フォルダー"));
+    // The Japanese short form: year/month/day.
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    EXPECT_TRUE(file[2].startsWith(today)) << file[2].toStdString();
+    for (const QString& text : file + folder)
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
+            << text.toStdString();
 }
 
 } // namespace

@@ -127,7 +127,12 @@ TEST(WriteShortcut, desktopTakesTheLinkNameAndOpenWithTheInstalledEntrysId)
                               "/opt/v/vorpel", "/i.png"));
 
     EXPECT_EQ(namesIn(f.folders.desktop), std::vector<std::string>{"Vorpel.desktop"});
-    EXPECT_EQ(namesIn(f.folders.applications), std::vector<std::string>{"vorpel.desktop"});
+    // The cache through which file managers offer the entry for link files.
+    EXPECT_EQ(namesIn(f.folders.applications),
+              (std::vector<std::string>{"mimeinfo.cache", "vorpel.desktop"}));
+    EXPECT_NE(f.tree.read("share/applications/mimeinfo.cache")
+                  .find("text/x-vorpel-link-list=vorpel.desktop;"),
+              std::string::npos);
     // Launchers trust only executable entries on the desktop; menu entries need no execute bit.
     EXPECT_EQ(modeOf(fs::path(f.folders.desktop) / "Vorpel.desktop"), 0755u);
     EXPECT_EQ(modeOf(fs::path(f.folders.applications) / "vorpel.desktop"), 0644u);

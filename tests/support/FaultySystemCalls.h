@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -59,6 +60,10 @@ public:
     int rangeCopyCalls = 0;
     // readFileAt finds every file at its end, as for an input cut short after it was read.
     bool positionalReadsFindTheEnd = false;
+
+    // Called where a written file is dropped from the page cache before it is read back: a test
+    // changes the file there, as a failing disk or another writer would.
+    std::function<void(int fd)> beforeReadBack;
 
     int openCalls = 0;
     int listFolderCalls = 0;
@@ -174,6 +179,12 @@ public:
     {
         writebacks.emplace_back(offset, size);
         return PosixSystemCalls::startWriteback(fd, offset, size);
+    }
+    int dropCachedPages(int fd) override
+    {
+        if (beforeReadBack)
+            beforeReadBack(fd);
+        return PosixSystemCalls::dropCachedPages(fd);
     }
     int syncFile(int fd) override
     {

@@ -1,5 +1,6 @@
 #include "system/CopyEngine.h"
 
+#include "system/FileErrorText.h"
 #include "system/FileNamespace.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
@@ -311,7 +312,7 @@ TEST_F(CopyEngineTest, fullDisk_failsThatFileOnly_andTheOlderTargetStaysWhole)
     EXPECT_EQ(report.copied, 2u);
     EXPECT_EQ(report.failed, 1u);
     EXPECT_THAT(ui.errorPaths, ElementsAre("C:\\SRC\\B.NC"));
-    EXPECT_THAT(ui.errorTexts[0], HasSubstr("ディスクの空き領域が足りません"));
+    EXPECT_THAT(ui.errorTexts[0], HasSubstr("(" + systemReasonText(ENOSPC) + ")"));
     EXPECT_EQ(tree.read("OUT/B.NC"), "old B");
     EXPECT_EQ(tree.read("OUT/C.NC"), "small C");
     EXPECT_THAT(namesIn("OUT"), ElementsAre("A.NC", "B.NC", "C.NC"));
@@ -404,7 +405,7 @@ TEST_F(CopyEngineTest, sourcesThatAreNoFiles_areReportedAndTheRestCopied)
         "C:\\OUT");
 
     EXPECT_THAT(ui.errorPaths, ElementsAre("C:\\SRC\\NONE.NC", "C:\\SRC\\DIR.NC", "C:\\SRC\\B.NC"));
-    EXPECT_THAT(ui.errorTexts[2], HasSubstr("ファイルが見つかりません"));
+    EXPECT_THAT(ui.errorTexts[2], HasSubstr("(" + systemReasonText(ENOENT) + ")"));
     EXPECT_THAT(namesIn("OUT"), ElementsAre("A.NC", "C.NC"));
     EXPECT_EQ(report.copied, 2u);
     EXPECT_EQ(report.failed, 3u);

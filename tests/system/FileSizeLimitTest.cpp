@@ -4,6 +4,7 @@
 // process, where the limit is set: a child killed by the signal shows the fault.
 #include "core/FileError.h"
 #include "system/CopyEngine.h"
+#include "system/FileErrorText.h"
 #include "system/FileIo.h"
 #include "system/FileNamespace.h"
 #include "system/FileSizeSignal.h"
@@ -123,7 +124,7 @@ TEST(FileSizeLimit, copyingAFileBeyondTheLimit_reportsThatFileAndKeepsTheOlderTa
             copyFiles(files, {"C:\\SRC\\BIG.NC", "C:\\SRC\\SMALL.NC"}, "C:\\OUT", ui);
         if (report.failed != 1 || report.copied != 1 || ui.errors.size() != 1)
             return 1;
-        return ui.errors[0].find("ファイルサイズの上限") != std::string::npos ? 0 : 2;
+        return ui.errors[0].find("(" + systemReasonText(EFBIG) + ")") != std::string::npos ? 0 : 2;
     });
     expectCleanExit(status, 0);
     EXPECT_EQ(tree.read("OUT/BIG.NC"), "older");

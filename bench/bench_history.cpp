@@ -1,0 +1,355 @@
+// The transfer history's costs, each against its anchor in the same run:
+//   vorpel-batch copy   of 1,000 files (1 GiB)  against openssl dgst -sha256 of the same files
+//   vorpel-batch join   of 200 files of 2 MB    against openssl dgst -sha256 of its inputs
+//   vorpel-batch verify of 1,000 files          against openssl dgst -sha256 of both sides
+//   vorpel-batch history --file for one file among 1,000,000 recorded   (goal under 50 ms)
+//   the windows' copy and join engines with recording against the same without recording
+// The hash on one core is the floor the batch commands are held to (goal at most 1.0 x). Every
+// file the benchmark makes lies in one temporary folder, removed at the end.
+#include "BenchTable.h"
+#include "system/CopyEngine.h"
+#include "system/DriveMap.h"
+#include "system/FileNamespace.h"
+#include "system/JoinEngine.h"
+#include "system/SystemCalls.h"
+#include "system/TransferHistory.h"
+#include "system/TransferRecording.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 3;
+constexpr int kCopyFiles = 1000;
+constexpr std::size_t kCopyFileBytes = std::size_t{1} << 20;
+constexpr int kJoinFiles = 200;
+constexpr std::size_t kJoinFileBytes = 2 * 1000 * 1000;
+constexpr int kHistoryTransfers = 1000;
+constexpr int kHistoryFilesEach = 1000;
+
+int runProcess(std::vector<std::string> args)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double seconds(const std::function<void()>& work)
+{
+    ::sync();
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Figures {
+    double ours = 0;
+    double anchor = 0;
+};
+
+// kRounds rounds of ours then the anchor, after one round not counted (the page cache warm for
+// both, as it is after a list has just been checked).
+Figures compare(const std::function<void()>& ours, const std::function<void()>& anchor,
+                const std::function<void()>& prepare)
+{
+    std::vector<double> oursTimes;
+    std::vector<double> anchorTimes;
+    for (int round = 0; round <= kRounds; ++round) {
+        prepare();
+        const double o = seconds(ours);
+        const double a = seconds(anchor);
+        if (round > 0) {
+            oursTimes.push_back(o);
+            anchorTimes.push_back(a);
+        }
+    }
+    return {median(oursTimes), median(anchorTimes)};
+}
+
+void row(const std::string& work, const std::string& anchorName, const Figures& f, const char* goal)
+{
+    std::printf("  %-40s %9.1f ms   %-28s %9.1f ms   ratio %5.2f (goal %s)\n", work.c_str(),
+                f.ours * 1000, anchorName.c_str(), f.anchor * 1000, f.ours / f.anchor, goal);
+    vorpel::bench::printTableRow(
+        work + " (anchor: " + anchorName + ")", vorpel::bench::figure(f.ours * 1000, "ms"),
+        vorpel::bench::figure(f.anchor * 1000, "ms"), f.ours / f.anchor, goal);
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// NC-like text, CR LF lines, differing from file to file in its first line.
+std::string programText(std::size_t size, int seed)
+{
+    std::string line = "N0 G01 X12.125 Y-3.5 Z0.25 F1200\r\n";
+    std::string text = "O" + std::to_string(10000 + seed) + "\r\n";
+    text.reserve(size + line.size());
+    while (text.size() < size)
+        text += line;
+    text.resize(size - 2);
+    if (text.back() == '\r')
+        text.back() = ' ';
+    return text + "\r\n";
+}
+
+class SilentCopyUi : public vorpel::CopyUi {
+public:
+    bool confirmCreateFolder(const std::string&) override { return true; }
+    vorpel::ReplaceAnswer confirmReplace(const std::string&) override
+    {
+        return vorpel::ReplaceAnswer::YesToAll;
+    }
+    void reportError(const std::string& path, const std::string& why) override
+    {
+        std::fprintf(stderr, "copy error: %s: %s\n", path.c_str(), why.c_str());
+    }
+    bool progress(std::size_t, std::size_t, std::uint64_t, std::uint64_t,
+                  const std::string&) override
+    {
+        return true;
+    }
+};
+
+struct Tree {
+    fs::path root;
+    std::string batch;
+    std::string settings;
+    std::vector<std::string> copySources; // host paths
+    std::vector<std::string> copyPrograms;
+    std::vector<std::string> joinSources;
+    std::vector<std::string> joinPrograms;
+};
+
+std::vector<std::string> opensslOver(const std::vector<std::string>& files)
+{
+    std::vector<std::string> args = {"openssl", "dgst", "-sha256"};
+    args.insert(args.end(), files.begin(), files.end());
+    return args;
+}
+
+void benchBatch(Tree& tree)
+{
+    const fs::path& root = tree.root;
+    const std::string out = (root / "c/OUT").string();
+    std::vector<std::string> targets;
+    for (const std::string& source : tree.copySources)
+        targets.push_back(out + "/" + fs::path(source).filename().string());
+
+    const Figures copy = compare(
+        [&] {
+            if (runProcess({tree.batch, "copy", "C:\\COPY.LST", "C:\\OUT", "--mkdir", "--settings",
+                            tree.settings})
+                != 0)
+                std::fprintf(stderr, "vorpel-batch copy failed\n");
+        },
+        [&] { runProcess(opensslOver(tree.copySources)); }, [&] { fs::remove_all(out); });
+    row("vorpel-batch copy 1,000 x 1 MiB", "openssl dgst", copy, "<= 1.0");
+
+    std::vector<std::string> bothSides = tree.copySources;
+    bothSides.insert(bothSides.end(), targets.begin(), targets.end());
+    const Figures verify = compare(
+        [&] {
+            if (runProcess(
+                    {tree.batch, "verify", "C:\\COPY.LST", "C:\\OUT", "--settings", tree.settings})
+                != 0)
+                std::fprintf(stderr, "vorpel-batch verify did not find every file the same\n");
+        },
+        [&] { runProcess(opensslOver(bothSides)); }, [] {});
+    row("vorpel-batch verify 1,000 files", "openssl dgst, both sides", verify, "<= 1.0");
+    fs::remove_all(out);
+
+    const std::string joined = (root / "c/JOINED.NC").string();
+    const Figures join = compare(
+        [&] {
+            if (runProcess({tree.batch, "join", "C:\\JOIN.LST", "C:\\JOINED.NC", "--settings",
+                            tree.settings})
+                != 0)
+                std::fprintf(stderr, "vorpel-batch join failed\n");
+        },
+        [&] { runProcess(opensslOver(tree.joinSources)); }, [&] { fs::remove(joined); });
+    row("vorpel-batch join 200 x 2 MB", "openssl dgst of its inputs", join, "<= 1.0");
+    fs::remove(joined);
+}
+
+// The engines the windows run, in this process: recording on (digests and one record) against
+// off.
+void benchWindows(Tree& tree)
+{
+    vorpel::PosixSystemCalls sys;
+    vorpel::FileNamespace files(vorpel::DriveMap::defaults((tree.root / "c").string()), sys);
+    const vorpel::HistoryPlace place{(tree.root / "window-state/history.sqlite3").string()};
+    const fs::path out = tree.root / "c/WOUT";
+    SilentCopyUi ui;
+    const auto copy = [&](bool record) {
+        // Both into an empty folder: replacing files is stored on the disk first, which would
+        // time the disk instead of the recording.
+        fs::remove_all(out);
+        vorpel::CopyOptions options;
+        options.hash = record;
+        const vorpel::CopyReport report =
+            vorpel::copyFiles(files, tree.copyPrograms, "C:\\WOUT", ui, options);
+        if (record) {
+            const vorpel::TransferOrigin origin =
+                vorpel::transferOrigin(files, "vorpel", "C:\\COPY.LST");
+            if (auto failure = vorpel::recordTransfer(
+                    place, vorpel::copyTransferRecord(origin, "C:\\WOUT", out.string(), report)))
+                std::fprintf(stderr, "%s\n", failure->c_str());
+        }
+    };
+    const Figures copyFigures =
+        compare([&] { copy(true); }, [&] { copy(false); }, [&] { fs::remove_all(out); });
+    row("window copy 1,000 x 1 MiB, recorded", "the same not recorded", copyFigures, "<= 1.1");
+    fs::remove_all(out);
+
+    const std::string joinedHost = (tree.root / "c/WJOINED.NC").string();
+    // The join window's way: the engine in place, with digests only when there is a history.
+    struct QuietJoinUi : vorpel::JoinUi {
+        bool replaceExisting(const std::string&) override { return true; }
+        bool beforeFile(std::size_t, const std::string&) override { return true; }
+        bool readEmptyTextAnyway(const std::string&) override { return false; }
+    } joinUi;
+    const auto join = [&](bool record) {
+        fs::remove(joinedHost);
+        const vorpel::JoinResult result = vorpel::joinFiles(
+            files, tree.joinPrograms, "C:\\WJOINED.NC", vorpel::JoinWrite::InPlace, joinUi,
+            record ? vorpel::JoinDigest::Sha256 : vorpel::JoinDigest::None);
+        if (record) {
+            const vorpel::TransferOrigin origin =
+                vorpel::transferOrigin(files, "vorpel", "C:\\JOIN.LST");
+            if (auto failure = vorpel::recordTransfer(
+                    place, vorpel::joinTransferRecord(origin, result.output, result.outputHost,
+                                                      result.sha256, result.files)))
+                std::fprintf(stderr, "%s\n", failure->c_str());
+        }
+    };
+    const Figures joinFigures =
+        compare([&] { join(true); }, [&] { join(false); }, [&] { fs::remove(joinedHost); });
+    row("window join 200 x 2 MB, recorded", "the same not recorded", joinFigures, "<= 1.1");
+    fs::remove(joinedHost);
+}
+
+void benchHistoryLookup(Tree& tree)
+{
+    const vorpel::HistoryPlace place{(tree.root / "state/vorpel/history.sqlite3").string()};
+    fs::remove_all(tree.root / "state");
+    const auto filled = Clock::now();
+    {
+        vorpel::TransferHistory history(place);
+        for (int t = 0; t < kHistoryTransfers; ++t) {
+            vorpel::TransferRecord record;
+            record.timeMs = 1'700'000'000'000 + t * 60'000LL;
+            record.user = "ann";
+            record.machine = "office";
+            record.command = "copy";
+            record.invocation = "vorpel";
+            record.listProgram = "C:\\JOB" + std::to_string(t) + ".LST";
+            record.listHost = "/nc/job" + std::to_string(t) + ".lst";
+            record.destinationProgram = "D:\\M" + std::to_string(t % 10);
+            record.destinationHost = "/m" + std::to_string(t % 10);
+            for (int f = 0; f < kHistoryFilesEach; ++f) {
+                const std::string name = "P" + std::to_string(t * kHistoryFilesEach + f) + ".NC";
+                record.files.push_back(vorpel::RecordedFile{"C:\\NC\\" + name, "/nc/" + name,
+                                                            record.destinationHost + "/" + name,
+                                                            4096, 0, std::string(64, 'a')});
+            }
+            history.add(record);
+        }
+    }
+    std::printf("  (history of %d files written in %.1f s)\n",
+                kHistoryTransfers * kHistoryFilesEach,
+                std::chrono::duration<double>(Clock::now() - filled).count());
+
+    setenv("XDG_STATE_HOME", (tree.root / "state").c_str(), 1);
+    std::vector<double> times;
+    for (int round = 0; round <= 5; ++round) {
+        const double t = seconds([&] {
+            runProcess(
+                {tree.batch, "history", "--file", "P500500.NC", "--settings", tree.settings});
+        });
+        if (round > 0)
+            times.push_back(t);
+    }
+    // The process's start counted too: the whole answer as a user waits for it.
+    const Figures figures{median(times), 0.050};
+    row("vorpel-batch history --file, 1,000,000 files", "the 50 ms goal", figures, "< 1.0");
+    fs::remove_all(tree.root / "state");
+}
+
+} // namespace
+
+int main()
+{
+    Tree tree;
+    tree.root = fs::temp_directory_path() / ("vorpel-bench-history-" + std::to_string(::getpid()));
+    tree.batch = VORPEL_BATCH_EXECUTABLE;
+    fs::create_directories(tree.root / "c/SRC");
+    fs::create_directories(tree.root / "c/JOIN");
+    tree.settings = (tree.root / "bench.ini").string();
+    writeFile(tree.settings, "[Drives]\r\nC=" + (tree.root / "c").string() + "\r\n");
+    // The batch runs record in the benchmark's own history, not the user's.
+    setenv("XDG_STATE_HOME", (tree.root / "batch-state").c_str(), 1);
+
+    std::string copyList;
+    for (int i = 0; i < kCopyFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "F%04d.NC", i);
+        writeFile(tree.root / "c/SRC" / name, programText(kCopyFileBytes, i));
+        copyList += std::string("FILE=C:\\SRC\\") + name + "\r\n";
+        tree.copySources.push_back((tree.root / "c/SRC" / name).string());
+        tree.copyPrograms.push_back(std::string("C:\\SRC\\") + name);
+    }
+    writeFile(tree.root / "c/COPY.LST", copyList);
+    std::string joinList;
+    for (int i = 0; i < kJoinFiles; ++i) {
+        const std::string name = "P" + std::to_string(1000 + i) + ".NC";
+        writeFile(tree.root / "c/JOIN" / name, programText(kJoinFileBytes, i));
+        joinList += "FILE=C:\\JOIN\\" + name + "\r\n";
+        tree.joinSources.push_back((tree.root / "c/JOIN" / name).string());
+        tree.joinPrograms.push_back("C:\\JOIN\\" + name);
+    }
+    writeFile(tree.root / "c/JOIN.LST", joinList);
+
+    benchBatch(tree);
+    benchWindows(tree);
+    benchHistoryLookup(tree);
+    fs::remove_all(tree.root);
+    return 0;
+}

@@ -1,0 +1,508 @@
+#include "system/TransferHistory.h"
+
+#include "core/Cp932Text.h"
+#include "system/FileWriter.h"
+#include "system/SystemCalls.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace vorpel {
+namespace {
+
+// Each step brings the schema from the version before it to its own; a database is never
+// rebuilt, so the steps of every release stay here in order.
+const char* const kMigrations[] = {
+    // 1: the transfers and the files they wrote. Paths are bytes as the system and the lists
+    // give them (BLOB), never converted.
+    "CREATE TABLE transfers("
+    " id INTEGER PRIMARY KEY,"
+    " time_ms INTEGER NOT NULL,"
+    " user TEXT NOT NULL,"
+    " machine TEXT NOT NULL,"
+    " command TEXT NOT NULL,"
+    " invocation TEXT NOT NULL,"
+    " list_program BLOB NOT NULL,"
+    " list_host BLOB NOT NULL,"
+    " list_sha256 TEXT,"
+    " destination_program BLOB NOT NULL,"
+    " destination_host BLOB NOT NULL,"
+    " destination_sha256 TEXT);"
+    "CREATE TABLE transfer_files("
+    " transfer_id INTEGER NOT NULL REFERENCES transfers(id) ON DELETE CASCADE,"
+    " position INTEGER NOT NULL,"
+    " program_path BLOB NOT NULL,"
+    " name_key BLOB NOT NULL,"
+    " source_host BLOB NOT NULL,"
+    " target_host BLOB,"
+    " size INTEGER NOT NULL,"
+    " modified_ns INTEGER NOT NULL,"
+    " sha256 TEXT,"
+    " PRIMARY KEY(transfer_id, position));",
+    // 2: the lookups of one file among millions (history of a file, the last copy to a target)
+    // and of a time range read an index instead of the whole table.
+    "CREATE INDEX transfer_files_by_name ON transfer_files(name_key, transfer_id);"
+    "CREATE INDEX transfer_files_by_target ON transfer_files(target_host, transfer_id);"
+    "CREATE INDEX transfers_by_time ON transfers(time_ms);"
+    "CREATE INDEX transfers_by_destination ON transfers(destination_host, id);"
+    "CREATE INDEX transfers_by_list ON transfers(list_host, id);",
+};
+static_assert(std::size(kMigrations) == TransferHistory::kSchemaVersion);
+
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql) : db_(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK)
+            throw HistoryError(sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, std::int64_t value)
+    {
+        check(sqlite3_bind_int64(statement_, index, value));
+        return *this;
+    }
+    Statement& bindText(int index, const std::string& value)
+    {
+        check(sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bindBlob(int index, const std::string& value)
+    {
+        check(sqlite3_bind_blob(statement_, index, value.data(), static_cast<int>(value.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    // An empty text is stored as NULL (a digest that could not be made).
+    Statement& bindOptionalText(int index, const std::string& value)
+    {
+        if (value.empty())
+            check(sqlite3_bind_null(statement_, index));
+        else
+            bindText(index, value);
+        return *this;
+    }
+    // true while a row is there.
+    bool step()
+    {
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw HistoryError(sqlite3_errmsg(db_));
+    }
+    void reset()
+    {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    std::int64_t integer(int column) { return sqlite3_column_int64(statement_, column); }
+    std::string bytes(int column)
+    {
+        const void* data = sqlite3_column_blob(statement_, column);
+        const int size = sqlite3_column_bytes(statement_, column);
+        return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
+                    : std::string();
+    }
+
+private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            throw HistoryError(sqlite3_errmsg(db_));
+    }
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+void execute(sqlite3* db, const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        throw HistoryError(text);
+    }
+}
+
+// Rolls back a transaction not committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db_(db) { execute(db, "BEGIN IMMEDIATE"); }
+    ~Transaction()
+    {
+        if (!done_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit()
+    {
+        execute(db_, "COMMIT");
+        done_ = true;
+    }
+
+private:
+    sqlite3* db_;
+    bool done_ = false;
+};
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string userName()
+{
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name)
+        return entry->pw_name;
+    if (const char* user = std::getenv("USER"))
+        return user;
+    return std::to_string(::getuid());
+}
+
+std::string machineName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
+}
+
+const char* const kTransferColumns =
+    "t.id, t.time_ms, t.user, t.machine, t.command, t.invocation, t.list_program, t.list_host,"
+    " t.list_sha256, t.destination_program, t.destination_host, t.destination_sha256";
+
+TransferRecord readTransfer(Statement& row)
+{
+    TransferRecord record;
+    record.id = row.integer(0);
+    record.timeMs = row.integer(1);
+    record.user = row.bytes(2);
+    record.machine = row.bytes(3);
+    record.command = row.bytes(4);
+    record.invocation = row.bytes(5);
+    record.listProgram = row.bytes(6);
+    record.listHost = row.bytes(7);
+    record.listSha256 = row.bytes(8);
+    record.destinationProgram = row.bytes(9);
+    record.destinationHost = row.bytes(10);
+    record.destinationSha256 = row.bytes(11);
+    return record;
+}
+
+const char* const kFileColumns =
+    "f.program_path, f.source_host, f.target_host, f.size, f.modified_ns, f.sha256";
+
+RecordedFile readFile(Statement& row, int first)
+{
+    RecordedFile file;
+    file.programPath = row.bytes(first);
+    file.sourceHost = row.bytes(first + 1);
+    file.targetHost = row.bytes(first + 2);
+    file.size = static_cast<std::uint64_t>(row.integer(first + 3));
+    file.modifiedNs = row.integer(first + 4);
+    file.sha256 = row.bytes(first + 5);
+    return file;
+}
+
+// The WHERE clause of filter's transfer fields, and the values to bind in order.
+struct Conditions {
+    std::string sql;
+    std::vector<std::string> blobs;
+    std::vector<std::int64_t> integers; // bound after the blobs
+};
+
+Conditions transferConditions(const HistoryFilter& filter)
+{
+    Conditions conditions;
+    std::vector<std::string> parts;
+    if (!filter.listHost.empty()) {
+        parts.push_back("t.list_host = ?");
+        conditions.blobs.push_back(filter.listHost);
+    }
+    if (!filter.destinationHost.empty()) {
+        parts.push_back("t.destination_host = ?");
+        conditions.blobs.push_back(filter.destinationHost);
+    }
+    if (filter.id) {
+        parts.push_back("t.id = ?");
+        conditions.integers.push_back(*filter.id);
+    }
+    if (filter.sinceMs) {
+        parts.push_back("t.time_ms >= ?");
+        conditions.integers.push_back(*filter.sinceMs);
+    }
+    if (filter.untilMs) {
+        parts.push_back("t.time_ms < ?");
+        conditions.integers.push_back(*filter.untilMs);
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        conditions.sql += (i == 0 ? " WHERE " : " AND ") + parts[i];
+    return conditions;
+}
+
+int bindConditions(Statement& statement, const Conditions& conditions, int index)
+{
+    for (const std::string& blob : conditions.blobs)
+        statement.bindBlob(index++, blob);
+    for (std::int64_t value : conditions.integers)
+        statement.bind(index++, value);
+    return index;
+}
+
+bool matchesFile(const HistoryFilter& filter, const RecordedFile& file)
+{
+    if (!filter.fileProgramKey.empty()
+        && cp932::upperCase(file.programPath) != filter.fileProgramKey
+        && file.sourceHost != filter.fileHost)
+        return false;
+    return true;
+}
+
+} // namespace
+
+std::string defaultHistoryPath()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    std::string folder;
+    if (state && state[0] == '/') {
+        folder = state;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        folder = std::string(home) + "/.local/state";
+    } else {
+        return {};
+    }
+    return folder + "/vorpel/history.sqlite3";
+}
+
+std::string fileNameKey(const std::string& programPath)
+{
+    const std::size_t separator = cp932::findLastOf(programPath, "\\/:");
+    return cp932::upperCase(separator == std::string::npos ? programPath
+                                                           : programPath.substr(separator + 1));
+}
+
+TransferHistory::TransferHistory(const HistoryPlace& place) : TransferHistory(place, true) {}
+
+TransferHistory::TransferHistory(const HistoryPlace& place, bool create) : path_(place.path)
+{
+    if (place.path.empty())
+        throw HistoryError("履歴の場所が分かりません (HOME も XDG_STATE_HOME も有りません)");
+    if (create) {
+        PosixSystemCalls sys;
+        // Private to the user, as the state folders are.
+        if (const int error = makeFolderAndParents(sys, folderOf(place.path), 0700))
+            throw HistoryError(folderOf(place.path) + ": " + std::strerror(error));
+    }
+    const int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(place.path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
+        const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw HistoryError(reason);
+    }
+    try {
+        sqlite3_busy_timeout(db_, place.busyTimeoutMs);
+        sqlite3_extended_result_codes(db_, 1);
+        // Readers never wait for the writer and writers queue behind the busy timeout.
+        execute(db_, "PRAGMA journal_mode=WAL");
+        execute(db_, "PRAGMA foreign_keys=ON");
+        // WAL commits reach the disk at checkpoints; a record lost to a power cut costs no file.
+        execute(db_, "PRAGMA synchronous=NORMAL");
+        migrate();
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+std::unique_ptr<TransferHistory> TransferHistory::openForReading(const HistoryPlace& place)
+{
+    if (place.path.empty() || ::access(place.path.c_str(), F_OK) != 0)
+        return nullptr;
+    return std::unique_ptr<TransferHistory>(new TransferHistory(place, false));
+}
+
+TransferHistory::~TransferHistory()
+{
+    sqlite3_close(db_);
+}
+
+int TransferHistory::schemaVersion()
+{
+    Statement table(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'schema_version'");
+    if (!table.step() || table.integer(0) == 0)
+        return 0;
+    Statement select(db_, "SELECT version FROM schema_version");
+    return select.step() ? static_cast<int>(select.integer(0)) : 0;
+}
+
+void TransferHistory::migrate()
+{
+    // Up to date: nothing is written, so a reader needs no write lock.
+    if (schemaVersion() == kSchemaVersion)
+        return;
+    // Two programs opening an old or new database at once: the second waits for the first's
+    // migration and then finds nothing left to do.
+    Transaction transaction(db_);
+    const int version = schemaVersion();
+    if (version > kSchemaVersion)
+        throw HistoryError("履歴のデータベースはこの版より新しい Vorpel のものです (版 "
+                           + std::to_string(version) + ")");
+    if (version == kSchemaVersion)
+        return;
+    execute(db_, "CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+    for (int step = version; step < kSchemaVersion; ++step)
+        execute(db_, kMigrations[step]);
+    execute(db_, "DELETE FROM schema_version");
+    Statement update(db_, "INSERT INTO schema_version(version) VALUES(?)");
+    update.bind(1, kSchemaVersion);
+    update.step();
+    transaction.commit();
+}
+
+std::int64_t TransferHistory::add(const TransferRecord& record)
+{
+    Transaction transaction(db_);
+    Statement insert(db_,
+                     "INSERT INTO transfers(time_ms, user, machine, command, invocation,"
+                     " list_program, list_host, list_sha256, destination_program,"
+                     " destination_host, destination_sha256) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+    insert.bind(1, record.timeMs)
+        .bindText(2, record.user)
+        .bindText(3, record.machine)
+        .bindText(4, record.command)
+        .bindText(5, record.invocation)
+        .bindBlob(6, record.listProgram)
+        .bindBlob(7, record.listHost)
+        .bindOptionalText(8, record.listSha256)
+        .bindBlob(9, record.destinationProgram)
+        .bindBlob(10, record.destinationHost)
+        .bindOptionalText(11, record.destinationSha256);
+    insert.step();
+    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+
+    Statement file(db_,
+                   "INSERT INTO transfer_files(transfer_id, position, program_path, name_key,"
+                   " source_host, target_host, size, modified_ns, sha256)"
+                   " VALUES(?,?,?,?,?,?,?,?,?)");
+    std::int64_t position = 0;
+    for (const RecordedFile& recorded : record.files) {
+        file.reset();
+        file.bind(1, id)
+            .bind(2, position++)
+            .bindBlob(3, recorded.programPath)
+            .bindBlob(4, fileNameKey(recorded.programPath))
+            .bindBlob(5, recorded.sourceHost);
+        // A join's files have no target of their own: NULL, an unbound value.
+        if (!recorded.targetHost.empty())
+            file.bindBlob(6, recorded.targetHost);
+        file.bind(7, static_cast<std::int64_t>(recorded.size))
+            .bind(8, recorded.modifiedNs)
+            .bindOptionalText(9, recorded.sha256);
+        file.step();
+    }
+    transaction.commit();
+    return id;
+}
+
+std::vector<TransferRecord> TransferHistory::transfers(const HistoryFilter& filter, bool withFiles)
+{
+    const Conditions conditions = transferConditions(filter);
+    std::string sql = std::string("SELECT ") + kTransferColumns
+        + ", (SELECT count(*) FROM transfer_files c WHERE c.transfer_id = t.id)"
+          " FROM transfers t"
+        + conditions.sql + " ORDER BY t.id DESC";
+    if (filter.limit != 0)
+        sql += " LIMIT " + std::to_string(filter.limit);
+    Statement select(db_, sql);
+    bindConditions(select, conditions, 1);
+    std::vector<TransferRecord> records;
+    while (select.step()) {
+        records.push_back(readTransfer(select));
+        records.back().fileCount = static_cast<std::size_t>(select.integer(12));
+    }
+    if (withFiles) {
+        Statement files(db_,
+                        std::string("SELECT ") + kFileColumns
+                            + " FROM transfer_files f WHERE f.transfer_id = ?"
+                              " ORDER BY f.position");
+        for (TransferRecord& record : records) {
+            files.reset();
+            files.bind(1, record.id);
+            while (files.step())
+                record.files.push_back(readFile(files, 0));
+        }
+    }
+    return records;
+}
+
+std::vector<FileTransfer> TransferHistory::fileTransfers(const HistoryFilter& filter)
+{
+    Conditions conditions = transferConditions(filter);
+    std::string sql = std::string("SELECT ") + kTransferColumns + ", " + kFileColumns
+        + " FROM transfer_files f JOIN transfers t ON t.id = f.transfer_id"
+        + (conditions.sql.empty() ? " WHERE " : conditions.sql + " AND ")
+        + "f.name_key = ? ORDER BY f.transfer_id DESC, f.position";
+    Statement select(db_, sql);
+    const int next = bindConditions(select, conditions, 1);
+    select.bindBlob(next, filter.fileNameKey);
+    std::vector<FileTransfer> found;
+    while (select.step()) {
+        FileTransfer entry{readTransfer(select), readFile(select, 12)};
+        if (!matchesFile(filter, entry.file))
+            continue;
+        found.push_back(std::move(entry));
+        if (filter.limit != 0 && found.size() >= filter.limit)
+            break;
+    }
+    return found;
+}
+
+std::optional<RecordedFile> TransferHistory::lastSentTo(const std::string& targetHost)
+{
+    Statement select(db_,
+                     std::string("SELECT ") + kFileColumns
+                         + " FROM transfer_files f WHERE f.target_host = ?"
+                           " ORDER BY f.transfer_id DESC, f.position DESC LIMIT 1");
+    select.bindBlob(1, targetHost);
+    if (!select.step())
+        return std::nullopt;
+    return readFile(select, 0);
+}
+
+std::optional<std::string> recordTransfer(const HistoryPlace& place, TransferRecord record)
+{
+    if (record.timeMs == 0)
+        record.timeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    if (record.user.empty())
+        record.user = userName();
+    if (record.machine.empty())
+        record.machine = machineName();
+    try {
+        TransferHistory history(place);
+        history.add(record);
+        return std::nullopt;
+    } catch (const HistoryError& error) {
+        return "転送履歴を記録出来ませんでした。" + place.path + ": " + error.what();
+    } catch (const std::exception& error) {
+        return "転送履歴を記録出来ませんでした。" + place.path + ": " + error.what();
+    }
+}
+
+} // namespace vorpel

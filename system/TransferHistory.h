@@ -1,0 +1,124 @@
+#pragma once
+// The transfer history: every copy and join, from the windows and from vorpel-batch, recorded in
+// one SQLite database with the SHA-256 of what was written, so that a shop can say which bytes
+// went where and whether what lies at the machine is still what was sent.
+//
+// The database is written by several programs at once (the window and any number of
+// vorpel-batch runs): it is in WAL mode and waits for another writer (busy timeout) rather than
+// failing at once. Its schema carries a version; an older database is migrated on open, a newer
+// one is refused untouched.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace vorpel {
+
+// Where the history lives and how long a write waits for another writer.
+struct HistoryPlace {
+    std::string path;         // host path of the database file
+    int busyTimeoutMs = 5000; // a locked database fails the record after this
+};
+
+// $XDG_STATE_HOME/vorpel/history.sqlite3, with ~/.local/state when XDG_STATE_HOME is unset or
+// not absolute. Empty when neither it nor HOME says where.
+std::string defaultHistoryPath();
+
+struct RecordedFile {
+    std::string programPath; // the source as listed (code page 932)
+    std::string sourceHost;
+    std::string targetHost; // copy: the target written; join: empty (the output is the transfer's)
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0; // the source's modification time, ns since the epoch
+    std::string sha256; // of the bytes written (join: of the file's bytes read); may be empty
+};
+
+struct TransferRecord {
+    std::int64_t id = 0;     // given by the database
+    std::int64_t timeMs = 0; // ms since the epoch
+    std::string user;
+    std::string machine;
+    std::string command;    // "copy" or "join"
+    std::string invocation; // how it was asked for: "vorpel" (the window) or the command line
+    std::string listProgram;
+    std::string listHost;
+    std::string listSha256;
+    std::string destinationProgram; // copy: the folder; join: the output file
+    std::string destinationHost;
+    std::string destinationSha256; // join: of the output written; copy: empty
+    std::vector<RecordedFile> files;
+    std::size_t fileCount = 0; // when read back without the files
+};
+
+// Which transfers a query wants; every field left empty matches all.
+struct HistoryFilter {
+    std::optional<std::int64_t> id;
+    std::string listHost;
+    std::string destinationHost;
+    // Upper-cased file name (code page 932) of a source; with fileProgramPath or fileHost set,
+    // only the file of that path too.
+    std::string fileNameKey;
+    std::string fileProgramKey; // upper-cased program path
+    std::string fileHost;
+    std::optional<std::int64_t> sinceMs; // time >= since
+    std::optional<std::int64_t> untilMs; // time < until
+    std::size_t limit = 0;               // 0: all
+};
+
+// One file's transfer: the file, and the transfer it went with (its files left empty).
+struct FileTransfer {
+    TransferRecord transfer;
+    RecordedFile file;
+};
+
+// A failure of the database, with SQLite's reason, in UTF-8.
+class HistoryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TransferHistory {
+public:
+    static constexpr int kSchemaVersion = 2;
+
+    // Opens the database, creating it (and its folder) when missing, and brings its schema up to
+    // date. Throws HistoryError.
+    explicit TransferHistory(const HistoryPlace& place);
+    // Opens an existing database to read it; nullopt when there is none. Throws HistoryError.
+    static std::unique_ptr<TransferHistory> openForReading(const HistoryPlace& place);
+    ~TransferHistory();
+    TransferHistory(const TransferHistory&) = delete;
+    TransferHistory& operator=(const TransferHistory&) = delete;
+
+    // Adds the transfer and its files in one transaction; returns its id. Throws HistoryError.
+    std::int64_t add(const TransferRecord& record);
+
+    // Transfers matching filter, newest first, with fileCount set; files when withFiles.
+    std::vector<TransferRecord> transfers(const HistoryFilter& filter, bool withFiles);
+    // Files matching filter's file fields, newest transfer first.
+    std::vector<FileTransfer> fileTransfers(const HistoryFilter& filter);
+    // The last file written to targetHost by a copy.
+    std::optional<RecordedFile> lastSentTo(const std::string& targetHost);
+
+    int schemaVersion();
+
+private:
+    TransferHistory(const HistoryPlace& place, bool create);
+    void migrate();
+    sqlite3* db_ = nullptr;
+    std::string path_;
+};
+
+// Adds record to the history at place, never throwing: nullopt when recorded, else the message
+// the user gets (UTF-8). The time, user and machine are filled in here when empty.
+std::optional<std::string> recordTransfer(const HistoryPlace& place, TransferRecord record);
+
+// The upper-cased name of the last part of a program path, the key a file is looked up by.
+std::string fileNameKey(const std::string& programPath);
+
+} // namespace vorpel

@@ -1,0 +1,112 @@
+#include "forms/CopyWindow.h"
+#include "forms/ScanWindow.h"
+#include "forms/JoinWindow.h"
+#include "system/Sha256.h"
+#include "system/TransferHistory.h"
+#include "tests/forms/SecondaryWindowFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <gmock/gmock.h>
+
+namespace vorpel::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+class WindowHistoryTest : public SecondaryWindowTest {
+protected:
+    WindowHistoryTest()
+    {
+        services->history = HistoryPlace{(tree.root() / "state/vorpel/history.sqlite3").string()};
+        writeC("NC/A.NC", "a1\r\n");
+        writeC("NC/B.NC", "b1\r\nb2\r\n");
+        writeC("JOB.LST", "FILE=C:\\NC\\A.NC\r\nFILE=C:\\NC\\B.NC\r\n");
+        main.lines = {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC"};
+        // The link file the main window has loaded (its LabeledEdit1).
+        main.setLinkFileEditText("C:\\JOB.LST");
+        tree.mkdir("c/OUT");
+    }
+
+    void copyTo(const QString& destination)
+    {
+        form4.show();
+        form4.LabeledEdit1->setText(destination);
+        form4.Button1Click();
+    }
+
+    void joinTo(const QString& name)
+    {
+        main.appState.FoundFiles = "C:\\NC\\A.NC;C:\\NC\\B.NC;";
+        plus.show();
+        plus.ComboBox1->setEditText(name);
+        plus.Button1Click();
+    }
+
+    std::vector<TransferRecord> recorded()
+    {
+        TransferHistory history(*services->history);
+        return history.transfers({}, true);
+    }
+
+    TForm2 form2{main, *services};
+    TForm4 form4{main, *services, form2};
+    TPlusForm plus{main, *services};
+};
+
+TEST_F(WindowHistoryTest, theWindowsCopyAndJoin_eachAddOneRecord)
+{
+    dialogs.expectMessage(DialogButton::Ok); // "ファイルをコピーしました。"
+    copyTo(QStringLiteral("C:\\OUT"));
+    dialogs.expectMessage(DialogButton::Ok); // "ファイル結合完了しました。"
+    joinTo(QStringLiteral("C:\\OUT\\ALL.NC"));
+
+    const std::vector<TransferRecord> records = recorded();
+    ASSERT_EQ(records.size(), 2u);
+    const TransferRecord& join = records[0];
+    const TransferRecord& copy = records[1];
+    EXPECT_EQ(copy.command, "copy");
+    EXPECT_EQ(copy.invocation, "vorpel");
+    EXPECT_EQ(copy.listProgram, "C:\\JOB.LST");
+    EXPECT_EQ(copy.listSha256, sha256Hex(readC("JOB.LST")));
+    EXPECT_EQ(copy.destinationHost, hostC("OUT"));
+    ASSERT_EQ(copy.files.size(), 2u);
+    EXPECT_EQ(copy.files[1].targetHost, hostC("OUT/B.NC"));
+    EXPECT_EQ(copy.files[1].sha256, sha256Hex("b1\r\nb2\r\n"));
+    EXPECT_EQ(join.command, "join");
+    EXPECT_EQ(join.destinationProgram, "C:\\OUT\\ALL.NC");
+    EXPECT_EQ(join.destinationSha256, sha256Hex(readC("OUT/ALL.NC")));
+    ASSERT_EQ(join.files.size(), 2u);
+    EXPECT_EQ(join.files[0].sha256, sha256Hex("a1\r\n"));
+    // Nothing the user sees changes: the command's own box and nothing else.
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+}
+
+TEST_F(WindowHistoryTest, aHistoryThatCannotBeWritten_isToldOnceAfterTheCommandsOwnBox)
+{
+    tree.write("state/vorpel", "a file where the history's folder should be");
+    for (const bool join : {false, true}) {
+        SCOPED_TRACE(join ? "join" : "copy");
+        dialogs.messages.clear();
+        dialogs.expectMessage(DialogButton::Ok);
+        dialogs.expectMessage(DialogButton::Ok);
+
+        if (join)
+            joinTo(QStringLiteral("C:\\OUT\\ALL.NC"));
+        else
+            copyTo(QStringLiteral("C:\\OUT"));
+
+        EXPECT_EQ(readC(join ? "OUT/ALL.NC" : "OUT/B.NC"),
+                  join ? "a1\r\nb1\r\nb2\r\n" : "b1\r\nb2\r\n");
+        ASSERT_EQ(dialogs.messages.size(), 2u);
+        EXPECT_EQ(dialogs.messages[0].text,
+                  join ? QStringLiteral("ファイル結合完了しました。")
+                       : QStringLiteral("ファイルをコピーしました。"));
+        EXPECT_THAT(dialogs.messages[1].text.toStdString(),
+                    HasSubstr("転送履歴を記録出来ませんでした。"));
+        EXPECT_EQ(dialogs.messages[1].icon, MessageIcon::Warning);
+    }
+}
+
+} // namespace
+} // namespace vorpel::test

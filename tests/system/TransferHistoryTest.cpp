@@ -1,0 +1,134 @@
+#include "system/TransferHistory.h"
+#include "tests/support/TempTree.h"
+
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+#include <thread>
+
+namespace vorpel::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+TransferRecord copyOf(const std::string& name, const std::string& sha256, int writer = 0)
+{
+    TransferRecord record;
+    record.command = "copy";
+    record.invocation = "writer " + std::to_string(writer);
+    record.listProgram = "C:\\JOB.LST";
+    record.listHost = "/nc/job.lst";
+    record.destinationProgram = "D:\\M3";
+    record.destinationHost = "/m3";
+    record.files.push_back(
+        RecordedFile{"C:\\NC\\" + name, "/nc/" + name, "/m3/" + name, 4, 7, sha256});
+    return record;
+}
+
+class TransferHistoryTest : public ::testing::Test {
+protected:
+    HistoryPlace place() const
+    {
+        return HistoryPlace{(tree.root() / "state/history.sqlite3").string()};
+    }
+    TempTree tree;
+};
+
+TEST_F(TransferHistoryTest, twoWritersAtOnce_bothHaveEveryRecordKept)
+{
+    constexpr int kEach = 40;
+    auto writer = [&](int id) {
+        for (int i = 0; i < kEach; ++i)
+            EXPECT_EQ(recordTransfer(place(), copyOf("O" + std::to_string(i) + ".NC", "aa", id)),
+                      std::nullopt);
+    };
+    std::thread first(writer, 1);
+    std::thread second(writer, 2);
+    first.join();
+    second.join();
+
+    TransferHistory history(place());
+    const std::vector<TransferRecord> all = history.transfers({}, true);
+    ASSERT_EQ(all.size(), 2u * kEach);
+    int fromFirst = 0;
+    for (const TransferRecord& record : all) {
+        ASSERT_EQ(record.files.size(), 1u);
+        fromFirst += record.invocation == "writer 1" ? 1 : 0;
+    }
+    EXPECT_EQ(fromFirst, kEach);
+}
+
+TEST_F(TransferHistoryTest, aDatabaseOfTheFirstSchema_isMigratedWithItsRecordsKept)
+{
+    // The database as the first release wrote it: its tables, no indexes, version 1.
+    tree.mkdir("state");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(place().path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE schema_version(version INTEGER NOT NULL);"
+                     "INSERT INTO schema_version VALUES(1);"
+                     "CREATE TABLE transfers(id INTEGER PRIMARY KEY, time_ms INTEGER NOT "
+                     "NULL, user TEXT NOT NULL, machine TEXT NOT NULL, command TEXT NOT "
+                     "NULL, invocation TEXT NOT NULL, list_program BLOB NOT NULL, list_host "
+                     "BLOB NOT NULL, list_sha256 TEXT, destination_program BLOB NOT NULL, "
+                     "destination_host BLOB NOT NULL, destination_sha256 TEXT);"
+                     "CREATE TABLE transfer_files(transfer_id INTEGER NOT NULL REFERENCES "
+                     "transfers(id) ON DELETE CASCADE, position INTEGER NOT NULL, "
+                     "program_path BLOB NOT NULL, name_key BLOB NOT NULL, source_host BLOB "
+                     "NOT NULL, target_host BLOB, size INTEGER NOT NULL, modified_ns "
+                     "INTEGER NOT NULL, sha256 TEXT, PRIMARY KEY(transfer_id, position));"
+                     "INSERT INTO transfers VALUES(1, 1000, 'ann', 'office', 'copy', "
+                     "'vorpel', X'433A5C4A4F422E4C5354', X'2F6A6F622E6C7374', NULL, "
+                     "X'443A5C4D33', X'2F6D33', NULL);"
+                     "INSERT INTO transfer_files VALUES(1, 0, X'433A5C4E435C4F313030302E4E43',"
+                     " X'4F313030302E4E43', X'2F6E632F4F313030302E4E43',"
+                     " X'2F6D332F4F313030302E4E43', 4, 7, 'old');",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+
+    TransferHistory history(place());
+
+    EXPECT_EQ(history.schemaVersion(), TransferHistory::kSchemaVersion);
+    HistoryFilter byName;
+    byName.fileNameKey = "O1000.NC";
+    const std::vector<FileTransfer> found = history.fileTransfers(byName);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].transfer.user, "ann");
+    EXPECT_EQ(found[0].file.sha256, "old");
+    EXPECT_EQ(history.lastSentTo("/m3/O1000.NC")->sha256, "old");
+    history.add(copyOf("O1000.NC", "new"));
+    EXPECT_EQ(history.lastSentTo("/m3/O1000.NC")->sha256, "new");
+}
+
+TEST_F(TransferHistoryTest, aDatabaseOfANewerVersion_isRefusedAndLeftAsItWas)
+{
+    tree.mkdir("state");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(place().path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE schema_version(version INTEGER NOT NULL);"
+                           "INSERT INTO schema_version VALUES(99);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    const std::optional<std::string> failure = recordTransfer(place(), copyOf("A.NC", "aa"));
+
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_THAT(*failure, HasSubstr("新しい"));
+    ASSERT_EQ(sqlite3_open(place().path.c_str(), &db), SQLITE_OK);
+    int tables = -1;
+    sqlite3_exec(
+        db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = std::atoi(values[0]);
+            return 0;
+        },
+        &tables, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(tables, 1);
+}
+
+} // namespace
+} // namespace vorpel::test
