@@ -85,8 +85,8 @@ int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
         context.report.sent.push_back({file.programPath, {}, file.size, file.sha256});
     const TransferOrigin origin =
         transferOrigin(context.files, context.invocation, context.report.list, context.listBytes);
-    context.record(joinTransferRecord(origin, result.output, result.outputHost, result.sha256,
-                                      result.files));
+    context.record(
+        joinTransferRecord(origin, result.output, result.outputHost, result.sha256, result.files));
     context.say(messages::kJoined);
     const BatchReport& report = context.report;
     return report.missing.empty() && report.failed.empty() ? kExitDone : kExitIncomplete;

@@ -255,8 +255,9 @@ void benchWindows(Tree& tree)
             const vorpel::TransferOrigin origin =
                 vorpel::transferOrigin(files, "vorpel", "C:\\JOIN.LST");
             if (auto failure = vorpel::recordTransfer(
-                    place, vorpel::joinTransferRecord(origin, result.output, result.outputHost,
-                                                      result.sha256, result.files)))
+                    place,
+                    vorpel::joinTransferRecord(origin, result.output, result.outputHost,
+                                               result.sha256, result.files)))
                 std::fprintf(stderr, "%s\n", failure->c_str());
         }
     };

@@ -45,17 +45,27 @@ void JoinDigests::appendFile(const std::string& programPath,
     files_.push_back(std::move(file));
 }
 
+void JoinDigests::hashFile(const std::string& bytes)
+{
+    fileHash_.update(bytes);
+    fileBytes_ += bytes.size();
+}
+
+void JoinDigests::queueForOutput(std::string bytes)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
+    queue_.push_back(std::move(bytes));
+    lock.unlock();
+    changed_.notify_all();
+}
+
 void JoinDigests::hash(const std::string& bytes)
 {
     if (bytes.empty())
         return;
-    fileHash_.update(bytes);
-    fileBytes_ += bytes.size();
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
-    queue_.push_back(bytes);
-    lock.unlock();
-    changed_.notify_all();
+    hashFile(bytes);
+    queueForOutput(bytes);
 }
 
 void JoinDigests::append(std::string text)
@@ -66,8 +76,20 @@ void JoinDigests::append(std::string text)
 
 void JoinDigests::appendUnchanged(UnchangedPiece piece)
 {
-    hash(piece.bytes);
+    if (piece.bytes.empty())
+        return output_.appendUnchanged(std::move(piece));
+    if (!output_.copiesFromInput() || !piece.input) {
+        hash(piece.bytes);
+        return output_.appendUnchanged(std::move(piece));
+    }
+    // The output copies the piece from its input inside the kernel: the bytes read are needed
+    // only for the digests, so they travel to the output's digest without a copy, and the
+    // output, given a place alone, keeps the reader running ahead of its writes.
+    hashFile(piece.bytes);
+    std::string bytes = std::move(piece.bytes);
+    piece.bytes.clear();
     output_.appendUnchanged(std::move(piece));
+    queueForOutput(std::move(bytes));
 }
 
 void JoinDigests::hashOutput()
@@ -84,6 +106,8 @@ void JoinDigests::hashOutput()
             lock.unlock();
             changed_.notify_all();
             outputHash.update(text);
+            // Back to the pool the reader takes its storage from.
+            output_.recycle(std::move(text));
             continue;
         }
         if (finishRequested_ && !finished_) {

@@ -35,13 +35,19 @@ public:
 
     void append(std::string text) override;
     void appendUnchanged(UnchangedPiece piece) override;
-    // The pieces' bytes are needed for the digests: the reader hands them on.
+    // The pieces' bytes are needed for the digests: the reader hands them on. An output that
+    // copies from the input still gets the pieces as places only, so that it lets the reader
+    // run ahead; their bytes go to the output's digest instead, and back to the reader's pool.
     bool copiesFromInput() const override { return false; }
     std::string recycledBuffer() override { return output_.recycledBuffer(); }
+    std::string recycledPiece(std::size_t size) override { return output_.recycledPiece(size); }
     void recycle(std::string storage) override { output_.recycle(std::move(storage)); }
 
 private:
+    // The file's digest takes bytes; the output's digest takes them too, from a copy.
     void hash(const std::string& bytes);
+    void hashFile(const std::string& bytes);
+    void queueForOutput(std::string bytes);
     void hashOutput();
 
     JoinSink& output_;

@@ -5,6 +5,7 @@
 #include "core/FileError.h"
 #include "system/DriveMap.h"
 #include "system/FileNamespace.h"
+#include "system/Sha256.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
 
@@ -158,6 +159,45 @@ TEST_F(JoinEngineTest, failedInput_endsTheJoinWithItsError)
             EXPECT_EQ(error.path(), "C:\\NC\\GONE.NC");
         }
         EXPECT_EQ(tree.read("OUT.NC"), way == JoinWrite::InPlace ? "a1\r\n" : "older");
+    }
+}
+
+// Files of several pieces, one whose line ends are made CR LF between two copied as they are:
+// each file's digest is of its share of the output and the output's of the file written, in both
+// ways of writing (pieces copied inside the kernel travel to the digests without their bytes
+// reaching the output).
+TEST_F(JoinEngineTest, digests_areOfEachFilesShareAndOfTheFileWritten)
+{
+    std::string big;
+    for (int i = 0; big.size() < 2'600'000; ++i)
+        big += "N" + std::to_string(i) + " G01 X" + std::to_string(i % 977) + "\r\n";
+    std::string lfOnly;
+    for (int i = 0; lfOnly.size() < 1'300'000; ++i)
+        lfOnly += "N" + std::to_string(i) + " Y" + std::to_string(i % 13) + "\n";
+    tree.write("NC/BIG.NC", big);
+    tree.write("NC/LF.NC", lfOnly);
+    const std::vector<std::string> list = {"C:\\NC\\BIG.NC", "C:\\NC\\LF.NC", "C:\\NC\\A.NC",
+                                           "C:\\NC\\BIG.NC"};
+    std::string lfShare;
+    for (char c : lfOnly)
+        lfShare += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::vector<std::string> shares = {big, lfShare, "a1\r\n", big};
+
+    for (const JoinWrite how : {JoinWrite::InPlace, JoinWrite::Replacement}) {
+        SCOPED_TRACE(how == JoinWrite::InPlace ? "in place" : "replacement");
+        FileNamespace files(drives, sys);
+        const JoinResult result = joinFiles(files, list, "C:\\OUT.NC", how, ui, JoinDigest::Sha256);
+        ASSERT_EQ(result.outcome, JoinOutcome::Joined);
+        const std::string written = tree.read("OUT.NC");
+        EXPECT_EQ(written, big + lfShare + "a1\r\n" + big);
+        EXPECT_EQ(result.sha256, sha256Hex(written));
+        EXPECT_EQ(result.outputHost, (tree.root() / "OUT.NC").string());
+        ASSERT_EQ(result.files.size(), shares.size());
+        for (std::size_t i = 0; i < shares.size(); ++i) {
+            EXPECT_EQ(result.files[i].programPath, list[i]);
+            EXPECT_EQ(result.files[i].size, shares[i].size());
+            EXPECT_EQ(result.files[i].sha256, sha256Hex(shares[i])) << i;
+        }
     }
 }
 
