@@ -64,14 +64,18 @@ struct Figures {
 
 // kRounds rounds of ours then the anchor, after one round not counted (the page cache warm for
 // both, as it is after a list has just been checked).
+// prepareAnchorToo: prepare runs before the anchor as well, for two runs of the same work that
+// must each start from the same state (outside the time measured).
 Figures compare(const std::function<void()>& ours, const std::function<void()>& anchor,
-                const std::function<void()>& prepare)
+                const std::function<void()>& prepare, bool prepareAnchorToo = false)
 {
     std::vector<double> oursTimes;
     std::vector<double> anchorTimes;
     for (int round = 0; round <= kRounds; ++round) {
         prepare();
         const double o = seconds(ours);
+        if (prepareAnchorToo)
+            prepare();
         const double a = seconds(anchor);
         if (round > 0) {
             oursTimes.push_back(o);
@@ -180,10 +184,10 @@ void benchWindows(Tree& tree)
     const vorpel::HistoryPlace place{(tree.root / "window-state/history.sqlite3").string()};
     const fs::path out = tree.root / "c/WOUT";
     SilentCopyUi ui;
+    // Both into an empty folder, emptied outside the time measured: replacing files is stored on
+    // the disk first, which would time the disk instead of the recording, and removing a
+    // thousand files would be counted against whichever run comes second.
     const auto copy = [&](bool record) {
-        // Both into an empty folder: replacing files is stored on the disk first, which would
-        // time the disk instead of the recording.
-        fs::remove_all(out);
         vorpel::CopyOptions options;
         options.hash = record;
         const vorpel::CopyReport report =
@@ -197,7 +201,7 @@ void benchWindows(Tree& tree)
         }
     };
     const Figures copyFigures =
-        compare([&] { copy(true); }, [&] { copy(false); }, [&] { fs::remove_all(out); });
+        compare([&] { copy(true); }, [&] { copy(false); }, [&] { fs::remove_all(out); }, true);
     row("window copy 1,000 x 1 MiB, recorded", "the same not recorded", copyFigures, "<= 1.1");
     fs::remove_all(out);
 
@@ -209,7 +213,6 @@ void benchWindows(Tree& tree)
         bool readEmptyTextAnyway(const std::string&) override { return false; }
     } joinUi;
     const auto join = [&](bool record) {
-        fs::remove(joinedHost);
         const vorpel::JoinResult result = vorpel::joinFiles(
             files, tree.joinPrograms, "C:\\WJOINED.NC", vorpel::JoinWrite::InPlace, joinUi,
             record ? vorpel::JoinDigest::Sha256 : vorpel::JoinDigest::None);
@@ -224,7 +227,7 @@ void benchWindows(Tree& tree)
         }
     };
     const Figures joinFigures =
-        compare([&] { join(true); }, [&] { join(false); }, [&] { fs::remove(joinedHost); });
+        compare([&] { join(true); }, [&] { join(false); }, [&] { fs::remove(joinedHost); }, true);
     row("window join 200 x 2 MB, recorded", "the same not recorded", joinFigures, "<= 1.1");
     fs::remove(joinedHost);
 }
