@@ -5,6 +5,7 @@
 #include "system/FileWriter.h"
 #include "system/SystemCalls.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <pwd.h>
@@ -53,12 +54,44 @@ const char* const kMigrations[] = {
 };
 static_assert(std::size(kMigrations) == TransferHistory::kSchemaVersion);
 
+// Why the database refused, in the words of every other message the user reads: the system's
+// reason where there is one, else the few refusals a user meets told in Japanese. SQLite's own
+// English text is kept only for what a user cannot meet without a fault in this program.
+std::string databaseReason(sqlite3* db)
+{
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_READONLY:
+        // The file or its folder is not the user's to write (the system's errno is not kept
+        // for this refusal).
+        return systemReasonText(EACCES);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return systemReasonText(EBUSY);
+    case SQLITE_FULL:
+        return systemReasonText(ENOSPC);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "履歴のデータベースではないか、壊れています。";
+    case SQLITE_NOMEM:
+        return systemReasonText(ENOMEM);
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_PERM:
+        if (const int cause = sqlite3_system_errno(db))
+            return systemReasonText(cause);
+        break;
+    default:
+        break;
+    }
+    return sqlite3_errmsg(db);
+}
+
 class Statement {
 public:
     Statement(sqlite3* db, const std::string& sql) : db_(db)
     {
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK)
-            throw HistoryError(sqlite3_errmsg(db));
+            throw HistoryError(databaseReason(db));
     }
     ~Statement() { sqlite3_finalize(statement_); }
     Statement(const Statement&) = delete;
@@ -98,7 +131,7 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw HistoryError(sqlite3_errmsg(db_));
+        throw HistoryError(databaseReason(db_));
     }
     void reset()
     {
@@ -118,7 +151,7 @@ private:
     void check(int rc)
     {
         if (rc != SQLITE_OK)
-            throw HistoryError(sqlite3_errmsg(db_));
+            throw HistoryError(databaseReason(db_));
     }
     sqlite3* db_;
     sqlite3_stmt* statement_ = nullptr;
@@ -126,12 +159,8 @@ private:
 
 void execute(sqlite3* db, const char* sql)
 {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message ? message : sqlite3_errmsg(db);
-        sqlite3_free(message);
-        throw HistoryError(text);
-    }
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw HistoryError(databaseReason(db));
 }
 
 // Rolls back a transaction not committed.
@@ -308,7 +337,7 @@ TransferHistory::TransferHistory(const HistoryPlace& place, bool create) : path_
     const int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
     if (sqlite3_open_v2(place.path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK) {
-        const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        const std::string reason = db_ ? databaseReason(db_) : systemReasonText(ENOMEM);
         sqlite3_close(db_);
         db_ = nullptr;
         throw HistoryError(reason);

@@ -94,7 +94,7 @@ TEST_F(BatchHistoryTest, anUnwritableHistory_leavesTheTransferAndItsExitCodeAsTh
     sqlite3* locker = nullptr;
     const std::vector<Case> cases = {
         {"corrupt", [&] { write("state/vorpel/history.sqlite3", std::string(8192, 'x')); }, 5000,
-         ""},
+         "履歴のデータベースではないか、壊れています。"},
         {"its folder cannot be made", [&] { write("state/vorpel", "a file, not a folder"); }, 5000,
          systemReasonText(ENOTDIR)},
         {"locked by another writer",
@@ -106,7 +106,7 @@ TEST_F(BatchHistoryTest, anUnwritableHistory_leavesTheTransferAndItsExitCodeAsTh
              ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
                        SQLITE_OK);
          },
-         0, ""},
+         0, systemReasonText(EBUSY)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

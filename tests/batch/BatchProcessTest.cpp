@@ -1,6 +1,7 @@
 // The real vorpel-batch executable, started as a script would start it: no display, no window
 // system, exit codes and output only.
 #include "batch/StopSignals.h"
+#include "system/FileErrorText.h"
 #include "tests/support/TempTree.h"
 
 #include <QJsonDocument>
@@ -204,7 +205,9 @@ TEST_F(BatchProcessTest, historyTheUserCannotWrite_theCopySucceedsAndSaysItWasNo
     EXPECT_EQ(copy.exitCode, 0) << copy.err;
     EXPECT_EQ(tree.read("d/dest/a.nc"), "a1\r\n");
     EXPECT_EQ(tree.read("d/dest/b.nc"), "b1\r\nb2\r\n");
-    EXPECT_THAT(copy.err, HasSubstr("転送履歴を記録出来ませんでした。" + database.string()));
+    EXPECT_THAT(copy.err,
+                HasSubstr("転送履歴を記録出来ませんでした。" + database.string() + ": "
+                          + systemReasonText(EACCES)));
     const QJsonObject report =
         QJsonDocument::fromJson(QByteArray::fromStdString(copy.out)).object();
     ASSERT_TRUE(report.contains("recorded")) << copy.out;
