@@ -5,28 +5,25 @@
 //                                   that reads the same paths from a file (target at most 2 x)
 // Each command starts with nothing left to store on the disk from the one before (sync), and
 // the medians of the rounds are compared.
+#include "BenchProcess.h"
 #include "BenchTable.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using vorpel::bench::runProcess;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 5;
@@ -36,28 +33,6 @@ constexpr int kCopyFiles = 1000;
 constexpr std::size_t kCopyFileBytes = std::size_t{1} << 20;
 constexpr int kCheckFolders = 100;
 constexpr int kCheckFilesPerFolder = 1000;
-
-// Runs a program to its end, standard output to outputPath when given (else /dev/null), and
-// returns its exit code (-1 when it did not end normally).
-int runProcess(std::vector<std::string> args, const std::string& outputPath = "/dev/null")
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 double timed(const std::function<void()>& work)
 {

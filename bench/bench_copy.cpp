@@ -2,6 +2,7 @@
 // folder, each way timed several times from a clean page cache state; the best runs are
 // compared. Target: at most 1.25 x cp.
 #include "BenchTable.h"
+#include "SilentCopyUi.h"
 #include "system/CopyEngine.h"
 #include "system/DriveMap.h"
 #include "system/FileNamespace.h"
@@ -25,24 +26,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFiles = 1000;
 constexpr std::size_t kFileSize = std::size_t{1} << 20;
 constexpr int kRounds = 3;
-
-class SilentCopyUi : public vorpel::CopyUi {
-public:
-    bool confirmCreateFolder(const std::string&) override { return true; }
-    vorpel::ReplaceAnswer confirmReplace(const std::string&) override
-    {
-        return vorpel::ReplaceAnswer::YesToAll;
-    }
-    void reportError(const std::string& path, const std::string& why) override
-    {
-        std::fprintf(stderr, "copy error: %s: %s\n", path.c_str(), why.c_str());
-    }
-    bool progress(std::size_t, std::size_t, std::uint64_t, std::uint64_t,
-                  const std::string&) override
-    {
-        return true;
-    }
-};
 
 bool runCp(const std::vector<std::string>& sources, const std::string& destination)
 {
@@ -114,7 +97,7 @@ int main()
         bestCp = std::min(bestCp, seconds(Clock::now() - start));
         fs::remove_all(cpOut);
 
-        SilentCopyUi ui;
+        vorpel::bench::SilentCopyUi ui;
         ::sync();
         start = Clock::now();
         const vorpel::CopyReport report = vorpel::copyFiles(files, programSources, "C:\\OUT", ui);

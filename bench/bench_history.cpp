@@ -6,7 +6,9 @@
 //   the windows' copy and join engines with recording against the same without recording
 // The hash on one core is the floor the batch commands are held to (goal at most 1.0 x). Every
 // file the benchmark makes lies in one temporary folder, removed at the end.
+#include "BenchProcess.h"
 #include "BenchTable.h"
+#include "SilentCopyUi.h"
 #include "system/CopyEngine.h"
 #include "system/DriveMap.h"
 #include "system/FileNamespace.h"
@@ -19,21 +21,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using vorpel::bench::runProcess;
+using vorpel::bench::SilentCopyUi;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 3;
@@ -43,25 +42,6 @@ constexpr int kJoinFiles = 200;
 constexpr std::size_t kJoinFileBytes = 2 * 1000 * 1000;
 constexpr int kHistoryTransfers = 1000;
 constexpr int kHistoryFilesEach = 1000;
-
-int runProcess(std::vector<std::string> args)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 double seconds(const std::function<void()>& work)
 {
@@ -133,24 +113,6 @@ std::string programText(std::size_t size, int seed)
         text.back() = ' ';
     return text + "\r\n";
 }
-
-class SilentCopyUi : public vorpel::CopyUi {
-public:
-    bool confirmCreateFolder(const std::string&) override { return true; }
-    vorpel::ReplaceAnswer confirmReplace(const std::string&) override
-    {
-        return vorpel::ReplaceAnswer::YesToAll;
-    }
-    void reportError(const std::string& path, const std::string& why) override
-    {
-        std::fprintf(stderr, "copy error: %s: %s\n", path.c_str(), why.c_str());
-    }
-    bool progress(std::size_t, std::size_t, std::uint64_t, std::uint64_t,
-                  const std::string&) override
-    {
-        return true;
-    }
-};
 
 struct Tree {
     fs::path root;

@@ -2,6 +2,8 @@
 // who can only reach the window on top. A box that another modal window hides or blocks is never
 // answered, and the test fails.
 #include "app/ProgramWindows.h"
+#include "forms/CopyWindow.h"
+#include "forms/JoinWindow.h"
 #include "forms/ListEditor.h"
 #include "tests/app/AppHarness.h"
 #include "tests/support/qt/KeyboardUser.h"
@@ -108,6 +110,68 @@ TEST(RealDialogs, joinWithTheOverwriteQuestionAndTheFormatWarning_everyBoxIsAnsw
     EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(user.allStepsDone());
     EXPECT_EQ(harness.tree.read("c/out.nc").rfind("A\r\n", 0), 0u);
+}
+
+// A history that cannot be written is told in a box of its own after the command's completion
+// box, while the copy or join window is still up: the user must be able to reach and answer
+// both, and the window must close afterwards with everything written.
+TEST(RealDialogs, copyAndJoinWithAnUnwritableHistory_bothBoxesAreAnsweredAndTheWindowCloses)
+{
+    AppHarness harness(true);
+    harness.tree.write("c/job.lst", "FILE=C:\\NC\\A.NC\r\nFILE=C:\\NC\\B.NC\r\n");
+    harness.tree.write("c/nc/a.nc", "A\r\n");
+    harness.tree.write("c/nc/b.nc", "B1\r\nB2\r\n");
+    harness.tree.mkdir("c/out");
+    // A file where the history's folder would be made: no record can be written.
+    harness.tree.write("state/vorpel", "not a folder");
+    harness.services->history = HistoryPlace{harness.hostPath("state/vorpel/history.sqlite3")};
+    ProgramWindows& program = harness.start();
+    program.Form1.show();
+    program.Form1.LoadLinkFile("C:\\JOB.LST");
+    const QString historyFailure = QStringLiteral("転送履歴を記録出来ませんでした。");
+
+    {
+        SCOPED_TRACE("copy");
+        KeyboardUser user;
+        user.actOn(QStringLiteral("Form4"), startCopyInto(QStringLiteral("C:\\OUT")));
+        user.answerBox(QStringLiteral("ファイルをコピーしました。"), Qt::Key_Return);
+        user.answerBox(historyFailure, Qt::Key_Return);
+        program.Form1.BitBtn4Click();
+
+        EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(user.allStepsDone());
+        ASSERT_EQ(user.boxTexts.size(), 2);
+        EXPECT_TRUE(user.boxTexts[1].contains(historyFailure));
+        // The history's box came up over the copy window, which the user could not reach.
+        EXPECT_TRUE(user.windowsUnderBoxes[1].split(QLatin1Char(',')).contains("Form4"))
+            << user.windowsUnderBoxes[1].toStdString();
+        EXPECT_FALSE(program.Form4->isVisible());
+        EXPECT_EQ(harness.tree.read("c/out/a.nc"), "A\r\n");
+        EXPECT_EQ(harness.tree.read("c/out/b.nc"), "B1\r\nB2\r\n");
+    }
+
+    SCOPED_TRACE("join");
+    KeyboardUser user;
+    user.actOn(QStringLiteral("PlusForm"), [&harness](QWidget& joinWindow) {
+        auto* name = joinWindow.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        ASSERT_NE(name, nullptr);
+        name->setEditText(QString::fromStdString(harness.hostPath("c/all"))
+                              .replace(QLatin1Char('/'), QLatin1Char('\\')));
+        name->setFocus();
+        QTest::keyClick(name->lineEdit(), Qt::Key_Return);
+    });
+    user.answerBox(QStringLiteral("ファイル結合完了しました。"), Qt::Key_Return);
+    user.answerBox(historyFailure, Qt::Key_Return);
+    program.Form1.BitBtn2Click();
+
+    EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(user.allStepsDone());
+    ASSERT_EQ(user.boxTexts.size(), 2);
+    EXPECT_TRUE(user.windowsUnderBoxes[1].split(QLatin1Char(',')).contains("PlusForm"))
+        << user.windowsUnderBoxes[1].toStdString();
+    EXPECT_FALSE(program.PlusForm->isVisible());
+    EXPECT_EQ(harness.tree.read("c/all.NC"),
+              "A\r\nB1\r\nB2\r\n"); // ".NC" added to a name without one
 }
 
 TEST(RealDialogs, editorWithItsQuestionSaveDialogAndReplaceQuestion_everyBoxIsAnswered)

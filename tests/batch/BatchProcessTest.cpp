@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <unistd.h>
 
 namespace vorpel::test {
@@ -34,9 +35,18 @@ protected:
         tree.write("prog/vorpel.INI", "[Drives]\r\nD=" + (tree.root() / "d").string() + "\r\n");
     }
 
-    ProcessResult run(const QStringList& args)
+    // ordinaryUser: when the tests run as root, vorpel-batch runs as "nobody", a user the
+    // permission bits hold for.
+    ProcessResult run(const QStringList& args, bool ordinaryUser = false)
     {
         QProcess process;
+        if (ordinaryUser && ::geteuid() == 0) {
+            process.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUser) != 0
+                    || ::setuid(kOrdinaryUser) != 0)
+                    ::_exit(126);
+            });
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
@@ -54,6 +64,7 @@ protected:
         return result;
     }
 
+    static constexpr uid_t kOrdinaryUser = 65534; // nobody
     TempTree tree;
     std::filesystem::path program;
 };
@@ -157,6 +168,49 @@ TEST_F(BatchProcessTest, folderThatCannotBeSearched_failsCheckAndCopyForARealUse
     EXPECT_THAT(copyOut, HasSubstr("D:\\NC\\A.NC: ファイル D:\\NC\\A.NC は開けません("));
     EXPECT_EQ(tree.read("d/dest/b.nc"), "b1\r\n");
     EXPECT_FALSE(fs::exists(tree.root() / "d/dest/a.nc"));
+}
+
+// A history database the user may read but not write, as one left by another account or
+// made read-only on purpose: the copy is done and reported as ever, standard error says it was
+// not recorded, and the database is left as it was. Root writes a file whatever its mode, so as
+// root the copy runs as an ordinary user and the database stays root's.
+TEST_F(BatchProcessTest, historyTheUserCannotWrite_theCopySucceedsAndSaysItWasNotRecorded)
+{
+    namespace fs = std::filesystem;
+    tree.write("d/nc/a.nc", "a1\r\n");
+    tree.write("d/nc/b.nc", "b1\r\nb2\r\n");
+    tree.write("job.lst", "FILE=D:\\NC\\A.NC\r\nFILE=D:\\NC\\B.NC\r\n");
+    tree.mkdir("d/first");
+    tree.mkdir("d/dest");
+    const ProcessResult first = run({"copy", "job.lst", "D:\\FIRST"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const fs::path database = tree.root() / "state/vorpel/history.sqlite3";
+    ASSERT_TRUE(fs::exists(database));
+    if (::geteuid() == 0) {
+        // Everything is the user's, the history's folder too, except the database.
+        for (const auto& entry : fs::recursive_directory_iterator(tree.root())) {
+            if (entry.path() == database)
+                continue;
+            ASSERT_EQ(::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+        }
+        ASSERT_EQ(::chown(tree.root().c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    }
+    fs::permissions(database,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string recordedBefore = tree.read("state/vorpel/history.sqlite3");
+
+    const ProcessResult copy = run({"copy", "job.lst", "D:\\DEST", "--json"}, true);
+
+    EXPECT_EQ(copy.exitCode, 0) << copy.err;
+    EXPECT_EQ(tree.read("d/dest/a.nc"), "a1\r\n");
+    EXPECT_EQ(tree.read("d/dest/b.nc"), "b1\r\nb2\r\n");
+    EXPECT_THAT(copy.err, HasSubstr("転送履歴を記録出来ませんでした。" + database.string()));
+    const QJsonObject report =
+        QJsonDocument::fromJson(QByteArray::fromStdString(copy.out)).object();
+    ASSERT_TRUE(report.contains("recorded")) << copy.out;
+    EXPECT_FALSE(report["recorded"].toBool());
+    EXPECT_TRUE(report["error"].isNull());
+    EXPECT_EQ(tree.read("state/vorpel/history.sqlite3"), recordedBefore);
 }
 
 TEST(StopSignalsTest, interruptIsRememberedNotFatal)
