@@ -1,12 +1,12 @@
 #include "system/TransferHistory.h"
 
 #include "core/Cp932Text.h"
+#include "system/FileErrorText.h"
 #include "system/FileWriter.h"
 #include "system/SystemCalls.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -303,7 +303,7 @@ TransferHistory::TransferHistory(const HistoryPlace& place, bool create) : path_
         PosixSystemCalls sys;
         // Private to the user, as the state folders are.
         if (const int error = makeFolderAndParents(sys, folderOf(place.path), 0700))
-            throw HistoryError(folderOf(place.path) + ": " + std::strerror(error));
+            throw HistoryError(folderOf(place.path) + ": " + systemReasonText(error));
     }
     const int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
     if (sqlite3_open_v2(place.path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr)

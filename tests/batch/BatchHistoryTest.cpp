@@ -1,3 +1,4 @@
+#include "system/FileErrorText.h"
 #include "system/Sha256.h"
 #include "system/TransferHistory.h"
 #include "tests/batch/BatchFixture.h"
@@ -86,13 +87,16 @@ TEST_F(BatchHistoryTest, anUnwritableHistory_leavesTheTransferAndItsExitCodeAsTh
         const char* name;
         std::function<void()> spoil;
         int busyTimeoutMs = 5000;
+        std::string reason; // the system's, in the words of every other message
     };
     const std::string database = host("state/vorpel/history.sqlite3");
     std::unique_ptr<TransferHistory> holder;
     sqlite3* locker = nullptr;
     const std::vector<Case> cases = {
-        {"corrupt", [&] { write("state/vorpel/history.sqlite3", std::string(8192, 'x')); }},
-        {"its folder cannot be made", [&] { write("state/vorpel", "a file, not a folder"); }},
+        {"corrupt", [&] { write("state/vorpel/history.sqlite3", std::string(8192, 'x')); }, 5000,
+         ""},
+        {"its folder cannot be made", [&] { write("state/vorpel", "a file, not a folder"); }, 5000,
+         systemReasonText(ENOTDIR)},
         {"locked by another writer",
          [&] {
              holder = std::make_unique<TransferHistory>(HistoryPlace{database});
@@ -102,7 +106,7 @@ TEST_F(BatchHistoryTest, anUnwritableHistory_leavesTheTransferAndItsExitCodeAsTh
              ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
                        SQLITE_OK);
          },
-         0},
+         0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +121,7 @@ TEST_F(BatchHistoryTest, anUnwritableHistory_leavesTheTransferAndItsExitCodeAsTh
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(read("d/m3/b.nc"), "b1\r\nb2\r\n");
         EXPECT_THAT(result.err, HasSubstr("転送履歴を記録出来ませんでした。"));
+        EXPECT_THAT(result.err, HasSubstr(c.reason));
         EXPECT_THAT(result.out, HasSubstr("\"recorded\":false"));
         EXPECT_THAT(result.out, HasSubstr("\"error\":null"));
         if (locker) {
