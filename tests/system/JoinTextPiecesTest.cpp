@@ -22,6 +22,9 @@
 namespace vorpel::test {
 namespace {
 
+// Literals with the s suffix: a fixture with a NUL inside is as long as it is written.
+using namespace std::string_literals;
+
 // Every piece appended, and the largest of them.
 class CollectingSink : public JoinSink {
 public:
@@ -55,12 +58,12 @@ TEST(JoinTextPiecesTest, appendJoinText_writesWhatTheBufferWouldInPiecesOfBounde
     const std::vector<Case> cases = {
         {"plain", "G00 X1\r\nM30\r\n", std::nullopt},
         {"lone LF and CR", "a\nb\rc", std::nullopt},
-        {"NUL after text", std::string("ab\r\ncd\0ef\r\n", 11), std::nullopt},
+        {"NUL after text", "ab\r\ncd\0ef\r\n"s, std::nullopt},
         {"CR LF across two pieces", crOnBoundary, std::nullopt},
         {"NUL in the second piece", nulInSecondPiece, std::nullopt},
         {"several pieces", std::string(2 * kMiB + 3, 'd') + "\n", std::nullopt},
-        {"NUL first, Yes", std::string("\0lost\r\n\r\nkept\r\n", 17), true},
-        {"NUL first, No", std::string("\0lost\r\nkept\r\n", 15), false},
+        {"NUL first, Yes", "\0lost\r\n\r\nkept\r\n"s, true},
+        {"NUL first, No", "\0lost\r\nkept\r\n"s, false},
         {"empty, Yes", "", true},
         {"binary of several pieces, Yes", binaryLarge, true},
     };
