@@ -4,37 +4,22 @@
 #include "system/SystemCalls.h"
 
 namespace vorpel {
-namespace {
-
-// Texts waiting for the output's digest: bounded, so a hash slower than the join holds it back
-// instead of copying the whole output into memory.
-constexpr std::size_t kMaxQueued = 4;
-
-} // namespace
 
 JoinDigests::JoinDigests(JoinSink& output, const FileNamespace& files)
-    : output_(output), files_namespace_(files), outputThread_([this] { hashOutput(); })
+    : output_(output), files_namespace_(files)
 {}
 
-JoinDigests::~JoinDigests()
-{
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    outputThread_.join();
-}
+JoinDigests::~JoinDigests() = default;
 
 void JoinDigests::appendFile(const std::string& programPath,
                              const std::function<void(JoinSink&)>& append)
 {
     fileBytes_ = 0;
     append(*this);
+    fileLane_.mark();
     JoinedFile file;
     file.programPath = programPath;
     file.size = fileBytes_;
-    file.sha256 = fileHash_.finishHex();
     if (std::optional<std::string> host = files_namespace_.resolve(programPath)) {
         EntryStatus status;
         if (files_namespace_.system().statPath(*host, status) == 0)
@@ -45,32 +30,35 @@ void JoinDigests::appendFile(const std::string& programPath,
     files_.push_back(std::move(file));
 }
 
-void JoinDigests::hashFile(const std::string& bytes)
+const std::vector<JoinedFile>& JoinDigests::files()
 {
-    fileHash_.update(bytes);
-    fileBytes_ += bytes.size();
+    const std::vector<std::string> digests = fileLane_.digests();
+    for (std::size_t i = 0; i < files_.size() && i < digests.size(); ++i)
+        files_[i].sha256 = digests[i];
+    return files_;
 }
 
-void JoinDigests::queueForOutput(std::string bytes)
+std::string JoinDigests::outputSha256()
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
-    queue_.push_back(std::move(bytes));
-    lock.unlock();
-    changed_.notify_all();
+    outputLane_.mark();
+    const std::vector<std::string> digests = outputLane_.digests();
+    return digests.empty() ? std::string() : digests.back();
 }
 
-void JoinDigests::hash(const std::string& bytes)
+void JoinDigests::hash(HashLane::Piece piece)
 {
-    if (bytes.empty())
+    if (piece->empty())
         return;
-    hashFile(bytes);
-    queueForOutput(bytes);
+    fileBytes_ += piece->size();
+    fileLane_.add(piece);
+    outputLane_.add(std::move(piece));
 }
 
 void JoinDigests::append(std::string text)
 {
-    hash(text);
+    // The output needs the text itself: the digests take a copy (only converted text comes
+    // this way; most of a join is pieces passed on unchanged).
+    hash(std::make_shared<const std::string>(text));
     output_.append(std::move(text));
 }
 
@@ -79,54 +67,21 @@ void JoinDigests::appendUnchanged(UnchangedPiece piece)
     if (piece.bytes.empty())
         return output_.appendUnchanged(std::move(piece));
     if (!output_.copiesFromInput() || !piece.input) {
-        hash(piece.bytes);
+        hash(std::make_shared<const std::string>(piece.bytes));
         return output_.appendUnchanged(std::move(piece));
     }
     // The output copies the piece from its input inside the kernel: the bytes read are needed
-    // only for the digests, so they travel to the output's digest without a copy, and the
-    // output, given a place alone, keeps the reader running ahead of its writes.
-    hashFile(piece.bytes);
-    std::string bytes = std::move(piece.bytes);
+    // only for the digests, so they travel there without a copy, and the output, given a place
+    // alone, lets the reader run ahead of its writes. Once both digests have them, the storage
+    // goes back to the output's pool, which any thread may fill.
+    JoinSink& output = output_;
+    auto* bytes = new std::string(std::move(piece.bytes));
     piece.bytes.clear();
+    hash(HashLane::Piece(bytes, [&output](const std::string* done) {
+        output.recycle(std::move(*const_cast<std::string*>(done)));
+        delete done;
+    }));
     output_.appendUnchanged(std::move(piece));
-    queueForOutput(std::move(bytes));
-}
-
-void JoinDigests::hashOutput()
-{
-    Sha256 outputHash;
-    for (;;) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] {
-            return stopping_ || !queue_.empty() || (finishRequested_ && !finished_);
-        });
-        if (!queue_.empty()) {
-            std::string text = std::move(queue_.front());
-            queue_.pop_front();
-            lock.unlock();
-            changed_.notify_all();
-            outputHash.update(text);
-            // Back to the pool the reader takes its storage from.
-            output_.recycle(std::move(text));
-            continue;
-        }
-        if (finishRequested_ && !finished_) {
-            outputDigest_ = outputHash.finishHex();
-            finished_ = true;
-            changed_.notify_all();
-            continue;
-        }
-        return; // stopping, nothing left
-    }
-}
-
-std::string JoinDigests::outputSha256()
-{
-    std::unique_lock lock(mutex_);
-    finishRequested_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return finished_; });
-    return outputDigest_;
 }
 
 } // namespace vorpel

@@ -67,10 +67,11 @@ protected:
     }
 
     JoinResult join(const std::string& output, JoinWrite how,
-                    const std::vector<std::string>& list = {"C:\\NC\\A.NC", "C:\\NC\\B.NC"})
+                    const std::vector<std::string>& list = {"C:\\NC\\A.NC", "C:\\NC\\B.NC"},
+                    JoinDigest digest = JoinDigest::None)
     {
         FileNamespace files(drives, sys);
-        return joinFiles(files, list, output, how, ui);
+        return joinFiles(files, list, output, how, ui, digest);
     }
 
     TempTree tree;
@@ -150,15 +151,19 @@ TEST_F(JoinEngineTest, stoppedJoin_keepsWhatEachWayOfWritingPromises)
 
 TEST_F(JoinEngineTest, failedInput_endsTheJoinWithItsError)
 {
-    for (const JoinWrite way : {JoinWrite::InPlace, JoinWrite::Replacement}) {
-        tree.write("OUT.NC", "older");
-        try {
-            join("C:\\OUT.NC", way, {"C:\\NC\\A.NC", "C:\\NC\\GONE.NC", "C:\\NC\\B.NC"});
-            ADD_FAILURE() << "no error";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.path(), "C:\\NC\\GONE.NC");
+    // With digests too: the threads that hash stop with the join, their pieces dropped.
+    for (const JoinDigest digest : {JoinDigest::None, JoinDigest::Sha256}) {
+        for (const JoinWrite way : {JoinWrite::InPlace, JoinWrite::Replacement}) {
+            tree.write("OUT.NC", "older");
+            try {
+                join("C:\\OUT.NC", way, {"C:\\NC\\A.NC", "C:\\NC\\GONE.NC", "C:\\NC\\B.NC"},
+                     digest);
+                ADD_FAILURE() << "no error";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.path(), "C:\\NC\\GONE.NC");
+            }
+            EXPECT_EQ(tree.read("OUT.NC"), way == JoinWrite::InPlace ? "a1\r\n" : "older");
         }
-        EXPECT_EQ(tree.read("OUT.NC"), way == JoinWrite::InPlace ? "a1\r\n" : "older");
     }
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+// A SHA-256 taken on a thread of its own from pieces handed to it in order. The join hashes
+// each file's share and the whole output at once: two lanes over the same pieces, shared rather
+// than copied, so that neither digest holds up the reading of the next piece.
+#include "system/Sha256.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vorpel {
+
+class HashLane {
+public:
+    using Piece = std::shared_ptr<const std::string>;
+
+    HashLane();
+    // Stops the thread; what is still queued is dropped unhashed.
+    ~HashLane();
+    HashLane(const HashLane&) = delete;
+    HashLane& operator=(const HashLane&) = delete;
+
+    // Adds piece to the digest being taken, after everything added before. Waits while a few
+    // pieces are already waiting, so a lane slower than the reader holds it back instead of
+    // keeping the whole input in memory.
+    void add(Piece piece);
+    // Ends the digest being taken; the next piece starts a new one.
+    void mark();
+    // Waits until everything handed so far is hashed, and gives the digests ended so far, in
+    // order, as 64 lower-case hexadecimal digits.
+    std::vector<std::string> digests();
+
+private:
+    struct Item {
+        Piece piece; // none: a mark
+    };
+    void run();
+    void push(Item item);
+
+    static constexpr std::size_t kMostQueued = 4;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Item> queue_;
+    bool busy_ = false; // the thread holds an item taken from the queue
+    bool stopping_ = false;
+    std::vector<std::string> digests_;
+    Sha256 hash_;        // by the thread only
+    std::thread thread_; // last: starts once everything above is made
+};
+
+} // namespace vorpel
