@@ -2,6 +2,7 @@
 
 #include "core/EditorRules.h"
 #include "core/FileError.h"
+#include "forms/FormPlacement.h"
 #include "forms/MainWindowPort.h"
 #include "platform/ByteMarkTextEdit.h"
 #include "platform/Codec.h"
@@ -123,7 +124,10 @@ TForm3::TForm3(MainWindowPort& main, Services& services, QWidget* parent)
     ui_->ClientArea->setFixedSize(474, 510);
     frame->addWidget(ui_->ClientArea);
     frame->setSizeConstraint(QLayout::SetFixedSize);
-    move(230, 126);
+    // Its fixed place, moved onto a screen where that would leave its title bar out of reach
+    // (a small screen, or screens that do not start at the desktop's corner), as every window
+    // of the program is.
+    placeAt(*this, ScreenPoint{230, 126}, main_.window());
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
