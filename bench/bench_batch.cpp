@@ -7,6 +7,7 @@
 // the medians of the rounds are compared.
 #include "BenchProcess.h"
 #include "BenchTable.h"
+#include "BenchTiming.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,8 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vorpel::bench::median;
 using vorpel::bench::runProcess;
-using Clock = std::chrono::steady_clock;
+using vorpel::bench::SyncFirst;
 
 constexpr int kRounds = 5;
 constexpr int kJoinFiles = 200;
@@ -33,21 +35,6 @@ constexpr int kCopyFiles = 1000;
 constexpr std::size_t kCopyFileBytes = std::size_t{1} << 20;
 constexpr int kCheckFolders = 100;
 constexpr int kCheckFilesPerFolder = 1000;
-
-double timed(const std::function<void()>& work)
-{
-    ::sync();
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 void writeFile(const fs::path& path, const std::string& bytes)
 {
@@ -83,11 +70,14 @@ Figures compare(const std::vector<std::string>& batchArgs, const std::function<v
     std::vector<double> anchorTimes;
     for (int round = 0; round <= kRounds; ++round) {
         prepare();
-        const double b = timed([&] {
-            if (runProcess(batchArgs) != 0)
-                std::fprintf(stderr, "vorpel-batch %s did not end with 0\n", batchArgs[1].c_str());
-        });
-        const double a = timed(anchor);
+        const double b = vorpel::bench::secondsOf(
+            [&] {
+                if (runProcess(batchArgs) != 0)
+                    std::fprintf(stderr, "vorpel-batch %s did not end with 0\n",
+                                 batchArgs[1].c_str());
+            },
+            SyncFirst::Yes);
+        const double a = vorpel::bench::secondsOf(anchor, SyncFirst::Yes);
         if (round > 0) {
             batchTimes.push_back(b);
             anchorTimes.push_back(a);
@@ -246,7 +236,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const fs::path root = pattern;
-    std::printf("bench_batch: whole processes, medians of %d rounds (%s)\n", kRounds, batch.c_str());
+    std::printf("bench_batch: whole processes, medians of %d rounds (%s)\n", kRounds,
+                batch.c_str());
     if (wanted("join"))
         print("join", "cat", benchJoin(root, batch), 1.1);
     std::fflush(stdout);

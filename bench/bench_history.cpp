@@ -8,6 +8,7 @@
 // file the benchmark makes lies in one temporary folder, removed at the end.
 #include "BenchProcess.h"
 #include "BenchTable.h"
+#include "BenchTiming.h"
 #include "SilentCopyUi.h"
 #include "system/CopyEngine.h"
 #include "system/DriveMap.h"
@@ -31,6 +32,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vorpel::bench::median;
 using vorpel::bench::runProcess;
 using vorpel::bench::SilentCopyUi;
 using Clock = std::chrono::steady_clock;
@@ -42,20 +44,6 @@ constexpr int kJoinFiles = 200;
 constexpr std::size_t kJoinFileBytes = 2 * 1000 * 1000;
 constexpr int kHistoryTransfers = 1000;
 constexpr int kHistoryFilesEach = 1000;
-
-double seconds(const std::function<void()>& work)
-{
-    ::sync();
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Figures {
     double ours = 0;
@@ -73,10 +61,10 @@ Figures compare(const std::function<void()>& ours, const std::function<void()>& 
     std::vector<double> anchorTimes;
     for (int round = 0; round <= kRounds; ++round) {
         prepare();
-        const double o = seconds(ours);
+        const double o = vorpel::bench::secondsOf(ours, vorpel::bench::SyncFirst::Yes);
         if (prepareAnchorToo)
             prepare();
-        const double a = seconds(anchor);
+        const double a = vorpel::bench::secondsOf(anchor, vorpel::bench::SyncFirst::Yes);
         if (round > 0) {
             oursTimes.push_back(o);
             anchorTimes.push_back(a);
@@ -266,10 +254,12 @@ void benchHistoryLookup(Tree& tree)
     setenv("XDG_STATE_HOME", (tree.root / "state").c_str(), 1);
     std::vector<double> times;
     for (int round = 0; round <= 5; ++round) {
-        const double t = seconds([&] {
-            runProcess(
-                {tree.batch, "history", "--file", "P500500.NC", "--settings", tree.settings});
-        });
+        const double t = vorpel::bench::secondsOf(
+            [&] {
+                runProcess(
+                    {tree.batch, "history", "--file", "P500500.NC", "--settings", tree.settings});
+            },
+            vorpel::bench::SyncFirst::Yes);
         if (round > 0)
             times.push_back(t);
     }

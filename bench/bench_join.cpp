@@ -1,6 +1,7 @@
 // The join against the system's cat: 200 files of 2 MB joined into one, with the scan's pauses
 // off. Reports both times and their ratio (join / cat); the join should stay within 1.25x.
 #include "BenchTable.h"
+#include "BenchTiming.h"
 #include "core/AppState.h"
 #include "core/Pacing.h"
 #include "forms/JoinWindow.h"
@@ -129,20 +130,6 @@ struct Fixture {
     std::string foundFiles;
 };
 
-double secondsOf(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 void catInto(const std::vector<std::string>& inputs, const std::string& output)
 {
     posix_spawn_file_actions_t actions;
@@ -209,7 +196,7 @@ void BM_JoinAgainstCat(benchmark::State& state)
     // its data must not slow the next one down.
     const auto settled = [](const std::function<void()>& work) {
         ::sync();
-        return secondsOf(work);
+        return bench::secondsOf(work);
     };
     // One untimed round first. On a virtual machine the first writes into memory the system has
     // never used can cost ten times more than later ones: whichever of the two ran first would
@@ -231,8 +218,8 @@ void BM_JoinAgainstCat(benchmark::State& state)
     if (fs::file_size(joined) != fs::file_size(catted))
         state.SkipWithError("the join and cat wrote files of different sizes");
     // Medians: one round disturbed by the machine must not decide the figure.
-    const double joinMedian = median(joinTimes);
-    const double catMedian = median(catTimes);
+    const double joinMedian = bench::median(joinTimes);
+    const double catMedian = bench::median(catTimes);
     state.counters["join_s"] = joinMedian;
     state.counters["cat_s"] = catMedian;
     state.counters["ratio"] = joinMedian / catMedian;

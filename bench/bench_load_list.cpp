@@ -2,6 +2,7 @@
 // against a plain QStringListModel + QListView showing the same lines, in the same run.
 #include "BenchServices.h"
 #include "BenchTable.h"
+#include "BenchTiming.h"
 #include "app/ProgramWindows.h"
 #include "core/LinkText.h"
 #include "platform/Codec.h"
@@ -29,12 +30,6 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 std::filesystem::path writeList(const std::filesystem::path& folder, int lines)
@@ -93,8 +88,8 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         plain.push_back(msSince(start));
     }
-    const double oursMs = median(ours);
-    const double plainMs = median(plain);
+    const double oursMs = vorpel::bench::median(ours);
+    const double plainMs = vorpel::bench::median(plain);
     std::printf(
         "load and show 100,000 lines (median of %d): vorpel %.1f ms, QStringListModel %.1f ms, "
         "ratio %.2f\n",
