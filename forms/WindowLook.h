@@ -1,5 +1,5 @@
 #pragma once
-// The border the batch windows share: fixed, non-sizable, with only the close box.
+// The border the secondary windows share: fixed, non-sizable, with only the close box.
 
 class QDialog;
 

@@ -22,6 +22,9 @@ public:
     ~DBusScreenSaver() override;
     void inhibit() override;
     void uninhibit() override;
+    // Whether the service granted an inhibition that is not yet released: only then does
+    // uninhibit send its cookie.
+    bool isInhibiting() const { return inhibited_; }
 
 private:
     QString connectionName_; // empty: the session bus

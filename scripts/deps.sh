@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
   xdg-utils
+  # The screen saver tests start a private message bus of their own.
+  dbus-daemon
   # The install test and "make package": the desktop's validators and type database, the
   # manual pages, the completion, and the packages' dependencies.
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db bash-completion dpkg-dev

@@ -60,15 +60,18 @@ TEST_F(ScreenSaverBusTest, inhibitsOnceAndReleasesWithTheCookieItWasGiven)
 
     screenSaver.inhibit();
     screenSaver.inhibit(); // already held: no second inhibition to leak
+    EXPECT_TRUE(screenSaver.isInhibiting());
     ASSERT_EQ(service.inhibitions.size(), 1u);
     EXPECT_EQ(service.inhibitions[0].application, QStringLiteral("Vorpel"));
     EXPECT_FALSE(service.inhibitions[0].reason.isEmpty());
 
     screenSaver.uninhibit();
     screenSaver.uninhibit();
+    EXPECT_FALSE(screenSaver.isInhibiting());
     EXPECT_EQ(service.released, std::vector<uint>{service.inhibitions[0].cookie});
 
     screenSaver.inhibit(); // a later join holds it off again
+    EXPECT_TRUE(screenSaver.isInhibiting());
     EXPECT_EQ(service.inhibitions.size(), 2u);
 }
 
@@ -89,6 +92,7 @@ TEST_F(ScreenSaverBusTest, doesNothingWhereTheServiceIsMissing)
     DBusScreenSaver screenSaver(busName);
 
     screenSaver.inhibit();
+    EXPECT_FALSE(screenSaver.isInhibiting()); // no one granted it: no cookie to release
     screenSaver.uninhibit();
 
     // Offered later, the service has heard of nothing: no stale cookie is released.
@@ -97,13 +101,14 @@ TEST_F(ScreenSaverBusTest, doesNothingWhereTheServiceIsMissing)
     EXPECT_TRUE(service.released.empty());
 }
 
-TEST(ScreenSaverTest, doesNothingWithoutABus)
+TEST(ScreenSaverTest, withoutABus_holdsNoInhibitionAndThrowsNothing)
 {
     DBusScreenSaver screenSaver(QStringLiteral("vorpel-no-such-connection"));
 
-    screenSaver.inhibit();
-    screenSaver.uninhibit(); // nothing to release, nothing thrown
-    SUCCEED();
+    EXPECT_NO_THROW(screenSaver.inhibit());
+    EXPECT_FALSE(screenSaver.isInhibiting());
+    EXPECT_NO_THROW(screenSaver.uninhibit());
+    EXPECT_FALSE(screenSaver.isInhibiting());
 }
 
 } // namespace
