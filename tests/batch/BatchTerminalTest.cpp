@@ -17,6 +17,7 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 const std::string kEsc = "\x1b";
@@ -180,6 +181,29 @@ TEST(TerminalProgressTest, barIsWantedOnlyOnATerminalThatCanRedrawALine)
     EXPECT_TRUE(progressBarWanted(true, nullptr));
     EXPECT_FALSE(progressBarWanted(true, "dumb"));
     EXPECT_FALSE(progressBarWanted(false, "xterm"));
+}
+
+TEST(TerminalProgressTest, barIsDrawnInPlaceAndClearedOnlyOnATerminal)
+{
+    std::ostringstream off;
+    {
+        TerminalProgress progress(off, false);
+        progress.show(0, 2, 10, 100, "a.nc");
+    }
+    EXPECT_THAT(off.str(), IsEmpty());
+
+    std::ostringstream on;
+    {
+        TerminalProgress progress(on, true);
+        progress.show(0, 2, 50, 100, "a.nc");
+        progress.show(0, 2, 50, 100, "a.nc"); // unchanged: not drawn again
+        progress.show(1, 2, 100, 100, "b.nc");
+    }
+    EXPECT_EQ(on.str(),
+              "\r" + TerminalProgress::line(0, 2, 50, 100, "a.nc") + "\x1b[K" + "\r"
+                  + TerminalProgress::line(1, 2, 100, 100, "b.nc") + "\x1b[K" + "\r\x1b[K");
+    EXPECT_EQ(TerminalProgress::line(0, 2, 50, 100, "a.nc"),
+              "[###############               ] 50% 1/2 a.nc");
 }
 
 } // namespace

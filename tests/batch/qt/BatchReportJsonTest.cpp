@@ -2,7 +2,7 @@
 // compact form. These tests build the same reports both ways and want the same bytes.
 #include "batch/BatchReport.h"
 #include "batch/JsonText.h"
-#include "platform/Codec.h"
+#include "system/Cp932Codec.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,12 +13,21 @@
 namespace vorpel::test {
 namespace {
 
+// A program path as the windows show it: code page 932 decoded to UTF-16 units.
+QString shownPath(std::string_view bytes)
+{
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    text.truncate(
+        static_cast<qsizetype>(decodeCp932Units(bytes, reinterpret_cast<char16_t*>(text.data()))));
+    return text;
+}
+
 // The report as QJsonDocument writes it: the form scripts rely on.
 QJsonValue qtPath(const std::string& programPath)
 {
     if (programPath.empty())
         return QJsonValue();
-    return decodeCp932(lookedUpProgramPath(programPath));
+    return shownPath(lookedUpProgramPath(programPath));
 }
 
 QJsonValue qtHost(const std::optional<std::string>& hostPath)

@@ -2,7 +2,7 @@
 // the program shows, converted by the system's own code page table.
 #include "core/FilterText.h"
 
-#include "platform/Codec.h"
+#include "system/Cp932Codec.h"
 
 #include <gtest/gtest.h>
 

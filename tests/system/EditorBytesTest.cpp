@@ -1,6 +1,7 @@
 #include "system/EditorBytes.h"
 
-#include "platform/Codec.h"
+#include "core/Utf8Text.h"
+#include "system/Cp932Codec.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,38 @@
 namespace vorpel {
 namespace {
 
-std::u16string unitsOf(const QString& text)
+// The editor's text as the window hands it over: UTF-16 units of valid UTF-8.
+std::u16string unitsOf(std::string_view utf8)
 {
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+    std::u16string units;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::optional<char32_t> c = nextUtf8(utf8, i);
+        if (!c) {
+            ADD_FAILURE() << "the test's text is not UTF-8";
+            return units;
+        }
+        if (*c < 0x10000) {
+            units += static_cast<char16_t>(*c);
+        } else {
+            units += static_cast<char16_t>(0xD800 + ((*c - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((*c - 0x10000) & 0x3FF));
+        }
+    }
+    return units;
+}
+
+// Code page 932 bytes as the editor shows them.
+std::u16string shownUnits(std::string_view bytes)
+{
+    std::u16string units(bytes.size(), u'\0');
+    units.resize(decodeCp932Units(bytes, units.data()));
+    return units;
 }
 
 // The bytes saved for the editor's text edited (in UTF-8) over the loaded bytes.
 std::string saved(const std::string& edited, const std::string& loaded)
 {
-    const EditorBytes result = editorFileBytes(unitsOf(QString::fromUtf8(edited)), loaded);
+    const EditorBytes result = editorFileBytes(unitsOf(edited), loaded);
     EXPECT_FALSE(result.refusal);
     return result.bytes;
 }
@@ -110,12 +134,12 @@ TEST(EditorBytes, randomEdits_keepEveryUntouchedLineAndReadBackAsTheText)
 
         // The text as shown, one line each; a few lines deleted, inserted or typed in.
         struct Shown {
-            QString text;
+            std::u16string text;
             int loadedLine; // -1: changed or new
         };
         std::vector<Shown> shown;
         for (std::size_t i = 0; i < lines.size(); ++i)
-            shown.push_back({decodeCp932(lines[i]), static_cast<int>(i)});
+            shown.push_back({shownUnits(lines[i]), static_cast<int>(i)});
         std::uniform_int_distribution<int> anyEdit(0, 2);
         for (int n = 0; n < 5; ++n) {
             std::uniform_int_distribution<std::size_t> anyLine(0, shown.size() - 1);
@@ -126,25 +150,26 @@ TEST(EditorBytes, randomEdits_keepEveryUntouchedLineAndReadBackAsTheText)
                 break;
             case 1:
                 shown.insert(shown.begin() + static_cast<std::ptrdiff_t>(at),
-                             Shown{decodeCp932(randomLine(random, "new:")), -1});
+                             Shown{shownUnits(randomLine(random, "new:")), -1});
                 break;
             default: {
-                QString& text = shown[at].text;
-                std::uniform_int_distribution<qsizetype> anyPlace(0, text.size());
-                text.insert(anyPlace(random), QStringLiteral("纊x"));
+                std::u16string& text = shown[at].text;
+                std::uniform_int_distribution<std::size_t> anyPlace(0, text.size());
+                text.insert(anyPlace(random), u"纊x");
                 shown[at].loadedLine = -1;
             }
             }
         }
-        QString edited;
+        std::u16string edited;
         for (std::size_t i = 0; i < shown.size(); ++i)
-            edited += (i == 0 ? QString() : QStringLiteral("\n")) + shown[i].text;
+            edited += (i == 0 ? u"" : u"\n") + shown[i].text;
 
-        const EditorBytes result = editorFileBytes(unitsOf(edited), loaded);
+        const EditorBytes result = editorFileBytes(edited, loaded);
         ASSERT_FALSE(result.refusal) << round;
-        QString readBack = decodeCp932(result.bytes);
-        readBack.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        ASSERT_EQ(readBack, edited) << round;
+        std::u16string readBack = shownUnits(result.bytes);
+        for (std::size_t at; (at = readBack.find(u"\r\n")) != std::u16string::npos;)
+            readBack.erase(at, 1);
+        ASSERT_TRUE(readBack == edited) << round;
         std::vector<std::string> savedLines;
         std::size_t start = 0;
         for (std::size_t end; (end = result.bytes.find("\r\n", start)) != std::string::npos;
@@ -165,8 +190,8 @@ TEST(EditorBytes, randomEdits_keepEveryUntouchedLineAndReadBackAsTheText)
 
 TEST(EditorBytes, refusal_namesThePlaceInTheWholeText)
 {
-    const QString edited = QStringLiteral("FILE=A\nFILE=") + QChar(0x00A0) + QStringLiteral("B");
-    const EditorBytes result = editorFileBytes(unitsOf(edited), "FILE=A\nFILE=B");
+    const std::u16string edited = u"FILE=A\nFILE=\u00A0B";
+    const EditorBytes result = editorFileBytes(edited, "FILE=A\nFILE=B");
     ASSERT_EQ(result.refusal, Cp932Refusal::NotInCodePage);
     EXPECT_EQ(result.refusedAt, 12u);
     EXPECT_TRUE(result.bytes.empty());

@@ -1,17 +1,14 @@
-#include "batch/TerminalProgress.h"
 #include "tests/batch/BatchFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gmock/gmock.h>
-#include <sstream>
 
 namespace vorpel::test {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::IsEmpty;
 
 class BatchReportTest : public BatchTest {
 protected:
@@ -197,29 +194,6 @@ TEST_F(BatchReportTest, interruptedRun_isStillOneReport)
     const QJsonObject report = json(result);
     EXPECT_TRUE(report["interrupted"].toBool());
     EXPECT_EQ(report["exitCode"].toInt(), 130);
-}
-
-TEST(TerminalProgressTest, barIsDrawnInPlaceAndClearedOnlyOnATerminal)
-{
-    std::ostringstream off;
-    {
-        TerminalProgress progress(off, false);
-        progress.show(0, 2, 10, 100, "a.nc");
-    }
-    EXPECT_THAT(off.str(), IsEmpty());
-
-    std::ostringstream on;
-    {
-        TerminalProgress progress(on, true);
-        progress.show(0, 2, 50, 100, "a.nc");
-        progress.show(0, 2, 50, 100, "a.nc"); // unchanged: not drawn again
-        progress.show(1, 2, 100, 100, "b.nc");
-    }
-    EXPECT_EQ(on.str(),
-              "\r" + TerminalProgress::line(0, 2, 50, 100, "a.nc") + "\x1b[K" + "\r"
-                  + TerminalProgress::line(1, 2, 100, 100, "b.nc") + "\x1b[K" + "\r\x1b[K");
-    EXPECT_EQ(TerminalProgress::line(0, 2, 50, 100, "a.nc"),
-              "[###############               ] 50% 1/2 a.nc");
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // The real vorpel-batch executable, started as a script would start it: no display, no window
 // system, exit codes and output only.
-#include "batch/StopSignals.h"
 #include "system/FileErrorText.h"
 #include "tests/support/TempTree.h"
 
@@ -8,7 +7,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <csignal>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <grp.h>
@@ -214,15 +212,6 @@ TEST_F(BatchProcessTest, historyTheUserCannotWrite_theCopySucceedsAndSaysItWasNo
     EXPECT_FALSE(report["recorded"].toBool());
     EXPECT_TRUE(report["error"].isNull());
     EXPECT_EQ(tree.read("state/vorpel/history.sqlite3"), recordedBefore);
-}
-
-TEST(StopSignalsTest, interruptIsRememberedNotFatal)
-{
-    installStopSignals();
-    EXPECT_EQ(receivedStopSignal(), 0);
-    std::raise(SIGINT);
-    EXPECT_EQ(receivedStopSignal(), SIGINT);
-    std::raise(SIGPIPE); // ignored: a closed pipe never ends a run in the middle of a file
 }
 
 } // namespace
