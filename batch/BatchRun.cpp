@@ -9,6 +9,7 @@
 #include "core/FileError.h"
 #include "core/IniDocument.h"
 #include "core/JoinRules.h"
+#include "core/PathText.h"
 #include "system/ArgumentPath.h"
 #include "system/DriveMap.h"
 #include "system/FileIo.h"
@@ -58,9 +59,8 @@ void locate(const FileNamespace& files, const std::string& programPath,
     hostPath = files.resolve(programPath);
     if (!hostPath)
         hostPath = files.hostPathForCreate(programPath);
-    const bool drive = programPath.size() >= 2 && programPath[1] == ':';
     const bool rooted = !programPath.empty() && (programPath[0] == '\\' || programPath[0] == '/');
-    if (drive || rooted || !hostPath)
+    if (startsWithDrive(programPath) || rooted || !hostPath)
         return;
     if (std::optional<std::string> whole = files.toProgramPath(*hostPath))
         wholePath = std::move(*whole);

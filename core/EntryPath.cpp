@@ -37,7 +37,7 @@ std::string ResolveSpecialPath(std::string_view upperEntryPart)
     path = cp932::replaceText(path, " ", "");
     if (!hasExtension(path))
         path += ".NC0";
-    const std::optional<std::string_view> folder = subprogramFolder(fileNameOf(path));
+    const std::optional<std::string_view> folder = subprogramFolder(ruleFileName(path));
     if (!folder)
         return {};
     return cp932::replaceText(path, "REL", *folder);

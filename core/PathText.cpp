@@ -54,12 +54,27 @@ bool hasExtension(std::string_view path)
     return last != cp932::npos && path[last] == '.';
 }
 
-std::string fileNameOf(std::string_view path)
+std::string ruleFileName(std::string_view path)
 {
     const std::size_t last = cp932::findLastOf(path, kSeparators);
     if (last == cp932::npos)
         return std::string(path);
     return std::string(path.substr(last + 1));
+}
+
+bool startsWithDrive(std::string_view path)
+{
+    // A lead byte is never a letter, and ":" is never a trail byte: the test needs no walk.
+    return path.size() >= 2 && path[1] == ':'
+        && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+std::string_view fileNameOfProgramPath(std::string_view path)
+{
+    const std::size_t start = startsWithDrive(path) ? 2 : 0;
+    const std::string_view rest = path.substr(start);
+    const std::size_t last = cp932::findLastOf(rest, "\\/");
+    return last == cp932::npos ? rest : rest.substr(last + 1);
 }
 
 } // namespace vorpel

@@ -1,5 +1,6 @@
 #include "system/ArgumentPath.h"
 
+#include "core/PathText.h"
 #include "system/Cp932Codec.h"
 #include "system/FileNamespace.h"
 #include "system/UnusablePathError.h"
@@ -10,10 +11,7 @@ namespace vorpel {
 
 std::string argumentProgramPath(const FileNamespace& files, const std::string& argument)
 {
-    const bool drive = argument.size() >= 2 && argument[1] == ':'
-        && ((argument[0] >= 'A' && argument[0] <= 'Z')
-            || (argument[0] >= 'a' && argument[0] <= 'z'));
-    if (!drive && argument.find('/') != std::string::npos)
+    if (!startsWithDrive(argument) && argument.find('/') != std::string::npos)
         return files.incomingProgramPath(argument);
     std::optional<std::string> programPath = utf8ToCp932(argument);
     if (!programPath || cp932ToUtf8(*programPath) != argument)

@@ -1,6 +1,7 @@
 #include "system/FileNamespace.h"
 
 #include "core/Cp932Text.h"
+#include "core/PathText.h"
 #include "system/Cp932Codec.h"
 #include "system/DirectoryCache.h"
 #include "system/UnusablePathError.h"
@@ -14,11 +15,6 @@ namespace {
 bool isSeparator(char c)
 {
     return c == '\\' || c == '/';
-}
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 std::string joinHost(const std::string& folder, std::string_view name)
@@ -109,7 +105,7 @@ std::optional<ParsedPath> parseProgramPath(std::string_view path, const DriveMap
 
     ParsedPath parsed;
     std::string_view rest = path;
-    if (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':') {
+    if (startsWithDrive(path)) {
         std::optional<std::string> folder = drives.folder(path[0]);
         if (!folder)
             return std::nullopt;
