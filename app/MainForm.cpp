@@ -16,6 +16,7 @@
 #include "core/PathText.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
+#include "core/SettingsKeys.h"
 #include "forms/CopyWindow.h"
 #include "forms/FindCommand.h"
 #include "forms/FindDialog.h"
@@ -252,19 +253,12 @@ void TForm1::ReadSettings()
     move(reachableOuterPlace(QRect(settings.Left, settings.Top, settings.Width, settings.Height)));
     requestedOuterSize_ = QSize(settings.Width, settings.Height);
     applyOuterGeometry();
-    state_.DirPath = settings.DirPath;
-    state_.CopyPath = settings.CopyPath;
-    state_.RecentFiles = settings.Files;
-    state_.Mask_No = settings.Mask_No;
-    state_.User1_Name = settings.User1_Name;
-    state_.User1_Mask = settings.User1_Mask;
-    state_.User2_Name = settings.User2_Name;
-    state_.User2_Mask = settings.User2_Mask;
+    keepSettings(settings, state_);
 }
 
 void TForm1::WriteSettings()
 {
-    Settings settings;
+    Settings settings = keptSettings(state_);
     const QRect outer = frameGeometry();
     const ScreenPoint place = placeToStore(platformReportsWindowPlace(), storedPlace_,
                                            ScreenPoint{outer.left(), outer.top()});
@@ -272,14 +266,6 @@ void TForm1::WriteSettings()
     settings.Top = place.top;
     settings.Width = outer.width();
     settings.Height = outer.height();
-    settings.DirPath = state_.DirPath;
-    settings.CopyPath = state_.CopyPath;
-    settings.Files = state_.RecentFiles;
-    settings.Mask_No = state_.Mask_No;
-    settings.User1_Name = state_.User1_Name;
-    settings.User1_Mask = state_.User1_Mask;
-    settings.User2_Name = state_.User2_Name;
-    settings.User2_Mask = state_.User2_Mask;
     writeSettingsFile(services_.files.system(), services_.location.settingsPath(), settings);
 }
 

@@ -1,18 +1,83 @@
 #include "core/Settings.h"
 
+#include "core/SettingsKeys.h"
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <variant>
 
 namespace vorpel {
 
 namespace {
 
-constexpr std::string_view kMainSection = "Main";
-constexpr std::string_view kRecentSection = "Recent File List";
-constexpr std::string_view kSettingSection = "Setting";
-constexpr std::array<std::string_view, 5> kRecentKeys = {"File1", "File2", "File3", "File4",
-                                                         "File5"};
+// A key's value on its way between the file and a struct.
+using SettingsValue = std::variant<int, std::string>;
+
+template <class... Ways>
+struct Overloaded : Ways... {
+    using Ways::operator()...;
+};
+
+template <class Struct>
+constexpr bool holdsInteger(const SettingsField<Struct>& field)
+{
+    return std::holds_alternative<int Struct::*>(field);
+}
+
+template <class Struct>
+constexpr bool holdsText(const SettingsField<Struct>& field)
+{
+    return std::holds_alternative<std::string Struct::*>(field)
+        || std::holds_alternative<RecentFileSlot<Struct>>(field);
+}
+
+// Every key's default, field and kept field are of one kind, so a value never meets a field of
+// the other kind.
+constexpr bool kindsAgree()
+{
+    for (const SettingsKey& key : kSettingsKeys) {
+        const bool integer = std::holds_alternative<int>(key.fallback);
+        if (integer ? !holdsInteger(key.field) : !holdsText(key.field))
+            return false;
+        if (!std::holds_alternative<std::monostate>(key.kept)
+            && (integer ? !holdsInteger(key.kept) : !holdsText(key.kept)))
+            return false;
+    }
+    return true;
+}
+static_assert(kindsAgree(), "a settings key's default and fields must be of one kind");
+
+template <class Struct>
+SettingsValue valueIn(const Struct& object, const SettingsField<Struct>& field)
+{
+    return std::visit(
+        Overloaded{
+            [](std::monostate) { return SettingsValue(); },
+            [&](int Struct::*member) { return SettingsValue(object.*member); },
+            [&](std::string Struct::*member) { return SettingsValue(object.*member); },
+            [&](RecentFileSlot<Struct> slot) {
+                return SettingsValue((object.*slot.files)[slot.index]);
+            },
+        },
+        field);
+}
+
+template <class Struct>
+void setValueIn(Struct& object, const SettingsField<Struct>& field, SettingsValue value)
+{
+    std::visit(Overloaded{
+                   [](std::monostate) {},
+                   [&](int Struct::*member) { object.*member = std::get<int>(value); },
+                   [&](std::string Struct::*member) {
+                       object.*member = std::move(std::get<std::string>(value));
+                   },
+                   [&](RecentFileSlot<Struct> slot) {
+                       (object.*slot.files)[slot.index] = std::move(std::get<std::string>(value));
+                   },
+               },
+               field);
+}
 
 // Digits only, in base; none when a character is no digit or the number does not fit 32 bits.
 std::optional<std::int64_t> parseDigits(std::string_view digits, int base)
@@ -30,26 +95,6 @@ std::optional<std::int64_t> parseDigits(std::string_view digits, int base)
 bool isDecimalDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int readInteger(const IniDocument& ini, std::string_view section, std::string_view key,
-                int fallback)
-{
-    const auto text = ini.value(section, key);
-    if (!text)
-        return fallback;
-    return parseIniInteger(*text).value_or(fallback);
-}
-
-std::string readString(const IniDocument& ini, std::string_view section, std::string_view key,
-                       const std::string& fallback)
-{
-    return ini.value(section, key).value_or(fallback);
-}
-
-void writeInteger(IniDocument& ini, std::string_view section, std::string_view key, int value)
-{
-    ini.setValue(section, key, std::to_string(value));
 }
 
 } // namespace
@@ -79,39 +124,43 @@ std::optional<int> parseIniInteger(std::string_view text)
 
 Settings readSettings(const IniDocument& ini)
 {
-    const Settings defaults;
-    Settings s;
-    s.Left = readInteger(ini, kMainSection, "Left", defaults.Left);
-    s.Top = readInteger(ini, kMainSection, "Top", defaults.Top);
-    s.Width = readInteger(ini, kMainSection, "Width", defaults.Width);
-    s.Height = readInteger(ini, kMainSection, "Height", defaults.Height);
-    s.DirPath = readString(ini, kMainSection, "DirPath", defaults.DirPath);
-    s.CopyPath = readString(ini, kMainSection, "CopyPath", defaults.CopyPath);
-    for (std::size_t i = 0; i < kRecentKeys.size(); ++i)
-        s.Files[i] = readString(ini, kRecentSection, kRecentKeys[i], defaults.Files[i]);
-    s.Mask_No = readInteger(ini, kSettingSection, "Mask_No", defaults.Mask_No);
-    s.User1_Name = readString(ini, kSettingSection, "User1_Name", defaults.User1_Name);
-    s.User1_Mask = readString(ini, kSettingSection, "User1_Mask", defaults.User1_Mask);
-    s.User2_Name = readString(ini, kSettingSection, "User2_Name", defaults.User2_Name);
-    s.User2_Mask = readString(ini, kSettingSection, "User2_Mask", defaults.User2_Mask);
-    return s;
+    Settings settings;
+    for (const SettingsKey& key : kSettingsKeys) {
+        const std::optional<std::string> text = ini.value(key.section, key.name);
+        SettingsValue value;
+        if (const int* fallback = std::get_if<int>(&key.fallback))
+            value = text ? parseIniInteger(*text).value_or(*fallback) : *fallback;
+        else
+            value = text ? *text : std::string(std::get<std::string_view>(key.fallback));
+        setValueIn(settings, key.field, std::move(value));
+    }
+    return settings;
 }
 
 void writeSettings(IniDocument& ini, const Settings& s)
 {
-    writeInteger(ini, kMainSection, "Top", s.Top);
-    writeInteger(ini, kMainSection, "Left", s.Left);
-    writeInteger(ini, kMainSection, "Width", s.Width);
-    writeInteger(ini, kMainSection, "Height", s.Height);
-    ini.setValue(kMainSection, "DirPath", s.DirPath);
-    ini.setValue(kMainSection, "CopyPath", s.CopyPath);
-    for (std::size_t i = 0; i < kRecentKeys.size(); ++i)
-        ini.setValue(kRecentSection, kRecentKeys[i], s.Files[i]);
-    writeInteger(ini, kSettingSection, "Mask_No", s.Mask_No);
-    ini.setValue(kSettingSection, "User1_Name", s.User1_Name);
-    ini.setValue(kSettingSection, "User1_Mask", s.User1_Mask);
-    ini.setValue(kSettingSection, "User2_Name", s.User2_Name);
-    ini.setValue(kSettingSection, "User2_Mask", s.User2_Mask);
+    for (const SettingsKey& key : kSettingsKeys) {
+        const SettingsValue value = valueIn(s, key.field);
+        ini.setValue(key.section, key.name,
+                     std::holds_alternative<int>(value) ? std::to_string(std::get<int>(value))
+                                                        : std::get<std::string>(value));
+    }
+}
+
+void keepSettings(const Settings& settings, AppState& state)
+{
+    for (const SettingsKey& key : kSettingsKeys)
+        setValueIn(state, key.kept, valueIn(settings, key.field));
+}
+
+Settings keptSettings(const AppState& state)
+{
+    Settings settings;
+    for (const SettingsKey& key : kSettingsKeys) {
+        if (!std::holds_alternative<std::monostate>(key.kept))
+            setValueIn(settings, key.field, valueIn(state, key.kept));
+    }
+    return settings;
 }
 
 } // namespace vorpel

@@ -1,7 +1,8 @@
 #pragma once
 // The settings kept in the file beside the executable: sixteen keys in the sections "Main",
-// "Recent File List" and "Setting", each with the default the program starts from when the
-// file, the section or the key is missing. Texts are code page 932 bytes.
+// "Recent File List" and "Setting". Texts are code page 932 bytes. Each key's section, name,
+// default and field are written once, in the table of core/SettingsKeys.h, which reading and
+// writing walk.
 #include "core/IniDocument.h"
 
 #include <array>
@@ -11,17 +12,14 @@
 
 namespace vorpel {
 
+// Every field is read from the file or its default (readSettings); a value made here holds
+// zeros and empty texts until then.
 struct Settings {
-    int Left = 10, Top = 10, Width = 640, Height = 540;
-    std::string DirPath = "C:\\", CopyPath = "C:\\";
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    std::string DirPath, CopyPath;
     std::array<std::string, 5> Files; // File1 (most recent) .. File5
-    int Mask_No = 1;
-    std::string User1_Name = "\xD5\xB0\xBB\xDE"
-                             "1"; // "ﾕｰｻﾞ1" in code page 932
-    std::string User1_Mask = "*.*";
-    std::string User2_Name = "\xD5\xB0\xBB\xDE"
-                             "2"; // "ﾕｰｻﾞ2" in code page 932
-    std::string User2_Mask = "*.*";
+    int Mask_No = 0;
+    std::string User1_Name, User1_Mask, User2_Name, User2_Mask;
 };
 
 // A settings integer: decimal with an optional minus sign, or hexadecimal after "0x" or "$".

@@ -1,9 +1,12 @@
 #include "core/Settings.h"
 
+#include "core/SettingsKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace vorpel {
 namespace {
@@ -176,6 +179,117 @@ TEST(WriteSettings, handWrittenSectionsAndCommentsSurviveAndOldValuesAreReplaced
     EXPECT_EQ(reread.value("Drives", "D"), "/srv/nc");
     EXPECT_EQ(reread.value("Main", "Colour"), "blue");
     EXPECT_EQ(readSettings(reread).Left, 120);
+}
+
+// The file as the program has always written it, over a hand-kept file: keys found in any letter
+// case are replaced where they stand, missing ones added at the end of their section, missing
+// sections at the end, in the writing order; other sections and keys stay.
+TEST(WriteSettings, intoAHandKeptFile_writesTheBytesTheProgramAlwaysHas)
+{
+    Settings s;
+    s.Left = -120;
+    s.Top = 0;
+    s.Width = 1024;
+    s.Height = 768;
+    s.DirPath = "D:\\\x95\x5C\\\x83\x5C";
+    s.CopyPath = "E:\\OUT\\";
+    s.Files = {"C:\\a.lst", "C:\\\x95\x5C.lst", "", "Z:\\tmp\\x y.lst", "C:\\e.lst"};
+    s.Mask_No = 6;
+    s.User1_Name = user1Default;
+    s.User1_Mask = "*.NC;*.NC0";
+    s.User2_Name = "TXT";
+    s.User2_Mask = "";
+    IniDocument ini =
+        IniDocument::parse("; shop settings\r\n[Drives]\r\nC=/home/ann\r\nD=/srv/nc\r\n\r\n"
+                           "[setting]\r\nuser2_mask=*.old\r\nMask_No=2\r\nExtra=kept\r\n"
+                           "[main]\r\nHeight=1\r\nleft=1\r\nColour=blue\r\n");
+    writeSettings(ini, s);
+    EXPECT_EQ(ini.serialize(),
+              "; shop settings\r\n"
+              "[Drives]\r\n"
+              "C=/home/ann\r\n"
+              "D=/srv/nc\r\n"
+              "\r\n"
+              "[setting]\r\n"
+              "user2_mask=\r\n"
+              "Mask_No=6\r\n"
+              "Extra=kept\r\n"
+              "User1_Name=\xD5"
+              "\xB0"
+              "\xBB"
+              "\xDE"
+              "1\r\n"
+              "User1_Mask=*.NC;*.NC0\r\n"
+              "User2_Name=TXT\r\n"
+              "[main]\r\n"
+              "Height=768\r\n"
+              "left=-120\r\n"
+              "Colour=blue\r\n"
+              "Top=0\r\n"
+              "Width=1024\r\n"
+              "DirPath=D:\\\x95"
+              "\\\\\x83"
+              "\\\r\n"
+              "CopyPath=E:\\OUT\\\r\n"
+              "[Recent File List]\r\n"
+              "File1=C:\\a.lst\r\n"
+              "File2=C:\\\x95"
+              "\\.lst\r\n"
+              "File3=\r\n"
+              "File4=Z:\\tmp\\x y.lst\r\n"
+              "File5=C:\\e.lst\r\n");
+}
+
+// Each key of the table on its own: a value in the file reaches the key's field and is written
+// back under the key's name, and every other key keeps its value.
+TEST(SettingsKeys, eachKeyIsReadIntoItsOwnFieldAndWrittenBackFromIt)
+{
+    IniDocument defaults;
+    writeSettings(defaults, readSettings(IniDocument()));
+    for (std::size_t i = 0; i < kSettingsKeys.size(); ++i) {
+        const SettingsKey& key = kSettingsKeys[i];
+        SCOPED_TRACE(std::string(key.name));
+        const std::string value = std::holds_alternative<int>(key.fallback)
+            ? std::to_string(1000 + i)
+            : "\x95\x5C" + std::to_string(i);
+        IniDocument file = IniDocument::parse(defaults.serialize());
+        file.setValue(key.section, key.name, value);
+        IniDocument written;
+        writeSettings(written, readSettings(file));
+        EXPECT_EQ(written.serialize(), file.serialize());
+    }
+}
+
+// The main window hands the settings to the state the other windows read and takes them back at
+// the close: every key but the window's own place and size.
+TEST(SettingsKeys, theStateKeepsEveryKeyButTheWindowsPlaceAndSize)
+{
+    const Settings settings = sampleSettings();
+    AppState state;
+    keepSettings(settings, state);
+    EXPECT_EQ(state.DirPath, settings.DirPath);
+    EXPECT_EQ(state.CopyPath, settings.CopyPath);
+    EXPECT_EQ(state.RecentFiles, settings.Files);
+    EXPECT_EQ(state.Mask_No, settings.Mask_No);
+    EXPECT_EQ(state.User1_Name, settings.User1_Name);
+    EXPECT_EQ(state.User1_Mask, settings.User1_Mask);
+    EXPECT_EQ(state.User2_Name, settings.User2_Name);
+    EXPECT_EQ(state.User2_Mask, settings.User2_Mask);
+
+    Settings back = keptSettings(state);
+    EXPECT_EQ(back.Left, 0);
+    EXPECT_EQ(back.Top, 0);
+    EXPECT_EQ(back.Width, 0);
+    EXPECT_EQ(back.Height, 0);
+    back.Left = settings.Left;
+    back.Top = settings.Top;
+    back.Width = settings.Width;
+    back.Height = settings.Height;
+    IniDocument original;
+    writeSettings(original, settings);
+    IniDocument roundTrip;
+    writeSettings(roundTrip, back);
+    EXPECT_EQ(roundTrip.serialize(), original.serialize());
 }
 
 } // namespace
