@@ -393,17 +393,13 @@ void TForm1::LoadLinkFile(const std::string& path)
     // list empty. The file's bytes are kept once: ListBox2's raw lines are offsets into them,
     // and ListBox1 shows the same bytes, with text of its own only for the lines with a TAB.
     const BusyCursor busy;
-    LinkLines raw;
+    LinkLines raw = readLinkLinesForWindow(services_.files, path, [&] {
+        beginLoad();
+        model_.clear();
+    });
     LinkLines lines;
     try {
-        raw = readLinkLines(services_.files, path);
         lines = raw.withTabsExpanded();
-    } catch (const FileError& error) {
-        if (!error.isOutOfMemory() && !error.isTooLarge()) {
-            beginLoad();
-            model_.clear();
-        }
-        throw;
     } catch (const std::bad_alloc&) {
         throw FileError::outOfMemory(path);
     }
@@ -506,19 +502,13 @@ void TForm1::WMDropFiles(const QStringList& hostPaths)
         const std::string path = hostToProgramPath(hostPaths.front());
         // As for a load: a file too large for memory changes nothing; one that cannot be read
         // leaves its path and folder shown.
+        const auto showPath = [&] {
+            setLinkFileEditText(path);
+            state_.DirPath = folderOfPath(linkFileEditText());
+        };
         const BusyCursor busy;
-        LinkLines lines;
-        try {
-            lines = readLinkLines(services_.files, path);
-        } catch (const FileError& error) {
-            if (!error.isOutOfMemory() && !error.isTooLarge()) {
-                setLinkFileEditText(path);
-                state_.DirPath = folderOfPath(linkFileEditText());
-            }
-            throw;
-        }
-        setLinkFileEditText(path);
-        state_.DirPath = folderOfPath(linkFileEditText());
+        LinkLines lines = readLinkLinesForWindow(services_.files, path, showPath);
+        showPath();
         model_.setLines(std::move(lines));
         state_.LinkFile = linkFileEditText();
         setLabel("");

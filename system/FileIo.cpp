@@ -153,6 +153,18 @@ LinkLines readLinkLines(const FileNamespace& files, std::string_view programPath
     }
 }
 
+LinkLines readLinkLinesForWindow(const FileNamespace& files, std::string_view programPath,
+                                 const std::function<void()>& shownWhereRead)
+{
+    try {
+        return readLinkLines(files, programPath);
+    } catch (const FileError& error) {
+        if (!error.isOutOfMemory() && !error.isTooLarge())
+            shownWhereRead();
+        throw;
+    }
+}
+
 void readProgramFileInto(const FileNamespace& files, std::string_view programPath,
                          std::string& bytes)
 {

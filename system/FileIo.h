@@ -10,6 +10,7 @@
 #include "system/SystemCalls.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,14 @@ std::string readLinkFile(const FileNamespace& files, std::string_view programPat
 // copy of the file's bytes (vorpel-batch keeps the digest of the very list it worked from).
 LinkLines readLinkLines(const FileNamespace& files, std::string_view programPath,
                         std::string* bytesRead = nullptr);
+
+// A link list read for a window (the load and the drop): readLinkLines, with the one rule both
+// follow when the read fails. A file refused before anything of it was read (larger than the
+// bound, or than memory can hold) throws with nothing done, so the window stays as it was; any
+// other failure (the file cannot be opened or read) happens where the list would have been read,
+// so shownWhereRead is called first, for the window to show the path it was asked for.
+LinkLines readLinkLinesForWindow(const FileNamespace& files, std::string_view programPath,
+                                 const std::function<void()>& shownWhereRead);
 
 // The same for a host path; the message names programPathForMessage.
 std::string readHostFile(SystemCalls& sys, const std::string& hostPath,

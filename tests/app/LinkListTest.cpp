@@ -18,7 +18,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "ui_MainForm.h"
@@ -422,6 +424,72 @@ TEST(WMDropFiles, aFolderShowsTheOpenErrorAndKeepsTheList)
     EXPECT_EQ(form.shownLines(), std::vector<std::string>{"one"});
     EXPECT_EQ(form.state().LinkFile, "");
     EXPECT_EQ(form.state().RecentFiles[0], "C:\\A.LST");
+}
+
+// The load (here through the open dialog) and the drop read a list through one reader: the same
+// bad file gets the same message from both. A file refused by its size leaves the window as it
+// was; one that cannot be opened or read leaves its path and folder on show.
+TEST(LoadAndDrop, refuseTheSameBadFilesWithTheSameMessage)
+{
+    enum class Face { Load, Drop };
+    const struct {
+        const char* what;
+        std::function<void(AppHarness&)> spoil;
+        QString message; // empty: the reason depends on the system's text; both faces agree
+        bool pathShown;
+    } cases[] = {
+        {"larger than any list",
+         [](AppHarness& h) {
+             h.system.claimedSizes[h.hostPath("c/nc/bad.lst")] = (256ull << 20) + 1;
+         },
+         QStringLiteral("ファイル C:\\nc\\bad.lst は大きすぎて開けません（256 MB まで）"), false},
+        {"larger than memory",
+         [](AppHarness& h) { h.system.claimedSizes[h.hostPath("c/nc/bad.lst")] = 1ull << 63; },
+         QStringLiteral("メモリが足りないため C:\\nc\\bad.lst を読み込めません。"), false},
+        {"open refused",
+         [](AppHarness& h) { h.system.refusedOpens.insert(h.hostPath("c/nc/bad.lst")); }, QString(),
+         true},
+        {"read fails", [](AppHarness& h) { h.system.readError = EIO; }, QString(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QString> messages;
+        for (const Face face : {Face::Load, Face::Drop}) {
+            AppHarness harness;
+            harness.tree.write("c/a.lst", "one\r\n");
+            harness.tree.write("c/nc/bad.lst", "FILE=C:\\B.NC\r\n");
+            TForm1& form = harness.start().Form1;
+            form.LoadLinkFile("C:\\A.LST");
+            c.spoil(harness);
+            const QString bad = QString::fromStdString(harness.hostPath("c/nc/bad.lst"));
+            harness.dialogs.expectMessage(DialogButton::Ok);
+            if (face == Face::Load) {
+                harness.dialogs.expectFileDialog(FileDialogResult{bad, 1});
+                form.BitBtn1Click();
+            } else {
+                form.WMDropFiles({bad});
+            }
+
+            ASSERT_EQ(harness.dialogs.messages.size(), 1u);
+            EXPECT_EQ(harness.dialogs.messages[0].kind, MessageKind::ErrorBox);
+            messages.push_back(harness.dialogs.messages[0].text);
+            EXPECT_TRUE(messages.back().contains(QStringLiteral("C:\\nc\\bad.lst")))
+                << messages.back().toStdString();
+            EXPECT_EQ(form.linkFileEditText(), c.pathShown ? "C:\\nc\\bad.lst" : "C:\\A.LST");
+            EXPECT_EQ(form.state().DirPath, c.pathShown ? "C:\\nc" : "C:\\");
+            EXPECT_EQ(form.state().LinkFile, "");
+            EXPECT_EQ(form.state().RecentFiles[0], "C:\\A.LST");
+            EXPECT_EQ(form.state().RecentFiles[1], "");
+            if (!c.pathShown) {
+                EXPECT_EQ(form.shownLines(), std::vector<std::string>{"one"});
+            }
+        }
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0], messages[1]);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(messages[0], c.message);
+        }
+    }
 }
 
 TEST(RecentFiles, loadsAreShownInTheMenuAndAnItemLoadsItsFile)
