@@ -73,8 +73,8 @@ QString defaultApplicationFor(const QString& mimeType)
 {
     if (mimeType.isEmpty())
         return {};
-    const QString answer = toolAnswer(QStringLiteral("xdg-mime"),
-                                      {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    const QString answer = toolAnswer(
+        QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mimeType});
     // One ID; a tool that printed anything else has not answered the question.
     if (answer.contains(QLatin1Char('\n')) || !answer.endsWith(QLatin1String(".desktop")))
         return {};

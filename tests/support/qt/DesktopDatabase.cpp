@@ -28,9 +28,10 @@ std::string recordName(std::string id)
 DesktopDatabase::DesktopDatabase()
 {
     for (const char* name : kVariables) {
-        saved_.emplace_back(name, qEnvironmentVariableIsSet(name)
-                                      ? std::optional<QByteArray>(qgetenv(name))
-                                      : std::nullopt);
+        saved_.emplace_back(name,
+                            qEnvironmentVariableIsSet(name)
+                                ? std::optional<QByteArray>(qgetenv(name))
+                                : std::nullopt);
     }
     tree_.mkdir("data/applications");
     tree_.mkdir("system/applications");
@@ -61,17 +62,17 @@ std::string DesktopDatabase::addRecordingEntry(Folder folder, const std::string&
                                                const std::string& mimeTypes)
 {
     const std::string record = host(recordName(id));
-    const std::filesystem::path script = tree_.write(
-        "bin/" + recordName(id) + ".sh",
-        "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + ".part' && mv '" + record + ".part' '"
-            + record + "'\n");
+    const std::filesystem::path script =
+        tree_.write("bin/" + recordName(id) + ".sh",
+                    "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + ".part' && mv '" + record
+                        + ".part' '" + record + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     const std::string relative =
         (folder == Folder::User ? "data/applications/" : "system/applications/") + id;
     return tree_
-        .write(relative, "[Desktop Entry]\nType=Application\nName=" + id + "\nExec="
-                             + script.string() + " %f\nMimeType=" + mimeTypes
-                             + "\nTerminal=false\n")
+        .write(relative,
+               "[Desktop Entry]\nType=Application\nName=" + id + "\nExec=" + script.string()
+                   + " %f\nMimeType=" + mimeTypes + "\nTerminal=false\n")
         .string();
 }
 

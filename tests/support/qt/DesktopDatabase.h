@@ -24,7 +24,8 @@ public:
     enum class Folder { User, System };
     // An entry with that desktop-file ID, declaring mimeTypes ("text/plain;"), whose program
     // records its argument; returns the entry's file.
-    std::string addRecordingEntry(Folder folder, const std::string& id, const std::string& mimeTypes);
+    std::string addRecordingEntry(Folder folder, const std::string& id,
+                                  const std::string& mimeTypes);
     // The user's choice of program for a type, in $XDG_CONFIG_HOME/mimeapps.list.
     void setDefault(const std::string& mimeType, const std::string& id);
     // What the program of entry id was started on, once it has been; none after a wait that
@@ -36,7 +37,10 @@ public:
     const TempTree& tree() const { return tree_; }
     std::string userApplications() const { return host("data/applications"); }
     std::string configHome() const { return host("config"); }
-    std::string host(const std::string& relative) const { return (tree_.root() / relative).string(); }
+    std::string host(const std::string& relative) const
+    {
+        return (tree_.root() / relative).string();
+    }
 
 private:
     TempTree tree_;
