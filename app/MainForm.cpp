@@ -69,6 +69,11 @@ QString shown(std::string_view bytes)
 // click on a long line.
 constexpr std::size_t kLabelShownBytes = 4096;
 
+// "SendTo(送る)に登録" with an installed Vorpel: what changed, since no new entry appears.
+constexpr char kLinkListsOpenInVorpel[] =
+    "リンクファイル (.lst, .lnk) を開くプログラムを Vorpel にしました。\n"
+    "ファイルマネージャでリンクファイルを開くと Vorpel に送られます。";
+
 // The wait cursor while a list is read and measured, back to normal however the load ends.
 class BusyCursor {
 public:
@@ -694,8 +699,19 @@ void TForm1::DeskTop_setClick()
                    services_.location.executablePath);
 }
 
+// A Vorpel installed by a package already has its entry among the system's applications, where
+// the file manager offers it for link files: a second entry of the user's under the same ID would
+// hide it (and outlive an upgrade that moves the program). So the command only makes the
+// installed entry the user's program for link lists, and says so, as nothing else shows it. A
+// build run from its own folder has no installed entry and gets one of its own, as ever.
 void TForm1::SendTo_setClick()
 {
+    if (!installedEntryFile(services_.userFolders).empty()) {
+        if (makeInstalledEntryTheDefault(services_.userFolders))
+            showMessageBox(services_.dialogs, this, QString::fromUtf8(kLinkListsOpenInVorpel),
+                           QStringLiteral("完了"), MessageIcon::Information);
+        return;
+    }
     CreateShortcut(2, maker::kShortcutName, services_.location.folder(),
                    services_.location.executablePath);
 }

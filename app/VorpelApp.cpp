@@ -4,6 +4,7 @@
 #include "app/FontConfigPreload.h"
 #include "app/ProgramWindows.h"
 #include "app/SessionEnd.h"
+#include "app/StartOptions.h"
 #include "core/FileError.h"
 #include "core/IniDocument.h"
 #include "forms/ProgramDialogs.h"
@@ -26,7 +27,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <exception>
+#include <iostream>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace vorpel {
 
@@ -46,6 +50,20 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
 {
     ignoreFileSizeSignal();
     const ProgramLocation location = ProgramLocation::current();
+    // Answered before the instance guard and the application: they need no display, and a
+    // running window must not swallow them.
+    const StartRequest request =
+        startRequest(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (request != StartRequest::Windows) {
+        PosixSystemCalls system;
+        std::cout << (request == StartRequest::Help
+                          ? vorpelUsageText(
+                                location.withSettingsPlace(system, ConfigEnvironment::current())
+                                    .settingsPath())
+                          : vorpelVersionText());
+        std::cout.flush();
+        return std::cout ? 0 : 1;
+    }
     // A second start under the same executable file name ends at once, silently.
     const auto guard = InstanceGuard::acquire(location.fileName());
     if (!guard)
@@ -86,6 +104,7 @@ int runVorpel(int argc, char** argv, const std::function<void(QMainWindow&)>& af
         QStringList arguments = QApplication::arguments();
         if (!arguments.isEmpty())
             arguments.removeFirst();
+        arguments.removeOne(QStringLiteral("--")); // it only ends the options
         fontConfig.wait();
         ProgramWindows windows(services, arguments, SecondaryWindows::OnFirstUse);
         TForm1& mainWindow = windows.Form1;

@@ -22,7 +22,7 @@ BatchContext::BatchContext(const BatchOptions& batchOptions, FileNamespace& name
 
 void BatchContext::say(const std::string& utf8Line)
 {
-    if (options.json)
+    if (options.json || options.quiet)
         return;
     progress.clear();
     // Messages carry the system's texts with paths in them: nothing in a line drives the terminal.

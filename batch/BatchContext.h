@@ -42,7 +42,7 @@ public:
     // standard error and in the report.
     void record(const TransferRecord& transfer);
 
-    // A report line for the user on standard output (none with --json).
+    // A report line for the user on standard output (none with --json or --quiet).
     void say(const std::string& utf8Line);
     // What ends the command: on standard error, and in the report.
     void stopWith(const std::string& utf8Message);

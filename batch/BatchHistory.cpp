@@ -287,8 +287,10 @@ int runHistory(const BatchOptions& options, FileNamespace& files, const BatchEnv
             } else {
                 for (const FileTransfer& entry : found) {
                     const TransferRecord& transfer = entry.transfer;
+                    // Where it went here, as the transfer listing shows it: the join's
+                    // output, or the copy's target (their program paths are in --json).
                     const std::string where = transfer.command == "join"
-                        ? terminalText(transfer.destinationProgram)
+                        ? shownPath(transfer.destinationHost, transfer.destinationProgram)
                         : hostText(entry.file.targetHost);
                     env.out << localTimeText(transfer.timeMs) << "  #" << transfer.id << "  "
                             << transfer.command << "  "

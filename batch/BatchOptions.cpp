@@ -82,6 +82,8 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             version = true;
         } else if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
         } else if (arg == "--replace") {
             options.replace = sawReplace = true;
         } else if (arg == "--mkdir") {
@@ -179,6 +181,8 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
         return usageError("--mkdir は copy だけのオプションです。");
     if (sawEmpty && *command != BatchCommand::Join)
         return usageError("--empty は join だけのオプションです。");
+    if (options.quiet && *command != BatchCommand::Check)
+        return usageError("--quiet は check だけのオプションです。");
     if (options.verify && *command != BatchCommand::Copy)
         return usageError("--verify は copy だけのオプションです。");
     if (sawHistoryOption && *command != BatchCommand::History)
@@ -192,7 +196,8 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
 std::string batchUsageText(const std::string& settingsPath)
 {
     return "使い方:\n"
-           "  vorpel-batch check LIST          リストのファイルが全て有るか調べます\n"
+           "  vorpel-batch check LIST          リストのファイルが全て有るか調べ、無いファイルと\n"
+           "                                   有ったファイルの数を表示します\n"
            "  vorpel-batch copy LIST DEST      リストのファイルを DEST フォルダにコピーします\n"
            "  vorpel-batch join LIST OUT       リストのファイルを結合して OUT に書きます\n"
            "  vorpel-batch verify LIST DEST    DEST のファイルがコピー元と送った時の内容の\n"
@@ -203,6 +208,7 @@ std::string batchUsageText(const std::string& settingsPath)
            "(D:\\NC\\JOB.LST)。ドライブ名は設定ファイルの [Drives] で割り当てます。\n"
            "\n"
            "オプション:\n"
+           "  --quiet          check: 何も表示しません (終了コードだけで答えます)\n"
            "  --replace        copy: 既に有るコピー先ファイルを置き換えます (無い時は残します)\n"
            "                   join: 既に有る OUT を置き換えます (無い時は止めます)\n"
            "  --mkdir          copy: 無い DEST フォルダを作ります (無い時は止めます)\n"

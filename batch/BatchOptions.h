@@ -22,6 +22,8 @@ struct BatchOptions {
     bool replace = false;
     bool makeFolder = false;
     bool json = false;
+    // check --quiet: nothing on standard output, for a script that only wants the exit code.
+    bool quiet = false;
     EmptyTextAnswer emptyText = EmptyTextAnswer::Skip;
     std::optional<std::string> settingsFile; // --settings FILE
     // copy --verify: each target stored and read back from the disk before it counts.

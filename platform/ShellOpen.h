@@ -13,6 +13,11 @@ public:
     virtual void openAddress(const QString& address) = 0;
 };
 
+// A file goes to the desktop's program for its type. Where the desktop has none for that type
+// (an NC program "O1000.NC" is taken for a NetCDF data file, which nothing opens), it goes to the
+// desktop's program for plain text, as NC programs are text: the choice a user double-clicking
+// it in a file manager would make. Only where nothing opens plain text either is nothing opened,
+// and nothing is reported. Addresses go to the desktop's opener (QDesktopServices).
 class DesktopShellOpen : public ShellOpen {
 public:
     void openFile(const QString& hostPath) override;

@@ -2,13 +2,16 @@
 
 #include "core/DesktopEntry.h"
 #include "core/PlainText.h"
+#include "platform/DesktopApplications.h"
 #include "system/FileWriter.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <string_view>
+#include <utility>
 
 namespace vorpel {
 
@@ -44,10 +47,53 @@ std::string withoutLinkExtension(const std::string& linkName)
 
 ShortcutFolders ShortcutFolders::forCurrentUser()
 {
+    std::vector<std::string> systemApplications;
+    for (const QString& folder : systemApplicationFolders())
+        systemApplications.push_back(hostPathOf(folder));
     return {hostPathOf(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)),
             hostPathOf(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)),
             hostPathOf(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                + "/icons/hicolor/48x48/apps"};
+                + "/icons/hicolor/48x48/apps",
+            std::move(systemApplications),
+            hostPathOf(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))};
+}
+
+std::string installedEntryFile(const ShortcutFolders& folders)
+{
+    QStringList applications;
+    for (const std::string& folder : folders.systemApplications)
+        applications.append(QFile::decodeName(QByteArray::fromStdString(folder)));
+    return hostPathOf(desktopEntryFileIn(applications, QString::fromLatin1(kDesktopFileId)));
+}
+
+bool makeInstalledEntryTheDefault(const ShortcutFolders& folders)
+{
+    try {
+        if (folders.config.empty())
+            return false;
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           QFile::decodeName(QByteArray::fromStdString(folders.config)));
+        tool.setProcessEnvironment(environment);
+        tool.setStandardInputFile(QProcess::nullDevice());
+        tool.setStandardOutputFile(QProcess::nullDevice());
+        tool.setStandardErrorFile(QProcess::nullDevice());
+        tool.start(QStringLiteral("xdg-mime"),
+                   {QStringLiteral("default"), QString::fromLatin1(kDesktopFileId),
+                    QString::fromLatin1(kLinkListMimeType)});
+        constexpr int kToolTimeoutMs = 10000;
+        if (!tool.waitForStarted(kToolTimeoutMs))
+            return false;
+        if (!tool.waitForFinished(kToolTimeoutMs)) {
+            tool.kill();
+            tool.waitForFinished(kToolTimeoutMs);
+            return false;
+        }
+        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    } catch (...) {
+        return false; // the command reports no failure
+    }
 }
 
 std::string shortcutFileName(const std::string& linkName)

@@ -7,6 +7,7 @@
 #include "system/SystemCalls.h"
 
 #include <string>
+#include <vector>
 
 namespace vorpel {
 
@@ -16,9 +17,16 @@ struct ShortcutFolders {
     std::string desktop;      // UTF-8 host path
     std::string applications; // UTF-8 host path
     std::string icons{};      // UTF-8 host path: where the entries' icon file is kept
+    // UTF-8 host paths: the system's applications folders, where an install puts the program's
+    // entry; none: the program counts as not installed.
+    std::vector<std::string> systemApplications{};
+    // UTF-8 host path: the user's configuration folder, which holds the user's choice of
+    // program for each file type (mimeapps.list).
+    std::string config{};
 
     // XDG_DESKTOP_DIR of the user's xdg-user-dirs file, else ~/Desktop; $XDG_DATA_HOME/applications,
-    // else ~/.local/share/applications; $XDG_DATA_HOME/icons/hicolor/48x48/apps likewise.
+    // else ~/.local/share/applications; $XDG_DATA_HOME/icons/hicolor/48x48/apps likewise; the
+    // applications folder of each folder of $XDG_DATA_DIRS; $XDG_CONFIG_HOME, else ~/.config.
     static ShortcutFolders forCurrentUser();
 };
 
@@ -37,5 +45,18 @@ std::string shortcutFileName(const std::string& linkName);
 bool writeShortcut(SystemCalls& system, const ShortcutFolders& folders, ShortcutKind kind,
                    const std::string& linkName, const std::string& workDirHost,
                    const std::string& targetPathHost, const std::string& iconPath);
+
+// The installed entry of the program (kDesktopFileId in one of folders.systemApplications),
+// as a package or a system-wide install puts it; empty when there is none, as for a build run
+// from its own folder.
+std::string installedEntryFile(const ShortcutFolders& folders);
+
+// Makes the installed entry the user's program for link lists (kLinkListMimeType), where the
+// file manager opens them on a double click and offers them to the program first: the line
+// "text/x-vorpel-link-list=vorpel.desktop" under "[Default Applications]" of the mimeapps.list
+// in folders.config, written by the desktop's own tool (xdg-mime), which keeps every other
+// line and replaces the file whole. Nothing is written among the applications, so the
+// installed entry stays the only one. False when the tool is missing or failed. Never throws.
+bool makeInstalledEntryTheDefault(const ShortcutFolders& folders);
 
 } // namespace vorpel

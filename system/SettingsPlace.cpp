@@ -5,6 +5,7 @@
 #include "system/SystemCalls.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace vorpel {
 
@@ -20,9 +21,26 @@ std::string userSettingsFolder(const ConfigEnvironment& env)
     return cleanHostPath(homeFolderFrom(env.home) + "/.config/vorpel");
 }
 
+bool isSystemWideFolder(SystemCalls& system, const std::string& executableFolder)
+{
+    constexpr std::string_view usr = "/usr";
+    const bool underUsr = executableFolder.compare(0, usr.size(), usr) == 0
+        && (executableFolder.size() == usr.size() || executableFolder[usr.size()] == '/');
+    if (underUsr)
+        return true;
+    const std::string marker =
+        (executableFolder == "/" ? executableFolder : executableFolder + "/") + kSystemWideMarker;
+    EntryStatus status;
+    return system.statPath(marker, status) == 0;
+}
+
 std::string settingsFolderFor(SystemCalls& system, const std::string& executableFolder,
                               const std::string& settingsFileName, const ConfigEnvironment& env)
 {
+    // Root may write /usr/lib/vorpel, but settings written there would be every user's, and a
+    // package upgrade or removal would meet files it never installed.
+    if (isSystemWideFolder(system, executableFolder))
+        return userSettingsFolder(env);
     if (system.checkWriteAccess(executableFolder) == 0)
         return executableFolder;
     const std::string beside =

@@ -3,11 +3,14 @@
 
 #include "forms/CopyWindow.h"
 #include "platform/QtDialogs.h"
+#include "tests/support/qt/DesktopDatabase.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 #include <cerrno>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -85,6 +88,78 @@ TEST(ShellCommands, theVersionBoxAndEveryWindowShowTheProgramsIcon)
     });
     dialogs.about(&windows.Form1, QStringLiteral("Morvane Ver1.03"), QStringLiteral("maker"));
     EXPECT_TRUE(sawBox);
+}
+
+// What the desktop's own tool says is the user's program for link lists.
+QString linkListProgram()
+{
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                             QStringLiteral("text/x-vorpel-link-list")});
+    query.waitForFinished();
+    return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+}
+
+// A packaged Vorpel: its entry lies among the system's applications. "SendTo(送る)に登録"
+// writes no second entry beside it; it makes the installed one the user's program for link
+// lists, keeps the user's other choices, and says what it did.
+TEST(ShellCommands, sendToWithAnInstalledEntry_makesItTheUsersProgramForLinkListsAndWritesNoEntry)
+{
+    DesktopDatabase desktop;
+    desktop.addRecordingEntry(DesktopDatabase::Folder::System, "vorpel.desktop",
+                              "text/x-vorpel-link-list;");
+    desktop.addRecordingEntry(DesktopDatabase::Folder::System, "lister.desktop",
+                              "text/x-vorpel-link-list;");
+    const std::string others = "[Default Applications]\ntext/plain=editor.desktop\n"
+                               "text/x-vorpel-link-list=lister.desktop\n\n"
+                               "[Added Associations]\nimage/png=viewer.desktop;\n";
+    desktop.tree().write("config/mimeapps.list", others);
+    AppHarness harness;
+    userFoldersIn(harness, "home");
+    harness.services->userFolders.systemApplications = {desktop.host("system/applications")};
+    harness.services->userFolders.config = desktop.configHome();
+    TForm1& form = harness.start().Form1;
+    ASSERT_EQ(linkListProgram(), QStringLiteral("lister.desktop"));
+    harness.dialogs.expectMessage(DialogButton::Ok);
+
+    form.SendTo_setClick();
+
+    EXPECT_FALSE(std::filesystem::exists(harness.tree.root() / "home/.local/share/applications"));
+    const std::string list = desktop.tree().read("config/mimeapps.list");
+    EXPECT_NE(list.find("[Default Applications]\ntext/plain=editor.desktop\n"
+                        "text/x-vorpel-link-list=vorpel.desktop\n"),
+              std::string::npos)
+        << list;
+    EXPECT_NE(list.find("[Added Associations]\nimage/png=viewer.desktop;\n"), std::string::npos)
+        << list;
+    EXPECT_EQ(linkListProgram(), QStringLiteral("vorpel.desktop"));
+    ASSERT_EQ(harness.dialogs.messages.size(), 1u);
+    const MessageRequest& box = harness.dialogs.messages[0];
+    EXPECT_EQ(box.kind, MessageKind::SystemBox);
+    EXPECT_EQ(box.caption, QStringLiteral("完了"));
+    EXPECT_EQ(box.icon, MessageIcon::Information);
+    EXPECT_TRUE(box.text.contains(QStringLiteral("Vorpel にしました。"))) << box.text.toStdString();
+}
+
+// A build run from its own folder has no installed entry: the command writes its own entry, as
+// it always has, and changes no choice of the user's.
+TEST(ShellCommands, sendToWithoutAnInstalledEntry_writesTheProgramsOwnEntry)
+{
+    DesktopDatabase desktop;
+    desktop.addRecordingEntry(DesktopDatabase::Folder::System, "other.desktop", "text/plain;");
+    AppHarness harness;
+    userFoldersIn(harness, "home");
+    harness.services->userFolders.systemApplications = {desktop.host("system/applications")};
+    harness.services->userFolders.config = desktop.configHome();
+    TForm1& form = harness.start().Form1;
+
+    form.SendTo_setClick();
+
+    const std::string entry = harness.tree.read("home/.local/share/applications/vorpel.desktop");
+    EXPECT_NE(entry.find("Exec=\"" + harness.hostPath("bin/vorpel") + "\" %f"), std::string::npos)
+        << entry;
+    EXPECT_FALSE(std::filesystem::exists(desktop.tree().root() / "config/mimeapps.list"));
+    EXPECT_TRUE(harness.dialogs.messages.empty());
 }
 
 TEST(ShellCommands, aShortcutThatCannotBeWrittenEndsSilently)

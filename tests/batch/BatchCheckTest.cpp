@@ -38,19 +38,20 @@ TEST_F(BatchCheckTest, check_reportsEachMissingFileAndExitsByWhetherAllExist)
          {"; job 12", "", "FILE=C:\\NC\\A.NC", "file=c:\\nc\\b.nc ;blank kept, then ignored",
           "FILE=D:\\NC\\REL\\O9500", "FILE=C:\\" + kHyou + "\\K.NC", "/* FILE=C:\\NC\\X.NC",
           "FILE=C:\\NC\\A.NC."},
-         {},
+         {"5 個のファイルが有ります。"},
          0},
         {"missing files named as the scan builds them",
          {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\X.NC", "FILE= C:\\NC\\A.NC", "FILE=E:\\A.NC",
           "FILE=C:\\" + kHyou + "\\X.NC", "FILE=D:\\NC\\REL\\O9012"},
          {"C:\\NC\\X.NCのﾌｧｲﾙが有りません。", " C:\\NC\\A.NCのﾌｧｲﾙが有りません。",
           "E:\\A.NCのﾌｧｲﾙが有りません。", "C:\\表\\X.NCのﾌｧｲﾙが有りません。",
-          "D:\\NC\\Jk\\O9012.NC0のﾌｧｲﾙが有りません。"},
+          "D:\\NC\\Jk\\O9012.NC0のﾌｧｲﾙが有りません。", "1 個のファイルが有ります。"},
          1},
-        {"a list naming no file", {"; nothing here", ""}, {}, 0},
+        {"a list naming no file", {"; nothing here", ""}, {"0 個のファイルが有ります。"}, 0},
         {"the same missing file twice",
          {"FILE=C:\\Q.NC", "FILE=C:\\Q.NC"},
-         {"C:\\Q.NCのﾌｧｲﾙが有りません。", "C:\\Q.NCのﾌｧｲﾙが有りません。"},
+         {"C:\\Q.NCのﾌｧｲﾙが有りません。", "C:\\Q.NCのﾌｧｲﾙが有りません。",
+          "0 個のファイルが有ります。"},
          1},
     };
     for (const Case& c : cases) {
@@ -100,7 +101,8 @@ TEST_F(BatchCheckTest, fileInAFolderThatCannotBeSearched_isReportedWithTheReason
     EXPECT_EQ(checkExit, 1);
     EXPECT_EQ(checkOut,
               "C:\\NC\\A.NC: ファイル C:\\NC\\A.NC は開けません" + reason + "\n"
-                  + "C:\\NC\\B.NC: ファイル C:\\NC\\B.NC は開けません" + reason + "\n");
+                  + "C:\\NC\\B.NC: ファイル C:\\NC\\B.NC は開けません" + reason + "\n"
+                  + "1 個のファイルが有ります。\n");
     EXPECT_EQ(calls.stats, 1); // asked once for the folder
 
     tree.mkdir("d/dest");
@@ -108,6 +110,41 @@ TEST_F(BatchCheckTest, fileInAFolderThatCannotBeSearched_isReportedWithTheReason
     EXPECT_EQ(copyExit, 1);
     EXPECT_THAT(copyOut, ::testing::HasSubstr("C:\\NC\\A.NC: ファイル C:\\NC\\A.NC は開けません"));
     EXPECT_EQ(namesIn(tree.root() / "d/dest"), std::vector<std::string>{"k.nc"});
+}
+
+// A script that only wants the answer: --quiet writes nothing on standard output and answers
+// by the exit code alone; --json still writes its report.
+TEST_F(BatchCheckTest, quietCheck_writesNothingAndAnswersByItsExitCode)
+{
+    const std::string all = writeList("all.lst", {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC"});
+    const std::string some = writeList("some.lst", {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\X.NC"});
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::vector<std::string> out;
+    };
+    const std::vector<Case> cases = {
+        {{"check", all}, 0, {"2 個のファイルが有ります。"}},
+        {{"check", some}, 1, {"C:\\NC\\X.NCのﾌｧｲﾙが有りません。", "1 個のファイルが有ります。"}},
+        {{"check", "--quiet", all}, 0, {}},
+        {{"check", some, "--quiet"}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args.back());
+        const BatchResult result = run(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_THAT(result.outLines(), ElementsAreArray(c.out));
+        EXPECT_THAT(result.err, IsEmpty());
+    }
+    const BatchResult json = run({"check", "--quiet", "--json", some});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_THAT(json.out, ::testing::HasSubstr("\"found\":1"));
+    EXPECT_THAT(json.out, ::testing::Not(::testing::HasSubstr("個のファイル")));
+    // The missing list goes nowhere quietly: the error of an unreadable list still shows.
+    const BatchResult unreadable = run({"check", "--quiet", "C:\\NO\\SUCH.LST"});
+    EXPECT_EQ(unreadable.exitCode, 2);
+    EXPECT_THAT(unreadable.out, IsEmpty());
+    EXPECT_THAT(unreadable.err, ::testing::HasSubstr("ファイル C:\\NO\\SUCH.LST は開けません"));
 }
 
 TEST_F(BatchCheckTest, listNamedAnyWay_isRead)
@@ -119,7 +156,8 @@ TEST_F(BatchCheckTest, listNamedAnyWay_isRead)
         SCOPED_TRACE(list);
         const BatchResult result = run({"check", list});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_THAT(result.outLines(), ElementsAreArray({"C:\\NC\\X.NCのﾌｧｲﾙが有りません。"}));
+        EXPECT_THAT(result.outLines(), ElementsAreArray({"C:\\NC\\X.NCのﾌｧｲﾙが有りません。",
+                                                         "0 個のファイルが有ります。"}));
     }
 }
 

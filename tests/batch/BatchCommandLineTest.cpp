@@ -48,6 +48,8 @@ TEST(BatchCommandLineTest, mistakes_areUsageErrors)
         {"check", "a", "--settings"},
         {"check", "a", "--verbose"},
         {"check", ""},
+        {"copy", "a", "b", "--quiet"}, // check's alone
+        {"history", "--quiet"},
     };
     for (const auto& args : mistakes) {
         const ParsedCommandLine parsed = parseBatchCommandLine(args);
@@ -65,12 +67,15 @@ TEST_F(BatchTest, usageErrorHelpAndVersion_exitCodes)
 
     const BatchResult help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("  --quiet          check: "));
+    EXPECT_TRUE(help.err.empty());
     // Where the drive map comes from: the settings file beside the program.
     EXPECT_THAT(help.out, HasSubstr(host("prog/vorpel.INI")));
 
     const BatchResult version = run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "vorpel-batch 1.03\n");
+    EXPECT_TRUE(version.err.empty());
 }
 
 } // namespace

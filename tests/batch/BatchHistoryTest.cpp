@@ -223,6 +223,27 @@ TEST_F(BatchHistoryTest, history_answersWhichBytesOfAFileWentWhereNewestFirst)
     EXPECT_EQ(json.out.find(sha256Hex("b1\r\nb2 changed\r\n")), std::string::npos);
 }
 
+// A file's history names where each transfer put it as a path of this machine, the join's
+// output as well as the copy's targets; the program paths stay in the JSON.
+TEST_F(BatchHistoryTest, historyOfAFile_showsJoinAndCopyTargetsAsPathsOfThisMachine)
+{
+    tree.mkdir("d/j");
+    ASSERT_EQ(run({"copy", list, "D:\\M3"}).exitCode, 0);
+    ASSERT_EQ(run({"join", list, "D:\\j\\out.nc"}).exitCode, 0);
+
+    const BatchResult file = run({"history", "--file", "b.nc"});
+    ASSERT_EQ(file.exitCode, 0) << file.err;
+    const std::vector<std::string> lines = file.outLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], HasSubstr("join"));
+    EXPECT_THAT(lines[0], ::testing::EndsWith("C:\\NC\\B.NC → " + host("d/j/out.nc")));
+    EXPECT_THAT(lines[1], ::testing::EndsWith("C:\\NC\\B.NC → " + host("d/m3/b.nc")));
+
+    const BatchResult json = run({"history", "--file", "b.nc", "--json"});
+    EXPECT_THAT(json.out, HasSubstr("\"destination\":\"D:\\\\j\\\\out.nc\""));
+    EXPECT_THAT(json.out, HasSubstr("\"destinationHost\":\"" + host("d/j/out.nc") + "\""));
+}
+
 // sha256sum -c run in folder on the manifest; its exit code and output.
 std::pair<int, std::string> checkManifest(const std::string& folder, const std::string& manifest)
 {

@@ -43,5 +43,23 @@ TEST_F(BatchTest, protectedProgramFolder_readsTheDriveMapFromTheUsersFolder)
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
 }
 
+// vorpel-batch installed for the whole system beside the windows (marked so by the install)
+// reads the drive map the windows wrote to the user's folder, even when it may write its own.
+TEST_F(BatchTest, systemWideProgramFolder_readsTheDriveMapFromTheUsersFolder)
+{
+    write("cfg/vorpel/vorpel.INI", "[Drives]\r\nC=" + host("d") + "\r\n");
+    write("d/nc/a.nc", "a\r\n");
+    writeList("c/job.lst", {"FILE=C:\\NC\\A.NC"});
+    const std::string xdgConfigHome = host("cfg");
+    const std::string home = host("home");
+    config = {xdgConfigHome.c_str(), home.c_str()};
+    EXPECT_EQ(run({"check", host("c/job.lst")}).exitCode, 1) << "the map beside the program";
+
+    write("prog/system-wide", "");
+    const BatchResult result = run({"check", host("c/job.lst")});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_THAT(run({"--help"}).out, HasSubstr("(既定: " + host("cfg/vorpel/vorpel.INI") + ")"));
+}
+
 } // namespace
 } // namespace vorpel::test

@@ -33,7 +33,8 @@ TEST_F(BatchTerminalTest, controlBytesInNames_areShownEscapedAndNeverReachTheTer
     EXPECT_EQ(check.exitCode, 1);
     EXPECT_THAT(check.outLines(),
                 ::testing::ElementsAre("D:\\\\x1B[2J.NCのﾌｧｲﾙが有りません。",
-                                       "D:\\A\\x07\\x80.NCのﾌｧｲﾙが有りません。"));
+                                       "D:\\A\\x07\\x80.NCのﾌｧｲﾙが有りません。",
+                                       "0 個のファイルが有ります。"));
 
     // The same names in an error on standard error: the list itself cannot be read.
     const BatchResult unreadable = run({"check", "C:\\" + kEsc + "[2J.LST"});
@@ -85,7 +86,8 @@ TEST_F(BatchTerminalTest, reportThatCannotBeWritten_isAnErrorOnStandardError)
     };
     const std::vector<Case> cases = {
         {{"check", good, "--json"}, 1}, // would be 0
-        {{"check", good}, 0},           // writes nothing: nothing lost
+        {{"check", good}, 1},           // its count of the files is lost
+        {{"check", good, "--quiet"}, 0}, // writes nothing: nothing lost
         {{"check", bad}, 1},
         {{"check", bad, "--json"}, 1},
         {{"--version"}, 1},
@@ -99,7 +101,7 @@ TEST_F(BatchTerminalTest, reportThatCannotBeWritten_isAnErrorOnStandardError)
         BatchEnvironment env{sys, host("prog/vorpel-batch"), host("home"), out, err, false, {}};
         env.outputError = [] { return ENOSPC; };
         EXPECT_EQ(runBatch(c.args, env), c.exitCode);
-        if (c.args == std::vector<std::string>{"check", good}) {
+        if (c.args == std::vector<std::string>{"check", good, "--quiet"}) {
             EXPECT_EQ(err.str(), "");
         } else {
             EXPECT_THAT(err.str(), HasSubstr("標準出力に書き込めません。"));

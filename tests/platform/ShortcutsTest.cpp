@@ -2,6 +2,7 @@
 
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
+#include "tests/support/qt/DesktopDatabase.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -320,6 +321,26 @@ TEST(ShortcutFolders, withoutUserDirsFileOrDataHomeTheHomeFoldersAreUsed)
     const ShortcutFolders folders = ShortcutFolders::forCurrentUser();
     EXPECT_EQ(folders.desktop, (tree.root() / "Desktop").string());
     EXPECT_EQ(folders.applications, (tree.root() / ".local" / "share" / "applications").string());
+}
+
+// The installed entry is the one in the system's folders ($XDG_DATA_DIRS): an entry the user
+// wrote (an older "SendTo(送る)に登録") does not make the program count as installed.
+TEST(InstalledEntry, isLookedForInTheSystemsApplicationFoldersOnly)
+{
+    test::DesktopDatabase desktop;
+    desktop.addRecordingEntry(test::DesktopDatabase::Folder::User, "vorpel.desktop",
+                              "text/x-vorpel-link-list;");
+    ShortcutFolders folders = ShortcutFolders::forCurrentUser();
+    EXPECT_EQ(folders.systemApplications,
+              std::vector<std::string>{desktop.host("system/applications")});
+    EXPECT_EQ(folders.config, desktop.configHome());
+    EXPECT_EQ(installedEntryFile(folders), "");
+
+    const std::string installed = desktop.addRecordingEntry(
+        test::DesktopDatabase::Folder::System, "vorpel.desktop", "text/x-vorpel-link-list;");
+    EXPECT_EQ(installedEntryFile(folders), installed);
+    folders.systemApplications.clear();
+    EXPECT_EQ(installedEntryFile(folders), "");
 }
 
 } // namespace

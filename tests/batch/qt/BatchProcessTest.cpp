@@ -78,7 +78,7 @@ TEST_F(BatchProcessTest, commandsRunWithoutADisplay)
     EXPECT_EQ(run({"check", "job.lst"}).exitCode, 0);
     const ProcessResult missing = run({"check", "bad.lst"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.out, "D:\\NC\\X.NCのﾌｧｲﾙが有りません。\n");
+    EXPECT_EQ(missing.out, "D:\\NC\\X.NCのﾌｧｲﾙが有りません。\n1 個のファイルが有ります。\n");
     // Standard error is no terminal here: no progress bar.
     EXPECT_EQ(missing.err, "");
 
