@@ -1,10 +1,15 @@
 // The bash completion of vorpel-batch, run in a real bash with the bash-completion library, as
 // a terminal completes a line typed up to its end.
-#include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace vorpel::test {
 namespace {
@@ -24,19 +29,42 @@ _vorpel_batch vorpel-batch "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-
 printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "
 )";
 
+// What bash printed for the line; the arguments reach it as a list, never through a shell line.
 std::string completions(const std::string& line)
 {
-    QProcess bash;
-    bash.start(QStringLiteral("bash"),
-               {QStringLiteral("-c"), QString::fromLatin1(kCompleteLine), QStringLiteral("_"),
-                QStringLiteral(VORPEL_BATCH_COMPLETION), QString::fromStdString(line)});
-    bash.waitForFinished(60000);
-    return bash.readAllStandardOutput().toStdString();
+    int out[2];
+    if (::pipe(out) != 0)
+        return "(no pipe)";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    std::vector<std::string> words = {"bash", "-c", kCompleteLine, "_", VORPEL_BATCH_COMPLETION,
+                                      line};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    const int spawned = posix_spawnp(&child, "bash", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string output;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(got));
+    ::close(out[0]);
+    if (spawned != 0)
+        return "(bash did not start)";
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return output;
 }
 
 TEST(BatchCompletion, optionsAndTheValuesOfEmptyAreOffered)
 {
-    if (!QFile::exists(QString::fromLatin1(kBashCompletion)))
+    if (!std::filesystem::exists(kBashCompletion))
         GTEST_SKIP() << "bash-completion is not installed (scripts/deps.sh installs it)";
     struct Case {
         std::string line;
