@@ -170,16 +170,19 @@ bool matchesFile(const HistoryFilter& filter, const RecordedFile& file)
 
 } // namespace
 
+std::string historyPathFrom(const char* xdgStateHome, const std::string& homeFolder)
+{
+    if (xdgStateHome && xdgStateHome[0] == '/')
+        return std::string(xdgStateHome) + "/vorpel/history.sqlite3";
+    if (homeFolder.empty() || homeFolder.front() != '/')
+        return {};
+    return cleanHostPath(homeFolder + "/.local/state/vorpel/history.sqlite3");
+}
+
 std::string defaultHistoryPath()
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/')
-        return std::string(state) + "/vorpel/history.sqlite3";
     // The home folder the windows and vorpel-batch take for drive C: and the settings.
-    const std::string home = homeFolder();
-    if (home.empty() || home.front() != '/')
-        return {};
-    return cleanHostPath(home + "/.local/state/vorpel/history.sqlite3");
+    return historyPathFrom(std::getenv("XDG_STATE_HOME"), homeFolder());
 }
 
 std::string fileNameKey(const std::string& programPath)

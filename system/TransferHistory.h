@@ -26,9 +26,11 @@ struct HistoryPlace {
     int busyTimeoutMs = 5000; // a locked database fails the record after this
 };
 
-// $XDG_STATE_HOME/vorpel/history.sqlite3, with ~/.local/state when XDG_STATE_HOME is unset or
-// not absolute; the home folder is the one drive C: and the settings take (system/HomeFolder).
-// Empty when that is not an absolute path.
+// $XDG_STATE_HOME/vorpel/history.sqlite3, with homeFolder/.local/state when XDG_STATE_HOME
+// (nullptr: not set) is not an absolute path. Empty when homeFolder is not one either.
+std::string historyPathFrom(const char* xdgStateHome, const std::string& homeFolder);
+// The same from this process's environment, with the home folder drive C: and the settings
+// take (system/HomeFolder).
 std::string defaultHistoryPath();
 
 struct RecordedFile {
