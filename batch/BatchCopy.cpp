@@ -1,5 +1,6 @@
 #include "batch/BatchContext.h"
 #include "batch/BatchRun.h"
+#include "core/PathText.h"
 
 #include "core/CopyCounts.h"
 #include "core/Cp932Text.h"
@@ -143,9 +144,7 @@ void recordTargets(BatchContext& context)
             continue;
         if (entry.target.empty()) {
             const std::string source = lookedUpProgramPath(entry.path);
-            const std::size_t separator = cp932::findLastOf(source, "\\/:");
-            const std::string name =
-                separator == cp932::npos ? source : source.substr(separator + 1);
+            const std::string name(fileNameOfProgramPath(source));
             const bool endsInSeparator = !destination.empty()
                 && cp932::findLastOf(destination, "\\/") + 1 == destination.size();
             entry.target = destination + (endsInSeparator ? "" : "\\") + name;

@@ -1,4 +1,5 @@
 #include "batch/BatchReport.h"
+#include "core/PathText.h"
 
 #include "batch/JsonText.h"
 #include "core/Utf8Text.h"
@@ -151,9 +152,8 @@ std::string verifyStateText(VerifyState state)
 
 std::string lookedUpProgramPath(std::string_view programPath)
 {
-    const std::size_t separator = cp932::findLastOf(programPath, "\\/:");
-    const std::size_t nameStart = separator == cp932::npos ? 0 : separator + 1;
-    const std::string_view name = programPath.substr(nameStart);
+    const std::string_view name = fileNameOfProgramPath(programPath);
+    const std::size_t nameStart = programPath.size() - name.size();
     if (name == "." || name == "..")
         return std::string(programPath);
     // Blanks and dots are never the trail byte of a double-byte character.

@@ -8,7 +8,7 @@
 namespace vorpel {
 
 FileHasher::FileHasher(SystemCalls& sys, unsigned workers, std::size_t maxPending)
-    : sys_(sys), maxPending_(std::max<std::size_t>(maxPending, 1))
+    : sys_(sys), queue_(maxPending)
 {
     for (unsigned i = 0; i < std::max(workers, 1u); ++i)
         threads_.emplace_back([this] { work(); });
@@ -16,46 +16,30 @@ FileHasher::FileHasher(SystemCalls& sys, unsigned workers, std::size_t maxPendin
 
 FileHasher::~FileHasher()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
+    queue_.close();
     for (std::thread& thread : threads_)
         thread.join();
 }
 
 std::shared_future<FileDigest> FileHasher::submit(int fd)
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < maxPending_; });
     Job job;
     job.fd = fd;
     std::shared_future<FileDigest> future = job.result.get_future().share();
-    queue_.push_back(std::move(job));
-    lock.unlock();
-    changed_.notify_all();
+    // The queue closes only as the hasher ends, after the last submit.
+    queue_.push(std::move(job));
     return future;
 }
 
 void FileHasher::work()
 {
-    for (;;) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty())
-            return; // stopping, and every file submitted is hashed
-        Job job = std::move(queue_.front());
-        queue_.pop_front();
-        lock.unlock();
-        changed_.notify_all(); // room for the next submit
-
+    while (std::optional<Job> job = queue_.pop()) {
         FileDigest digest;
-        digest.error = sha256OfFile(sys_, job.fd, digest.sha256);
+        digest.error = sha256OfFile(sys_, job->fd, digest.sha256);
         if (digest.error != 0)
             digest.sha256.clear();
-        sys_.closeFile(job.fd);
-        job.result.set_value(std::move(digest));
+        sys_.closeFile(job->fd);
+        job->result.set_value(std::move(digest));
     }
 }
 

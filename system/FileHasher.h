@@ -3,11 +3,10 @@
 // kernel copies a file while a worker reads the same bytes and hashes them, and the next file's
 // copy starts while the last one is still being hashed. So the copy costs the hash alone, and
 // on two cores two files are hashed at once.
-#include <condition_variable>
+#include "system/BoundedQueue.h"
+
 #include <cstddef>
-#include <deque>
 #include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,11 +42,8 @@ private:
     void work();
 
     SystemCalls& sys_;
-    std::size_t maxPending_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Job> queue_;
-    bool stopping_ = false;
+    // Closed, not emptied, at the end: every file submitted is hashed and its descriptor closed.
+    BoundedQueue<Job> queue_;
     std::vector<std::thread> threads_;
 };
 

@@ -205,7 +205,7 @@ void writeSettingsFile(SystemCalls& sys, const std::string& hostPath, const Sett
         stored = readHostFile(sys, hostPath, pathForMessage, kSmallFileLimit);
         ini = IniDocument::parse(*stored);
     } catch (const FileError& error) {
-        if (error.cause() != ENOENT)
+        if (!error.isMissing())
             throw FileError::cannotWrite(pathForMessage, error.cause());
     }
     writeSettings(ini, settings);

@@ -2,11 +2,10 @@
 // A SHA-256 taken on a thread of its own from pieces handed to it in order. The join hashes
 // each file's share and the whole output at once: two lanes over the same pieces, shared rather
 // than copied, so that neither digest holds up the reading of the next piece.
+#include "system/BoundedQueue.h"
 #include "system/Sha256.h"
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,11 +42,8 @@ private:
     void push(Item item);
 
     static constexpr std::size_t kMostQueued = 4;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Item> queue_;
-    bool busy_ = false; // the thread holds an item taken from the queue
-    bool stopping_ = false;
+    BoundedQueue<Item> queue_{kMostQueued};
+    std::mutex digestsMutex_;
     std::vector<std::string> digests_;
     Sha256 hash_;        // by the thread only
     std::thread thread_; // last: starts once everything above is made

@@ -1,15 +1,16 @@
 #include "system/TransferHistory.h"
+#include "core/PathText.h"
 
 #include "core/Cp932Text.h"
 #include "system/FileErrorText.h"
 #include "system/FileWriter.h"
+#include "system/HomeFolder.h"
+#include "system/SqliteDatabase.h"
 #include "system/SystemCalls.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <pwd.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace vorpel {
@@ -54,137 +55,6 @@ const char* const kMigrations[] = {
 };
 static_assert(std::size(kMigrations) == TransferHistory::kSchemaVersion);
 
-// Why the database refused, in the words of every other message the user reads: the system's
-// reason where there is one, else the few refusals a user meets told in Japanese. SQLite's own
-// English text is kept only for what a user cannot meet without a fault in this program.
-std::string databaseReason(sqlite3* db)
-{
-    switch (sqlite3_errcode(db) & 0xff) {
-    case SQLITE_READONLY:
-        // The file or its folder is not the user's to write (the system's errno is not kept
-        // for this refusal).
-        return systemReasonText(EACCES);
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return systemReasonText(EBUSY);
-    case SQLITE_FULL:
-        return systemReasonText(ENOSPC);
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return "履歴のデータベースではないか、壊れています。";
-    case SQLITE_NOMEM:
-        return systemReasonText(ENOMEM);
-    case SQLITE_CANTOPEN:
-    case SQLITE_IOERR:
-    case SQLITE_PERM:
-        if (const int cause = sqlite3_system_errno(db))
-            return systemReasonText(cause);
-        break;
-    default:
-        break;
-    }
-    return sqlite3_errmsg(db);
-}
-
-class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql) : db_(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK)
-            throw HistoryError(databaseReason(db));
-    }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& bind(int index, std::int64_t value)
-    {
-        check(sqlite3_bind_int64(statement_, index, value));
-        return *this;
-    }
-    Statement& bindText(int index, const std::string& value)
-    {
-        check(sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()),
-                                SQLITE_TRANSIENT));
-        return *this;
-    }
-    Statement& bindBlob(int index, const std::string& value)
-    {
-        check(sqlite3_bind_blob(statement_, index, value.data(), static_cast<int>(value.size()),
-                                SQLITE_TRANSIENT));
-        return *this;
-    }
-    // An empty text is stored as NULL (a digest that could not be made).
-    Statement& bindOptionalText(int index, const std::string& value)
-    {
-        if (value.empty())
-            check(sqlite3_bind_null(statement_, index));
-        else
-            bindText(index, value);
-        return *this;
-    }
-    // true while a row is there.
-    bool step()
-    {
-        const int rc = sqlite3_step(statement_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw HistoryError(databaseReason(db_));
-    }
-    void reset()
-    {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-    }
-    std::int64_t integer(int column) { return sqlite3_column_int64(statement_, column); }
-    std::string bytes(int column)
-    {
-        const void* data = sqlite3_column_blob(statement_, column);
-        const int size = sqlite3_column_bytes(statement_, column);
-        return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
-                    : std::string();
-    }
-
-private:
-    void check(int rc)
-    {
-        if (rc != SQLITE_OK)
-            throw HistoryError(databaseReason(db_));
-    }
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
-};
-
-void execute(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw HistoryError(databaseReason(db));
-}
-
-// Rolls back a transaction not committed.
-class Transaction {
-public:
-    explicit Transaction(sqlite3* db) : db_(db) { execute(db, "BEGIN IMMEDIATE"); }
-    ~Transaction()
-    {
-        if (!done_)
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit()
-    {
-        execute(db_, "COMMIT");
-        done_ = true;
-    }
-
-private:
-    sqlite3* db_;
-    bool done_ = false;
-};
-
 std::string folderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -212,7 +82,7 @@ const char* const kTransferColumns =
     "t.id, t.time_ms, t.user, t.machine, t.command, t.invocation, t.list_program, t.list_host,"
     " t.list_sha256, t.destination_program, t.destination_host, t.destination_sha256";
 
-TransferRecord readTransfer(Statement& row)
+TransferRecord readTransfer(const SqliteStatement& row)
 {
     TransferRecord record;
     record.id = row.integer(0);
@@ -233,7 +103,7 @@ TransferRecord readTransfer(Statement& row)
 const char* const kFileColumns =
     "f.program_path, f.source_host, f.target_host, f.size, f.modified_ns, f.sha256";
 
-RecordedFile readFile(Statement& row, int first)
+RecordedFile readFile(const SqliteStatement& row, int first)
 {
     RecordedFile file;
     file.programPath = row.bytes(first);
@@ -281,7 +151,7 @@ Conditions transferConditions(const HistoryFilter& filter)
     return conditions;
 }
 
-int bindConditions(Statement& statement, const Conditions& conditions, int index)
+int bindConditions(SqliteStatement& statement, const Conditions& conditions, int index)
 {
     for (const std::string& blob : conditions.blobs)
         statement.bindBlob(index++, blob);
@@ -301,61 +171,53 @@ bool matchesFile(const HistoryFilter& filter, const RecordedFile& file)
 
 } // namespace
 
+std::string historyPathFrom(const char* xdgStateHome, const char* homeVariable)
+{
+    if (xdgStateHome && xdgStateHome[0] == '/')
+        return std::string(xdgStateHome) + "/vorpel/history.sqlite3";
+    // Without HOME (a job started by cron, say) there is no user's place for the history: the
+    // history is refused and said, not kept under "/" where drive C: would fall back to.
+    if (!homeVariable || !*homeVariable)
+        return {};
+    const std::string home = homeFolderFrom(homeVariable);
+    if (home.front() != '/')
+        return {};
+    return cleanHostPath(home + "/.local/state/vorpel/history.sqlite3");
+}
+
 std::string defaultHistoryPath()
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    std::string folder;
-    if (state && state[0] == '/') {
-        folder = state;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        folder = std::string(home) + "/.local/state";
-    } else {
-        return {};
-    }
-    return folder + "/vorpel/history.sqlite3";
+    return historyPathFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
 }
 
 std::string fileNameKey(const std::string& programPath)
 {
-    const std::size_t separator = cp932::findLastOf(programPath, "\\/:");
-    return cp932::upperCase(separator == std::string::npos ? programPath
-                                                           : programPath.substr(separator + 1));
+    return cp932::upperCase(std::string(fileNameOfProgramPath(programPath)));
 }
 
 TransferHistory::TransferHistory(const HistoryPlace& place) : TransferHistory(place, true) {}
 
-TransferHistory::TransferHistory(const HistoryPlace& place, bool create) : path_(place.path)
+TransferHistory::TransferHistory(const HistoryPlace& place, bool create)
+    : db_(open(place, create)), path_(place.path)
+{
+    migrate();
+}
+
+std::unique_ptr<SqliteDatabase> TransferHistory::open(const HistoryPlace& place, bool create)
 {
     if (place.path.empty())
-        throw HistoryError("履歴の場所が分かりません (HOME も XDG_STATE_HOME も有りません)");
+        throw HistoryError(0, "履歴の場所が分かりません (HOME も XDG_STATE_HOME も有りません)");
     if (create) {
         PosixSystemCalls sys;
         // Private to the user, as the state folders are.
         if (const int error = makeFolderAndParents(sys, folderOf(place.path), 0700))
-            throw HistoryError(folderOf(place.path) + ": " + systemReasonText(error));
+            throw HistoryError(0, folderOf(place.path) + ": " + systemReasonText(error));
     }
-    const int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
-    if (sqlite3_open_v2(place.path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK) {
-        const std::string reason = db_ ? databaseReason(db_) : systemReasonText(ENOMEM);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw HistoryError(reason);
-    }
-    try {
-        sqlite3_busy_timeout(db_, place.busyTimeoutMs);
-        sqlite3_extended_result_codes(db_, 1);
-        // Readers never wait for the writer and writers queue behind the busy timeout.
-        execute(db_, "PRAGMA journal_mode=WAL");
-        execute(db_, "PRAGMA foreign_keys=ON");
-        // WAL commits reach the disk at checkpoints; a record lost to a power cut costs no file.
-        execute(db_, "PRAGMA synchronous=NORMAL");
-        migrate();
-    } catch (...) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw;
-    }
+    SqliteOpening opening;
+    opening.access = create ? SqliteAccess::ReadWriteCreate : SqliteAccess::ReadWrite;
+    opening.busyTimeoutMs = place.busyTimeoutMs;
+    opening.name = "履歴のデータベース";
+    return std::make_unique<SqliteDatabase>(place.path, opening);
 }
 
 std::unique_ptr<TransferHistory> TransferHistory::openForReading(const HistoryPlace& place)
@@ -365,17 +227,15 @@ std::unique_ptr<TransferHistory> TransferHistory::openForReading(const HistoryPl
     return std::unique_ptr<TransferHistory>(new TransferHistory(place, false));
 }
 
-TransferHistory::~TransferHistory()
-{
-    sqlite3_close(db_);
-}
+TransferHistory::~TransferHistory() = default;
 
 int TransferHistory::schemaVersion()
 {
-    Statement table(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'schema_version'");
+    SqliteStatement table =
+        db_->prepare("SELECT count(*) FROM sqlite_master WHERE name = 'schema_version'");
     if (!table.step() || table.integer(0) == 0)
         return 0;
-    Statement select(db_, "SELECT version FROM schema_version");
+    SqliteStatement select = db_->prepare("SELECT version FROM schema_version");
     return select.step() ? static_cast<int>(select.integer(0)) : 0;
 }
 
@@ -386,18 +246,18 @@ void TransferHistory::migrate()
         return;
     // Two programs opening an old or new database at once: the second waits for the first's
     // migration and then finds nothing left to do.
-    Transaction transaction(db_);
+    SqliteTransaction transaction(*db_);
     const int version = schemaVersion();
     if (version > kSchemaVersion)
-        throw HistoryError("履歴のデータベースはこの版より新しい Vorpel のものです (版 "
-                           + std::to_string(version) + ")");
+        throw HistoryError(0, "履歴のデータベースはこの版より新しい Vorpel のものです (版 "
+                                  + std::to_string(version) + ")");
     if (version == kSchemaVersion)
         return;
-    execute(db_, "CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+    db_->execute("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
     for (int step = version; step < kSchemaVersion; ++step)
-        execute(db_, kMigrations[step]);
-    execute(db_, "DELETE FROM schema_version");
-    Statement update(db_, "INSERT INTO schema_version(version) VALUES(?)");
+        db_->execute(kMigrations[step]);
+    db_->execute("DELETE FROM schema_version");
+    SqliteStatement update = db_->prepare("INSERT INTO schema_version(version) VALUES(?)");
     update.bind(1, kSchemaVersion);
     update.step();
     transaction.commit();
@@ -405,9 +265,9 @@ void TransferHistory::migrate()
 
 std::int64_t TransferHistory::add(const TransferRecord& record)
 {
-    Transaction transaction(db_);
-    Statement insert(db_,
-                     "INSERT INTO transfers(time_ms, user, machine, command, invocation,"
+    SqliteTransaction transaction(*db_);
+    SqliteStatement insert =
+        db_->prepare("INSERT INTO transfers(time_ms, user, machine, command, invocation,"
                      " list_program, list_host, list_sha256, destination_program,"
                      " destination_host, destination_sha256) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
     insert.bind(1, record.timeMs)
@@ -417,17 +277,17 @@ std::int64_t TransferHistory::add(const TransferRecord& record)
         .bindText(5, record.invocation)
         .bindBlob(6, record.listProgram)
         .bindBlob(7, record.listHost)
-        .bindOptionalText(8, record.listSha256)
+        .bindTextOrNull(8, record.listSha256)
         .bindBlob(9, record.destinationProgram)
         .bindBlob(10, record.destinationHost)
-        .bindOptionalText(11, record.destinationSha256);
+        .bindTextOrNull(11, record.destinationSha256);
     insert.step();
-    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    const std::int64_t id = db_->lastInsertId();
 
-    Statement file(db_,
-                   "INSERT INTO transfer_files(transfer_id, position, program_path, name_key,"
-                   " source_host, target_host, size, modified_ns, sha256)"
-                   " VALUES(?,?,?,?,?,?,?,?,?)");
+    SqliteStatement file =
+        db_->prepare("INSERT INTO transfer_files(transfer_id, position, program_path, name_key,"
+                     " source_host, target_host, size, modified_ns, sha256)"
+                     " VALUES(?,?,?,?,?,?,?,?,?)");
     std::int64_t position = 0;
     for (const RecordedFile& recorded : record.files) {
         file.reset();
@@ -441,7 +301,7 @@ std::int64_t TransferHistory::add(const TransferRecord& record)
             file.bindBlob(6, recorded.targetHost);
         file.bind(7, static_cast<std::int64_t>(recorded.size))
             .bind(8, recorded.modifiedNs)
-            .bindOptionalText(9, recorded.sha256);
+            .bindTextOrNull(9, recorded.sha256);
         file.step();
     }
     transaction.commit();
@@ -457,7 +317,7 @@ std::vector<TransferRecord> TransferHistory::transfers(const HistoryFilter& filt
         + conditions.sql + " ORDER BY t.id DESC";
     if (filter.limit != 0)
         sql += " LIMIT " + std::to_string(filter.limit);
-    Statement select(db_, sql);
+    SqliteStatement select = db_->prepare(sql);
     bindConditions(select, conditions, 1);
     std::vector<TransferRecord> records;
     while (select.step()) {
@@ -465,10 +325,9 @@ std::vector<TransferRecord> TransferHistory::transfers(const HistoryFilter& filt
         records.back().fileCount = static_cast<std::size_t>(select.integer(12));
     }
     if (withFiles) {
-        Statement files(db_,
-                        std::string("SELECT ") + kFileColumns
-                            + " FROM transfer_files f WHERE f.transfer_id = ?"
-                              " ORDER BY f.position");
+        SqliteStatement files = db_->prepare(std::string("SELECT ") + kFileColumns
+                                             + " FROM transfer_files f WHERE f.transfer_id = ?"
+                                               " ORDER BY f.position");
         for (TransferRecord& record : records) {
             files.reset();
             files.bind(1, record.id);
@@ -486,7 +345,7 @@ std::vector<FileTransfer> TransferHistory::fileTransfers(const HistoryFilter& fi
         + " FROM transfer_files f JOIN transfers t ON t.id = f.transfer_id"
         + (conditions.sql.empty() ? " WHERE " : conditions.sql + " AND ")
         + "f.name_key = ? ORDER BY f.transfer_id DESC, f.position";
-    Statement select(db_, sql);
+    SqliteStatement select = db_->prepare(sql);
     const int next = bindConditions(select, conditions, 1);
     select.bindBlob(next, filter.fileNameKey);
     std::vector<FileTransfer> found;
@@ -503,10 +362,10 @@ std::vector<FileTransfer> TransferHistory::fileTransfers(const HistoryFilter& fi
 
 std::optional<RecordedFile> TransferHistory::lastSentTo(const std::string& targetHost)
 {
-    Statement select(db_,
-                     std::string("SELECT ") + kFileColumns
-                         + " FROM transfer_files f WHERE f.target_host = ?"
-                           " ORDER BY f.transfer_id DESC, f.position DESC LIMIT 1");
+    SqliteStatement select =
+        db_->prepare(std::string("SELECT ") + kFileColumns
+                     + " FROM transfer_files f WHERE f.target_host = ?"
+                       " ORDER BY f.transfer_id DESC, f.position DESC LIMIT 1");
     select.bindBlob(1, targetHost);
     if (!select.step())
         return std::nullopt;

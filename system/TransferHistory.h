@@ -5,19 +5,20 @@
 //
 // The database is written by several programs at once (the window and any number of
 // vorpel-batch runs): it is in WAL mode and waits for another writer (busy timeout) rather than
-// failing at once. Its schema carries a version; an older database is migrated on open, a newer
-// one is refused untouched.
+// failing at once (system/SqliteDatabase). Its schema carries a version; an older database is
+// migrated on open, a newer one is refused untouched.
+#include "system/SqliteError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-struct sqlite3;
-
 namespace vorpel {
+
+class SqliteDatabase;
 
 // Where the history lives and how long a write waits for another writer.
 struct HistoryPlace {
@@ -25,8 +26,13 @@ struct HistoryPlace {
     int busyTimeoutMs = 5000; // a locked database fails the record after this
 };
 
-// $XDG_STATE_HOME/vorpel/history.sqlite3, with ~/.local/state when XDG_STATE_HOME is unset or
-// not absolute. Empty when neither it nor HOME says where.
+// $XDG_STATE_HOME/vorpel/history.sqlite3, with the home folder's .local/state when
+// XDG_STATE_HOME is not an absolute path (the values of the variables; nullptr: not set). The
+// home folder is HOME as homeFolderFrom reads it. Empty when HOME is not set, empty or not an
+// absolute path: the history has no place then.
+std::string historyPathFrom(const char* xdgStateHome, const char* homeVariable);
+// The same from this process's environment, with the home folder drive C: and the settings
+// take (system/HomeFolder).
 std::string defaultHistoryPath();
 
 struct RecordedFile {
@@ -60,8 +66,8 @@ struct HistoryFilter {
     std::optional<std::int64_t> id;
     std::string listHost;
     std::string destinationHost;
-    // Upper-cased file name (code page 932) of a source; with fileProgramPath or fileHost set,
-    // only the file of that path too.
+    // Upper-cased file name (code page 932) of a source; with fileProgramKey set, only the file
+    // of that program path, or the one lying at fileHost.
     std::string fileNameKey;
     std::string fileProgramKey; // upper-cased program path
     std::string fileHost;
@@ -76,11 +82,10 @@ struct FileTransfer {
     RecordedFile file;
 };
 
-// A failure of the database, with SQLite's reason, in UTF-8.
-class HistoryError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A failure of the history: of its database (SQLite's extended result code and the reason in
+// Japanese), or a refusal of the history's own (no place for it, a database of a newer
+// version; code 0).
+using HistoryError = SqliteError;
 
 class TransferHistory {
 public:
@@ -109,8 +114,9 @@ public:
 
 private:
     TransferHistory(const HistoryPlace& place, bool create);
+    static std::unique_ptr<SqliteDatabase> open(const HistoryPlace& place, bool create);
     void migrate();
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<SqliteDatabase> db_;
     std::string path_;
 };
 

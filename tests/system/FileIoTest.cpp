@@ -129,6 +129,7 @@ TEST_F(FileIoTest, filesOverTheirBound_areRefusedBeforeTheyAreRead)
             read();
             ADD_FAILURE() << "no error";
         } catch (const FileError& error) {
+            EXPECT_TRUE(error.isTooLarge());
             EXPECT_EQ(error.cause(), EFBIG);
             EXPECT_EQ(error.path(), "C:\\BIG.LST");
             EXPECT_NE(error.messageTemplate().find("%s"), std::string::npos);

@@ -66,7 +66,12 @@ TEST(FileSizeLimit, replacingAFileBeyondTheLimit_failsWithEfbigAndKeepsTheOldFil
         try {
             writeFileAtomically(sys, path, kBeyondTheLimit, "C:\\VORPEL.INI");
         } catch (const FileError& error) {
-            return error.cause() == EFBIG ? 0 : 1;
+            // A failed write, with the system's cause: never "too large to read".
+            return error.cause() == EFBIG && error.kind() == FileError::Kind::CannotWrite
+                    && !error.isTooLarge()
+                    && fileErrorMessage(error) == "C:\\VORPEL.INI に書き込めません"
+                ? 0
+                : 1;
         }
         return 2; // written although it is larger than the limit
     });
@@ -87,7 +92,11 @@ TEST(FileSizeLimit, joiningBeyondTheLimit_endsWithEfbig)
             output.append(kBeyondTheLimit);
             output.close();
         } catch (const FileError& error) {
-            return error.cause() == EFBIG ? 0 : 1;
+            // A failed write, with the system's cause: never "too large to read".
+            return error.cause() == EFBIG && error.kind() == FileError::Kind::CannotWrite
+                    && !error.isTooLarge()
+                ? 0
+                : 1;
         }
         return 2;
     });

@@ -1,3 +1,4 @@
+#include "system/HomeFolder.h"
 #include "system/TransferHistory.h"
 #include "tests/support/TempTree.h"
 
@@ -128,6 +129,31 @@ TEST_F(TransferHistoryTest, aDatabaseOfANewerVersion_isRefusedAndLeftAsItWas)
         &tables, nullptr);
     sqlite3_close(db);
     EXPECT_EQ(tables, 1);
+}
+
+TEST(HistoryPathTest, theStateFolder_orTheHomeFolder_andNoneWithoutHome)
+{
+    struct Case {
+        const char* xdgStateHome;
+        const char* home; // the HOME variable
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/var/state", "/home/ann", "/var/state/vorpel/history.sqlite3"},
+        {nullptr, "/home/ann/", "/home/ann/.local/state/vorpel/history.sqlite3"},
+        {"state", "/home/ann", "/home/ann/.local/state/vorpel/history.sqlite3"},
+        {"", "/home/ann", "/home/ann/.local/state/vorpel/history.sqlite3"},
+        // Without HOME there is no place for the history, though drive C: falls back to "/".
+        {nullptr, nullptr, ""},
+        {nullptr, "", ""},
+        {"/var/state", nullptr, "/var/state/vorpel/history.sqlite3"},
+        {nullptr, "home/ann", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.xdgStateHome ? c.xdgStateHome : "(unset)") << ", "
+                                          << (c.home ? c.home : "(unset)"));
+        EXPECT_EQ(historyPathFrom(c.xdgStateHome, c.home), c.path);
+    }
 }
 
 } // namespace
