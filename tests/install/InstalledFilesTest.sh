@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR under /usr, as the Debian package does, and checks
 # what a desktop makes of it: the file list, the desktop entry and the metainfo by their
-# validators, the file type of link lists and of a Windows shortcut by the shared MIME database,
-# the default applications, the manual pages, the completion, and the installed commands.
+# validators, the file type of link lists, of a Windows shortcut and of other people's text files
+# by the shared MIME database, the default applications, the manual pages in both languages, the
+# completion, and the installed commands.
 #   InstalledFilesTest.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build="$1"
@@ -44,6 +45,10 @@ desktop-file-validate "$entry" || fail "desktop-file-validate"
 grep -qx 'Exec=/usr/bin/vorpel %f' "$entry" || fail "Exec: $(grep ^Exec= "$entry")"
 grep -qx 'Icon=vorpel' "$entry" || fail "Icon: $(grep ^Icon= "$entry")"
 grep -qx 'MimeType=text/x-vorpel-link-list;' "$entry" || fail "MimeType: $(grep ^MimeType= "$entry")"
+grep -qx 'Categories=Utility;Engineering;' "$entry" || fail "Categories: $(grep ^Categories= "$entry")"
+for word in リンク NC コピー 結合 転送; do
+  grep '^Keywords\[ja\]=' "$entry" | tr '=;' '\n\n' | grep -qx "$word" || fail "Keywords[ja] lack $word"
+done
 appstreamcli validate --no-net "$root/usr/share/metainfo/example.vorpel_nc.Vorpel.metainfo.xml" >/dev/null \
   || fail "appstreamcli validate"
 
@@ -55,9 +60,21 @@ export XDG_DATA_DIRS="$root/usr/share:/usr/share" XDG_DATA_HOME="$work/data-home
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CONFIG_DIRS"
 samples="$work/samples"
 mkdir -p "$samples"
+# A file's type as GNOME's file managers see it (gio, which "gio open" goes by) and as xdg-mime
+# answers scripts; both must agree.
+type_of() {
+  local by_gio by_xdg
+  by_gio="$(gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p')"
+  by_xdg="$(xdg-mime query filetype "$1")"
+  if [ "$by_gio" = "$by_xdg" ]; then echo "$by_gio"; else echo "gio: $by_gio, xdg-mime: $by_xdg"; fi
+}
+# Link lists and Windows shortcuts: the name says which may be which, the first bytes decide.
 printf 'FILE=C:\\NC\\O1000.NC\r\n' > "$samples/job.lst"
+printf '; job 7\r\nFILE=C:\\NC\\O1000.NC\r\n' > "$samples/JOB7.LST"
 printf '; job 12\r\nFILE=D:\\NC\\O2000.NC\r\n' > "$samples/JOB.LNK"
 printf 'FILE=C:\\NC\\O1000.NC\r\n' > "$samples/job.lnk"
+# Names in code page 932, as the shop's machines write them: text that is not UTF-8.
+printf '/* \x83\x65\x83\x58\x83\x67 */\r\nFILE=C:\\NC\\\x83\x65\x83\x58\x83\x67.NC\r\n' > "$samples/sjis.lnk"
 # A Windows shortcut: the header's length 0x4C, the shell link class id, flags, and a target
 # path that happens to hold "FILE=".
 printf '\x4c\x00\x00\x00\x01\x14\x02\x00\x00\x00\x00\x00\xc0\x00\x00\x00\x00\x00\x00\x46' > "$samples/tool.lnk"
@@ -65,16 +82,41 @@ printf '\x9b\x00\x00\x00\x20\x00\x00\x00C:\\FILE=\\tool.exe\x00' >> "$samples/to
 cp "$samples/tool.lnk" "$samples/TOOL.LNK"
 printf 'just text\n' > "$samples/notes.txt"
 while read -r name type; do
-  got="$(xdg-mime query filetype "$samples/$name")"
+  got="$(type_of "$samples/$name")"
   [ "$got" = "$type" ] || fail "$name is $got, not $type"
 done <<'TYPES'
 job.lst text/x-vorpel-link-list
+JOB7.LST text/x-vorpel-link-list
 JOB.LNK text/x-vorpel-link-list
 job.lnk text/x-vorpel-link-list
+sjis.lnk text/x-vorpel-link-list
 tool.lnk application/x-ms-shortcut
 TOOL.LNK application/x-ms-shortcut
 notes.txt text/plain
 TYPES
+# Other people's files whose text looks like a link list's ("FILE=", "file=", a first "/*" or
+# ";"): their names do not say link list, so they are not Vorpel's, and Vorpel does not open them.
+foreign="$work/foreign"
+mkdir -p "$foreign"
+while IFS='|' read -r name text; do
+  printf "$text" > "$foreign/$name"
+done <<'FOREIGN'
+config.ini|; comment\n[a]\nb=c\n
+logging.properties|handlers=java.util.logging.FileHandler\nconfig.file=/etc/app/logging.cfg\n
+npmrc|cafile=/etc/ssl/certs/ca.pem\nprefix=~/.npm\n
+notes|LOG_FILE=/var/log/app.log\nFILE=O1000.NC\n
+sample|/* sample: say hello */\nsay "hello"\n
+settings|; written by hand\nFile=/tmp/a\n
+hello.rexx|/* REXX */\nsay "FILE=" || arg(1)\n
+run.sh|#!/bin/sh\nFILE=/tmp/job.lst\ncp "$FILE" /tmp/out\n
+FOREIGN
+for file in "$foreign"/*; do
+  got="$(type_of "$file")"
+  case "$got" in
+    text/x-vorpel-link-list | *" "* | "") fail "${file##*/} is typed '$got'" ;;
+  esac
+  [ "$(xdg-mime query default "$got")" != vorpel.desktop ] || fail "${file##*/} ($got) opens in Vorpel"
+done
 [ "$(xdg-mime query default text/x-vorpel-link-list)" = vorpel.desktop ] \
   || fail "link lists open with $(xdg-mime query default text/x-vorpel-link-list)"
 [ "$(xdg-mime query default text/plain)" != vorpel.desktop ] || fail "Vorpel opens every text file"
