@@ -12,8 +12,9 @@ packages=(
   fonts-ipafont-gothic
   xdg-utils
   # The install test and "make package": the desktop's validators and type database, the
-  # manual pages, the completion, and the packages' dependencies.
+  # manual pages, the completion, the packages' dependencies, and Debian's package checks.
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db bash-completion dpkg-dev
+  lintian
 )
 
 missing=()
