@@ -14,7 +14,7 @@ packages=(
   # The install test and "make package": the desktop's validators and type database, the
   # manual pages, the completion, the packages' dependencies, and Debian's package checks.
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db bash-completion dpkg-dev
-  lintian
+  lintian fakeroot
 )
 
 missing=()

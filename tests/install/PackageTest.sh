@@ -49,8 +49,12 @@ fi
 target="$work/target"
 mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates"
 touch "$target/var/lib/dpkg/status"
-dpkg_root() { dpkg --root="$target" --force-not-root --force-depends "$@" >"$work/dpkg.log" 2>&1 \
-  || { cat "$work/dpkg.log" >&2; fail "dpkg $*"; }; }
+# dpkg gives the files to root: a user who is not runs it under fakeroot.
+as_root=(); [ "$(id -u)" -eq 0 ] || as_root=(fakeroot)
+dpkg_root() {
+  "${as_root[@]}" dpkg --root="$target" --log="$work/dpkg-actions.log" --force-not-root \
+    --force-depends "$@" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg $*"; }
+}
 dpkg_root --install "$deb"
 for page in /usr/share/man/ja/man1/vorpel-batch.1.gz /usr/share/man/ja/man1/vorpel.1.gz; do
   [ -s "$target$page" ] || fail "installed package lacks $page"
