@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, start Vorpel
 # make test  - install what is missing, build, run every test
 # make build - build only (into build/)
+# make package - a Debian package, built in build-package/
 # make test-sanitize - build into build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer,
 #                      run every test there
 BUILD_DIR ?= build
@@ -59,9 +60,13 @@ test-sanitize: deps
 install: build
 	PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" BUILD_DIR="$(BUILD_DIR)" ./scripts/install.sh
 
-# A Debian package (vorpel_VERSION_ARCH.deb) in the build folder.
-package: deps build
-	cd $(BUILD_DIR) && cpack -G DEB
+# A Debian package (vorpel_VERSION_ARCH.deb) in build-package/: a build of only what the package
+# ships, without the tests and the benchmarks.
+PACKAGE_DIR ?= build-package
+package: deps
+	$(MAKE) build BUILD_DIR=$(PACKAGE_DIR) \
+		CMAKE_FLAGS="-DVORPEL_BUILD_TESTS=OFF -DVORPEL_BUILD_BENCH=OFF $(CMAKE_FLAGS)"
+	cd $(PACKAGE_DIR) && cpack -G DEB
 
 bench: deps build
 	./bench/run.sh $(BUILD_DIR)

@@ -41,28 +41,40 @@ install(FILES "${resources}/example.vorpel_nc.Vorpel.metainfo.xml"
 install(FILES "${resources}/vorpel-batch.bash-completion"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vorpel-batch)
 
-# The manual pages, both from docs/manual/vorpel.roff, the JSON report's keys from README.md.
+# The manual pages in English and in Japanese (under man/ja, which man shows in a Japanese
+# locale), each language from one source in docs/manual; the English JSON report's keys from
+# README.md.
 find_program(AWK NAMES awk mawk gawk REQUIRED)
 find_program(GZIP gzip REQUIRED)
-set(manual_source "${PROJECT_SOURCE_DIR}/docs/manual/vorpel.roff")
 set(manual_script "${PROJECT_SOURCE_DIR}/cmake/manual-page.awk")
-set(manual_pages)
-foreach(page vorpel vorpel-batch)
-  set(out "${PROJECT_BINARY_DIR}/man/${page}.1")
-  add_custom_command(
-    OUTPUT "${out}.gz"
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/man"
-    COMMAND ${AWK} -v page=${page} -v version=${PROJECT_VERSION} -f "${manual_script}"
-            "${manual_source}" "${PROJECT_SOURCE_DIR}/README.md" > "${out}"
-    # -n: no name or time stamp inside, so the same source gives the same bytes.
-    COMMAND ${GZIP} -9nf "${out}"
-    DEPENDS "${manual_source}" "${manual_script}" "${PROJECT_SOURCE_DIR}/README.md"
-    COMMENT "Manual page ${page}(1)"
-    VERBATIM)
-  list(APPEND manual_pages "${out}.gz")
+foreach(language en ja)
+  if(language STREQUAL "en")
+    set(manual_source "${PROJECT_SOURCE_DIR}/docs/manual/vorpel.roff")
+    set(manual_folder "${PROJECT_BINARY_DIR}/man/man1")
+    set(manual_destination "${CMAKE_INSTALL_MANDIR}/man1")
+  else()
+    set(manual_source "${PROJECT_SOURCE_DIR}/docs/manual/vorpel.${language}.roff")
+    set(manual_folder "${PROJECT_BINARY_DIR}/man/${language}/man1")
+    set(manual_destination "${CMAKE_INSTALL_MANDIR}/${language}/man1")
+  endif()
+  set(manual_pages)
+  foreach(page vorpel vorpel-batch)
+    set(out "${manual_folder}/${page}.1")
+    add_custom_command(
+      OUTPUT "${out}.gz"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${manual_folder}"
+      COMMAND ${AWK} -v page=${page} -v version=${PROJECT_VERSION} -f "${manual_script}"
+              "${manual_source}" "${PROJECT_SOURCE_DIR}/README.md" > "${out}"
+      # -n: no name or time stamp inside, so the same source gives the same bytes.
+      COMMAND ${GZIP} -9nf "${out}"
+      DEPENDS "${manual_source}" "${manual_script}" "${PROJECT_SOURCE_DIR}/README.md"
+      COMMENT "Manual page ${page}(1), ${language}"
+      VERBATIM)
+    list(APPEND manual_pages "${out}.gz")
+  endforeach()
+  add_custom_target(manual_pages_${language} ALL DEPENDS ${manual_pages})
+  install(FILES ${manual_pages} DESTINATION "${manual_destination}")
 endforeach()
-add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
-install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The package's copyright and changelog, where Debian looks for them.
 set(changelog "${PROJECT_BINARY_DIR}/doc/changelog.gz")

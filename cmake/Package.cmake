@@ -1,4 +1,5 @@
-# "make package": a Debian package of what cmake/Install.cmake installs, under /usr.
+# "make package": a Debian package of what cmake/Install.cmake installs, under /usr. The Makefile
+# builds it in a folder of its own, build-package, without the tests and the benchmarks.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vorpel)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -28,4 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-ipafont-gothic, x
 # and Qt's own style. "SendTo(送る)に登録" refreshes the user's entries' cache with
 # desktop-file-utils, so that "Open With" keeps offering the program.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-gtk-platformtheme, desktop-file-utils")
+# Finished as Debian's tools would: stripped of the compiler's notes, with the lintian overrides,
+# and the size dpkg and apt show and check the disk against counted as dpkg counts it.
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/PackageFinish.cmake")
+set(CPACK_VORPEL_LINTIAN_OVERRIDES "${PROJECT_SOURCE_DIR}/resources/debian/lintian-overrides")
 include(CPack)

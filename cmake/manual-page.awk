@@ -1,4 +1,5 @@
-# Writes one manual page from docs/manual/vorpel.roff (the first file) for page=NAME: the parts
+# Writes one manual page from docs/manual/vorpel.roff or vorpel.ja.roff (the first file) for
+# page=NAME: the parts
 # marked "page: NAME" or "page: both", with @VERSION@ replaced and the "@JSON_REPORT@" line
 # replaced by the section "### The JSON report" of README.md (the second file), turned from
 # Markdown into roff. The JSON keys are described in README.md alone.
@@ -62,9 +63,13 @@ inJson {
 }
 
 END {
-    if (page == "vorpel-batch" && json == "") {
-        print "manual-page.awk: README.md has no section \"### The JSON report\"" > "/dev/stderr"
-        exit 1
+    for (i = 1; i <= lines; i++) {
+        if (source[i] !~ /@JSON_REPORT@/)
+            continue
+        if (json == "") {
+            print "manual-page.awk: README.md has no section \"### The JSON report\"" > "/dev/stderr"
+            exit 1
+        }
     }
     for (i = 1; i <= lines; i++) {
         if (source[i] ~ /@JSON_REPORT@/)

@@ -31,12 +31,12 @@ inline constexpr char kDesktopEntryMimeTypes[] = "text/x-vorpel-link-list;";
 inline constexpr char kDesktopEntryDescription[] =
     "Name[ja]=Vorpel\n"
     "GenericName=NC Program Link Lists\n"
-    "GenericName[ja]=NC プログラム リンクファイル\n"
+    "GenericName[ja]=NCプログラムのリンクリスト管理\n"
     "Comment=Link lists of NC programs: open, check, copy and join the listed files\n"
     "Comment[ja]=NC プログラムのリンクファイルを開き、ファイルの有無を調べ、コピー、結合します\n"
     "Keywords=NC;CNC;link;list;LST;LNK;machining;program;\n"
-    "Keywords[ja]=NC;リンクファイル;加工;プログラム;\n"
-    "Categories=Utility;\n";
+    "Keywords[ja]=リンク;NC;コピー;結合;転送;リンクファイル;加工;プログラム;\n"
+    "Categories=Utility;Engineering;\n";
 
 // The executable as one argument of an Exec key: in double quotes, with '"', '`', '$' and '\'
 // escaped inside them and '%' doubled (field codes), so no character of the path is taken as

@@ -14,8 +14,9 @@ packages=(
   # The screen saver tests start a private message bus of their own.
   dbus-daemon
   # The install test and "make package": the desktop's validators and type database, the
-  # manual pages, the completion, and the packages' dependencies.
+  # manual pages, the completion, the packages' dependencies, and Debian's package checks.
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db bash-completion dpkg-dev
+  lintian fakeroot
 )
 
 missing=()
