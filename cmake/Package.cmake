@@ -28,7 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-ipafont-gothic, x
 # A Wayland session and the GTK desktop's look: the program runs without them, through XWayland
 # and Qt's own style. "SendTo(送る)に登録" refreshes the user's entries' cache with
 # desktop-file-utils, so that "Open With" keeps offering the program.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-gtk-platformtheme, desktop-file-utils")
+# gio (libglib2.0-bin) starts the desktop's program for a file, the plain-text one for an NC program
+# whose type has none; without it the file is only handed to the desktop.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-gtk-platformtheme, desktop-file-utils, libglib2.0-bin")
 # Finished as Debian's tools would: stripped of the compiler's notes, with the lintian overrides,
 # and the size dpkg and apt show and check the disk against counted as dpkg counts it.
 set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/PackageFinish.cmake")
