@@ -1,6 +1,8 @@
 #include "system/SqliteDatabase.h"
 
+#include <chrono>
 #include <sqlite3.h>
+#include <thread>
 
 namespace vorpel {
 namespace {
@@ -47,6 +49,24 @@ void readSchema(SqliteDatabase& database)
     probe.step();
 }
 
+// Two programs that open a new database at once both ask for WAL, which needs the file to
+// themselves: SQLite answers the second at once with BUSY instead of waiting (both waiting would
+// deadlock), so it asks again until the busy timeout has passed, as any other lock would wait.
+void useWriteAheadLog(SqliteDatabase& database, int busyTimeoutMs)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+    for (;;) {
+        try {
+            database.execute("PRAGMA journal_mode=WAL");
+            return;
+        } catch (const SqliteError& error) {
+            if (error.primaryCode() != SQLITE_BUSY || std::chrono::steady_clock::now() >= giveUp)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 } // namespace
 
 SqliteDatabase::SqliteDatabase(const std::string& path, const SqliteOpening& opening)
@@ -74,7 +94,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const SqliteOpening& ope
             return;
         }
         // Readers never wait for the writer, and writers queue behind the busy timeout.
-        execute("PRAGMA journal_mode=WAL");
+        useWriteAheadLog(*this, opening.busyTimeoutMs);
         execute("PRAGMA foreign_keys=ON");
         // WAL commits reach the disk at checkpoints: a power cut may lose the last commits,
         // never the database.
