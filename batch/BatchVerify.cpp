@@ -1,4 +1,5 @@
 #include "batch/BatchContext.h"
+#include "batch/BatchHistory.h"
 #include "batch/BatchRun.h"
 
 #include "core/Cp932Text.h"
@@ -66,6 +67,12 @@ struct Pending {
 
 int runVerify(BatchContext& context, const std::vector<std::string>& shownLines)
 {
+    // Without the history every difference would read as never sent: verify cannot tell its
+    // states apart, and says so rather than answer wrongly.
+    if (context.history && context.history->path.empty()) {
+        context.stopWith(kNoHistoryPlaceText);
+        return kExitIncomplete;
+    }
     FileNamespace& files = context.files;
     SystemCalls& sys = files.system();
     const std::string& destination = context.report.target;
