@@ -2,9 +2,9 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/BatchReport.h"
-#include "batch/TerminalText.h"
 #include "batch/BatchRun.h"
 #include "batch/JsonText.h"
+#include "batch/TerminalText.h"
 #include "core/Cp932Text.h"
 #include "core/Utf8Text.h"
 #include "system/ArgumentPath.h"

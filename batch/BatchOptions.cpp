@@ -12,19 +12,42 @@ namespace vorpel {
 const std::vector<BatchCommandEntry>& batchCommands()
 {
     static const std::vector<BatchCommandEntry> kBatchCommands = {
-        {BatchCommand::Check, "check", 1, "使い方: vorpel-batch check LIST", {"--quiet"},
-         runCheck, nullptr},
-        {BatchCommand::Copy, "copy", 2, "使い方: vorpel-batch copy LIST DEST",
-         {"--replace", "--mkdir", "--verify"}, runCopy, nullptr},
-        {BatchCommand::Join, "join", 2, "使い方: vorpel-batch join LIST OUT",
-         {"--replace", "--empty="}, runJoin, nullptr},
-        {BatchCommand::Verify, "verify", 2, "使い方: vorpel-batch verify LIST DEST", {}, runVerify,
-         nullptr},
-        {BatchCommand::History, "history", 0,
-         "使い方: vorpel-batch history [--list LIST] [--file FILE] [--dest DEST] "
-         "[--since TIME] [--until TIME] [--id N] [--manifest]",
-         {"--list", "--file", "--dest", "--since", "--until", "--id", "--manifest"}, nullptr,
-         runHistory},
+        {.command = BatchCommand::Check,
+         .name = "check",
+         .arguments = 1,
+         .usage = "使い方: vorpel-batch check LIST",
+         .options = {"--quiet"},
+         .runOnList = runCheck,
+         .runAlone = nullptr},
+        {.command = BatchCommand::Copy,
+         .name = "copy",
+         .arguments = 2,
+         .usage = "使い方: vorpel-batch copy LIST DEST",
+         .options = {"--replace", "--mkdir", "--verify"},
+         .runOnList = runCopy,
+         .runAlone = nullptr},
+        {.command = BatchCommand::Join,
+         .name = "join",
+         .arguments = 2,
+         .usage = "使い方: vorpel-batch join LIST OUT",
+         .options = {"--replace", "--empty="},
+         .runOnList = runJoin,
+         .runAlone = nullptr},
+        {.command = BatchCommand::Verify,
+         .name = "verify",
+         .arguments = 2,
+         .usage = "使い方: vorpel-batch verify LIST DEST",
+         .options = {},
+         .runOnList = runVerify,
+         .runAlone = nullptr},
+        {.command = BatchCommand::History,
+         .name = "history",
+         .arguments = 0,
+         .usage = "使い方: vorpel-batch history [--list LIST] [--file FILE] [--dest DEST] "
+                  "[--since TIME] [--until TIME] [--id N] [--manifest]",
+         .options = {"--list", "--file", "--dest", "--since", "--until", "--id", "--manifest"},
+         .runOnList = nullptr,
+         .runAlone = runHistory},
     };
     return kBatchCommands;
 }
@@ -240,7 +263,8 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     for (const std::string_view option : used) {
         if (takes(*entry, option))
             continue;
-        if (entry->command == BatchCommand::Verify && (option == "--replace" || option == "--mkdir"))
+        if (entry->command == BatchCommand::Verify
+            && (option == "--replace" || option == "--mkdir"))
             return usageError("verify は何も書きません: --replace, --mkdir は使えません。");
         return usageError(onlyForText(option));
     }

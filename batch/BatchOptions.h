@@ -55,15 +55,14 @@ struct BatchEnvironment;
 struct BatchCommandEntry {
     BatchCommand command;
     std::string_view name;
-    std::size_t arguments; // the words after the name
+    std::size_t arguments;  // the words after the name
     std::string_view usage; // the line shown when their number is wrong
     // The options only some commands take, as typed ("--empty=" waits for its value).
     std::vector<std::string_view> options;
     // What it runs: a command that reads LIST runs on its context and the list's lines; the
     // others on the drive map alone.
     int (*runOnList)(BatchContext& context, const std::vector<std::string>& shownLines);
-    int (*runAlone)(const BatchOptions& options, FileNamespace& files,
-                    const BatchEnvironment& env);
+    int (*runAlone)(const BatchOptions& options, FileNamespace& files, const BatchEnvironment& env);
 };
 
 // Every command, in the order --help and the completion offer them.

@@ -2,8 +2,8 @@
 
 #include "core/Cp932Text.h"
 #include "system/AtomicFileCopy.h"
-#include "system/Cp932Codec.h"
 #include "system/CopyTargets.h"
+#include "system/Cp932Codec.h"
 #include "system/FileErrorText.h"
 #include "system/FileHasher.h"
 #include "system/FileIdentity.h"

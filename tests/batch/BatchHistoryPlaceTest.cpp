@@ -88,7 +88,8 @@ TEST_F(BatchHistoryPlaceTest, withoutHomeOrStateFolder_verifyAndHistorySaySoAndF
     write("d/O1000.NC", "%\nM30\n");
     const std::string list = writeList("c/JOB.LST", {"FILE=" + host("c/O1000.NC")});
     const std::string settings = host("prog/vorpel.INI");
-    const std::string place = "転送履歴の場所が分かりません（HOME も XDG_STATE_HOME も有りません）。";
+    const std::string place =
+        "転送履歴の場所が分かりません（HOME も XDG_STATE_HOME も有りません）。";
     struct Case {
         std::vector<std::string> args;
     };
@@ -123,7 +124,8 @@ TEST_F(BatchHistoryPlaceTest, daysTheCalendarLacks_areUsageErrorsNamingTheValue)
     const std::vector<Case> cases = {
         {{"history", "--since", "2026-02-31"}, "--since の日付が有りません: 2026-02-31"},
         {{"history", "--until=2026-04-31"}, "--until の日付が有りません: 2026-04-31"},
-        {{"history", "--since", "2026-02-29 10:00"}, "--since の日付が有りません: 2026-02-29 10:00"},
+        {{"history", "--since", "2026-02-29 10:00"},
+         "--since の日付が有りません: 2026-02-29 10:00"},
         {{"history", "--since", "2100-02-29"}, "--since の日付が有りません: 2100-02-29"},
         {{"history", "--until", "2026-13-01"}, "--until の日時が読めません: 2026-13-01"},
         {{"history", "--since", "2026-02-00"}, "--since の日付が有りません: 2026-02-00"},
