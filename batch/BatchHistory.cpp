@@ -2,9 +2,9 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/BatchReport.h"
-#include "batch/TerminalText.h"
 #include "batch/BatchRun.h"
 #include "batch/JsonText.h"
+#include "batch/TerminalText.h"
 #include "core/Cp932Text.h"
 #include "core/Utf8Text.h"
 #include "system/ArgumentPath.h"
@@ -121,11 +121,21 @@ struct HistoryRun {
     FileNamespace& files;
     const BatchEnvironment& env;
 
-    int usage(const std::string& message) const
+    // The reason on standard error and, for a script that asked for JSON, in its document.
+    int fail(const std::string& message, int exitCode) const
     {
         env.err << "vorpel-batch: " << message << std::endl;
-        return kExitUsage;
+        if (options.json) {
+            JsonObject report;
+            report.setJson("command", jsonString("history"));
+            report.setJson("error", jsonString(message));
+            report.setInteger("exitCode", exitCode);
+            env.out << report.text() << "\n";
+        }
+        return exitCode;
     }
+
+    int usage(const std::string& message) const { return fail(message, kExitUsage); }
 
     // The host path a filter argument names: a host path as it is, a program path resolved.
     std::string hostOf(const std::string& argument) const
@@ -137,43 +147,84 @@ struct HistoryRun {
 
 } // namespace
 
-std::optional<long long> parseLocalTime(const std::string& text, bool endOfDay)
-{
-    std::tm local{};
+namespace {
+
+struct TimeFields {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool dateOnly = false;
+};
+
+// The numbers of "2026-12-01", "2026-12-01 14:30" or "2026-12-01T14:30:05", unchecked.
+std::optional<TimeFields> timeFields(const std::string& text)
+{
+    TimeFields f;
     char separator = 0;
     int used = 0;
-    bool dateOnly = false;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used) == 3
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &f.year, &f.month, &f.day, &used) == 3
         && static_cast<std::size_t>(used) == text.size()) {
-        dateOnly = true;
-    } else if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &year, &month, &day,
-                           &separator, &hour, &minute, &second, &used)
-                   == 7
-               && static_cast<std::size_t>(used) == text.size()) {
-    } else if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d%n", &year, &month, &day, &separator,
-                           &hour, &minute, &used)
+        f.dateOnly = true;
+        return f;
+    }
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &f.year, &f.month, &f.day,
+                    &separator, &f.hour, &f.minute, &f.second, &used)
+            == 7
+        && static_cast<std::size_t>(used) == text.size()) {
+    } else if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d%n", &f.year, &f.month, &f.day,
+                           &separator, &f.hour, &f.minute, &used)
                    == 6
                && static_cast<std::size_t>(used) == text.size()) {
-        second = 0;
+        f.second = 0;
     } else {
         return std::nullopt;
     }
-    if (!dateOnly && separator != ' ' && separator != 'T')
+    if (separator != ' ' && separator != 'T')
         return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+    return f;
+}
+
+int daysInMonth(int year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// A day the calendar has: mktime would move 31 February on to 3 March without a word.
+bool dayExists(const TimeFields& f)
+{
+    return f.month >= 1 && f.month <= 12 && f.day >= 1 && f.day <= daysInMonth(f.year, f.month);
+}
+
+} // namespace
+
+std::optional<long long> parseLocalTime(const std::string& text, bool endOfDay)
+{
+    const std::optional<TimeFields> fields = timeFields(text);
+    if (!fields || !dayExists(*fields) || fields->hour > 23 || fields->minute > 59
+        || fields->second > 60)
         return std::nullopt;
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day + (dateOnly && endOfDay ? 1 : 0);
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
+    std::tm local{};
+    local.tm_year = fields->year - 1900;
+    local.tm_mon = fields->month - 1;
+    local.tm_mday = fields->day + (fields->dateOnly && endOfDay ? 1 : 0);
+    local.tm_hour = fields->hour;
+    local.tm_min = fields->minute;
+    local.tm_sec = fields->second;
     local.tm_isdst = -1;
     const std::time_t seconds = std::mktime(&local);
     if (seconds == static_cast<std::time_t>(-1))
         return std::nullopt;
     return static_cast<long long>(seconds) * 1000;
+}
+
+std::string localTimeError(const std::string& option, const std::string& text)
+{
+    const std::optional<TimeFields> fields = timeFields(text);
+    if (fields && fields->month >= 1 && fields->month <= 12 && !dayExists(*fields))
+        return option + " の日付が有りません: " + text + " (" + std::to_string(fields->year)
+            + " 年 " + std::to_string(fields->month) + " 月は "
+            + std::to_string(daysInMonth(fields->year, fields->month)) + " 日までです)";
+    return option + " の日時が読めません: " + text;
 }
 
 int runHistory(const BatchOptions& options, FileNamespace& files, const BatchEnvironment& env)
@@ -184,12 +235,12 @@ int runHistory(const BatchOptions& options, FileNamespace& files, const BatchEnv
     if (!options.since.empty()) {
         filter.sinceMs = parseLocalTime(options.since, false);
         if (!filter.sinceMs)
-            return run.usage("--since の日時が読めません: " + options.since);
+            return run.usage(localTimeError("--since", options.since));
     }
     if (!options.until.empty()) {
         filter.untilMs = parseLocalTime(options.until, true);
         if (!filter.untilMs)
-            return run.usage("--until の日時が読めません: " + options.until);
+            return run.usage(localTimeError("--until", options.until));
     }
     try {
         if (!options.historyList.empty()) {
@@ -217,13 +268,15 @@ int runHistory(const BatchOptions& options, FileNamespace& files, const BatchEnv
 
     std::unique_ptr<TransferHistory> history;
     const std::string path = env.history ? env.history->path : std::string();
+    // An empty answer would read as "nothing was ever sent": the user must hear that the
+    // history could not even be looked for.
+    if (env.history && path.empty())
+        return run.fail(kNoHistoryPlaceText, kExitIncomplete);
     try {
         if (env.history)
             history = TransferHistory::openForReading(*env.history);
     } catch (const HistoryError& error) {
-        env.err << "vorpel-batch: 転送履歴を読めません。" << path << ": " << error.what()
-                << std::endl;
-        return kExitIncomplete;
+        return run.fail("転送履歴を読めません。" + path + ": " + error.what(), kExitIncomplete);
     }
 
     try {
@@ -333,9 +386,7 @@ int runHistory(const BatchOptions& options, FileNamespace& files, const BatchEnv
         env.out.flush();
         return kExitDone;
     } catch (const HistoryError& error) {
-        env.err << "vorpel-batch: 転送履歴を読めません。" << path << ": " << error.what()
-                << std::endl;
-        return kExitIncomplete;
+        return run.fail("転送履歴を読めません。" + path + ": " + error.what(), kExitIncomplete);
     }
 }
 

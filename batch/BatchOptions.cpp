@@ -1,41 +1,120 @@
 #include "batch/BatchOptions.h"
 
+#include "batch/BatchContext.h"
+#include "batch/BatchHistory.h"
+
+#include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 namespace vorpel {
+
+const std::vector<BatchCommandEntry>& batchCommands()
+{
+    static const std::vector<BatchCommandEntry> kBatchCommands = {
+        {.command = BatchCommand::Check,
+         .name = "check",
+         .arguments = 1,
+         .usage = "使い方: vorpel-batch check LIST",
+         .options = {"--quiet"},
+         .runOnList = runCheck,
+         .runAlone = nullptr},
+        {.command = BatchCommand::Copy,
+         .name = "copy",
+         .arguments = 2,
+         .usage = "使い方: vorpel-batch copy LIST DEST",
+         .options = {"--replace", "--mkdir", "--verify"},
+         .runOnList = runCopy,
+         .runAlone = nullptr},
+        {.command = BatchCommand::Join,
+         .name = "join",
+         .arguments = 2,
+         .usage = "使い方: vorpel-batch join LIST OUT",
+         .options = {"--replace", "--empty="},
+         .runOnList = runJoin,
+         .runAlone = nullptr},
+        {.command = BatchCommand::Verify,
+         .name = "verify",
+         .arguments = 2,
+         .usage = "使い方: vorpel-batch verify LIST DEST",
+         .options = {},
+         .runOnList = runVerify,
+         .runAlone = nullptr},
+        {.command = BatchCommand::History,
+         .name = "history",
+         .arguments = 0,
+         .usage = "使い方: vorpel-batch history [--list LIST] [--file FILE] [--dest DEST] "
+                  "[--since TIME] [--until TIME] [--id N] [--manifest]",
+         .options = {"--list", "--file", "--dest", "--since", "--until", "--id", "--manifest"},
+         .runOnList = nullptr,
+         .runAlone = runHistory},
+    };
+    return kBatchCommands;
+}
+
+const BatchCommandEntry* batchCommandNamed(std::string_view name)
+{
+    for (const BatchCommandEntry& entry : batchCommands()) {
+        if (entry.name == name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+const BatchCommandEntry& batchCommandEntry(BatchCommand command)
+{
+    for (const BatchCommandEntry& entry : batchCommands()) {
+        if (entry.command == command)
+            return entry;
+    }
+    throw std::logic_error("vorpel-batch: a command without its entry");
+}
+
 namespace {
 
-std::optional<BatchCommand> commandNamed(std::string_view name)
+bool takes(const BatchCommandEntry& entry, std::string_view option)
 {
-    if (name == "check")
-        return BatchCommand::Check;
-    if (name == "copy")
-        return BatchCommand::Copy;
-    if (name == "join")
-        return BatchCommand::Join;
-    if (name == "verify")
-        return BatchCommand::Verify;
-    if (name == "history")
-        return BatchCommand::History;
-    return std::nullopt;
+    return std::find(entry.options.begin(), entry.options.end(), option) != entry.options.end();
 }
 
-ParsedCommandLine usageError(std::string text)
+// "--replace は copy と join だけのオプションです。"
+std::string onlyForText(std::string_view option)
 {
-    return ParsedCommandLine{std::nullopt, std::move(text)};
-}
-
-// The arguments each command takes after its name.
-std::size_t argumentCount(BatchCommand command)
-{
-    switch (command) {
-    case BatchCommand::Check:
-        return 1;
-    case BatchCommand::History:
-        return 0;
-    default:
-        return 2;
+    std::string owners;
+    for (const BatchCommandEntry& entry : batchCommands()) {
+        if (takes(entry, option))
+            owners += (owners.empty() ? "" : " と ") + std::string(entry.name);
     }
+    std::string_view shown = option;
+    if (!shown.empty() && shown.back() == '=')
+        shown.remove_suffix(1);
+    return std::string(shown) + " は " + owners + " だけのオプションです。";
+}
+
+// The options whose value may be the next argument: that argument is no command word.
+bool takesNextArgument(std::string_view arg)
+{
+    return arg == "--settings" || arg == "--list" || arg == "--file" || arg == "--dest"
+        || arg == "--since" || arg == "--until" || arg == "--id";
+}
+
+// The command the first word at or after args[from] names, the parser's way of telling words
+// from options; nothing when it names none.
+std::optional<BatchCommand> commandAhead(const std::vector<std::string>& args, std::size_t from,
+                                         bool optionsEnded)
+{
+    for (std::size_t i = from; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && takesNextArgument(arg)) {
+            ++i;
+        } else if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            const BatchCommandEntry* entry = batchCommandNamed(arg);
+            return entry ? std::optional<BatchCommand>(entry->command) : std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 // The history options that take a value: where each goes.
@@ -62,13 +141,23 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     std::vector<std::string> words;
     bool help = false;
     bool version = false;
-    bool sawReplace = false;
-    bool sawMakeFolder = false;
-    bool sawEmpty = false;
-    bool sawHistoryOption = false;
+    // The options only some commands take, as their table entries name them.
+    std::vector<std::string_view> used;
     bool optionsEnded = false;
+    std::size_t i = 0;
+    // A usage error names the command when its word was recognised, before or after the fault.
+    auto usageError = [&](std::string text) {
+        ParsedCommandLine parsed{std::nullopt, std::move(text), std::nullopt};
+        if (!words.empty()) {
+            if (const BatchCommandEntry* entry = batchCommandNamed(words.front()))
+                parsed.command = entry->command;
+        } else {
+            parsed.command = commandAhead(args, i + 1, optionsEnded);
+        }
+        return parsed;
+    };
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    for (; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             words.push_back(arg); // "-" alone is a name like any other
@@ -84,23 +173,28 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             options.json = true;
         } else if (arg == "--quiet") {
             options.quiet = true;
+            used.push_back("--quiet");
         } else if (arg == "--replace") {
-            options.replace = sawReplace = true;
+            options.replace = true;
+            used.push_back("--replace");
         } else if (arg == "--mkdir") {
-            options.makeFolder = sawMakeFolder = true;
+            options.makeFolder = true;
+            used.push_back("--mkdir");
         } else if (arg == "--empty=read" || arg == "--empty=skip") {
             options.emptyText =
                 arg == "--empty=read" ? EmptyTextAnswer::Read : EmptyTextAnswer::Skip;
-            sawEmpty = true;
+            used.push_back("--empty=");
         } else if (arg.rfind("--empty", 0) == 0) {
             return usageError("--empty には read か skip を指定して下さい: " + arg);
         } else if (arg == "--verify") {
             options.verify = true;
+            used.push_back("--verify");
         } else if (arg == "--manifest") {
-            options.manifest = sawHistoryOption = true;
+            options.manifest = true;
+            used.push_back("--manifest");
         } else if (std::string* value = historyValue(options, arg.substr(0, arg.find('=')))) {
-            sawHistoryOption = true;
             const std::size_t equals = arg.find('=');
+            used.push_back(std::string_view(arg).substr(0, equals));
             if (equals != std::string::npos) {
                 *value = arg.substr(equals + 1);
             } else if (i + 1 < args.size()) {
@@ -111,7 +205,7 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             if (value->empty())
                 return usageError(arg.substr(0, equals) + " の後に値を指定して下さい。");
         } else if (arg == "--id" || arg.rfind("--id=", 0) == 0) {
-            sawHistoryOption = true;
+            used.push_back("--id");
             std::string text;
             if (arg.size() > 4)
                 text = arg.substr(5);
@@ -137,35 +231,26 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
 
     if (help) {
         options.command = BatchCommand::Help;
-        return ParsedCommandLine{options, {}};
+        return ParsedCommandLine{options, {}, std::nullopt};
     }
     if (version) {
         options.command = BatchCommand::Version;
-        return ParsedCommandLine{options, {}};
+        return ParsedCommandLine{options, {}, std::nullopt};
     }
-    if (words.empty())
-        return usageError("コマンド (check, copy, join, verify, history) を指定して下さい。");
-    const std::optional<BatchCommand> command = commandNamed(words.front());
-    if (!command)
+    if (words.empty()) {
+        std::string names;
+        for (const BatchCommandEntry& command : batchCommands())
+            names += (names.empty() ? "" : ", ") + std::string(command.name);
+        return usageError("コマンド (" + names + ") を指定して下さい。");
+    }
+    const BatchCommandEntry* const entry = batchCommandNamed(words.front());
+    if (!entry)
         return usageError("知らないコマンドです: " + words.front());
-    options.command = *command;
+    options.command = entry->command;
 
-    const std::size_t wanted = argumentCount(*command);
-    if (words.size() - 1 != wanted) {
-        switch (*command) {
-        case BatchCommand::Check:
-            return usageError("使い方: vorpel-batch check LIST");
-        case BatchCommand::Copy:
-            return usageError("使い方: vorpel-batch copy LIST DEST");
-        case BatchCommand::Verify:
-            return usageError("使い方: vorpel-batch verify LIST DEST");
-        case BatchCommand::History:
-            return usageError("使い方: vorpel-batch history [--list LIST] [--file FILE] "
-                              "[--dest DEST] [--since TIME] [--until TIME] [--id N] [--manifest]");
-        default:
-            return usageError("使い方: vorpel-batch join LIST OUT");
-        }
-    }
+    const std::size_t wanted = entry->arguments;
+    if (words.size() - 1 != wanted)
+        return usageError(std::string(entry->usage));
     if (wanted >= 1)
         options.list = words[1];
     if (wanted == 2)
@@ -175,22 +260,15 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
 
     // An option that the command does not take is a mistake the user should hear about, not
     // something to ignore: "join --mkdir" does not create OUT's folder.
-    if (sawReplace && (*command == BatchCommand::Check || *command == BatchCommand::History))
-        return usageError("--replace は copy と join だけのオプションです。");
-    if (sawMakeFolder && *command != BatchCommand::Copy)
-        return usageError("--mkdir は copy だけのオプションです。");
-    if (sawEmpty && *command != BatchCommand::Join)
-        return usageError("--empty は join だけのオプションです。");
-    if (options.quiet && *command != BatchCommand::Check)
-        return usageError("--quiet は check だけのオプションです。");
-    if (options.verify && *command != BatchCommand::Copy)
-        return usageError("--verify は copy だけのオプションです。");
-    if (sawHistoryOption && *command != BatchCommand::History)
-        return usageError("--list, --file, --dest, --since, --until, --id, --manifest は "
-                          "history だけのオプションです。");
-    if ((sawReplace || sawMakeFolder) && *command == BatchCommand::Verify)
-        return usageError("verify は何も書きません: --replace, --mkdir は使えません。");
-    return ParsedCommandLine{options, {}};
+    for (const std::string_view option : used) {
+        if (takes(*entry, option))
+            continue;
+        if (entry->command == BatchCommand::Verify
+            && (option == "--replace" || option == "--mkdir"))
+            return usageError("verify は何も書きません: --replace, --mkdir は使えません。");
+        return usageError(onlyForText(option));
+    }
+    return ParsedCommandLine{options, {}, std::nullopt};
 }
 
 std::string batchUsageText(const std::string& settingsPath)

@@ -2,6 +2,7 @@
 // vorpel-batch's command line: the command, its arguments and its options.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorpel {
@@ -41,7 +42,35 @@ struct BatchOptions {
 struct ParsedCommandLine {
     std::optional<BatchOptions> options;
     std::string error; // UTF-8, set when options is empty
+    // With an error: the command the arguments named, when its word was recognised.
+    std::optional<BatchCommand> command;
 };
+
+class BatchContext;
+class FileNamespace;
+struct BatchEnvironment;
+
+// One command of vorpel-batch, as the parser, the run, the JSON report and the bash
+// completion know it.
+struct BatchCommandEntry {
+    BatchCommand command;
+    std::string_view name;
+    std::size_t arguments;  // the words after the name
+    std::string_view usage; // the line shown when their number is wrong
+    // The options only some commands take, as typed ("--empty=" waits for its value).
+    std::vector<std::string_view> options;
+    // What it runs: a command that reads LIST runs on its context and the list's lines; the
+    // others on the drive map alone.
+    int (*runOnList)(BatchContext& context, const std::vector<std::string>& shownLines);
+    int (*runAlone)(const BatchOptions& options, FileNamespace& files, const BatchEnvironment& env);
+};
+
+// Every command, in the order --help and the completion offer them.
+const std::vector<BatchCommandEntry>& batchCommands();
+// Nothing for a name that is no command.
+const BatchCommandEntry* batchCommandNamed(std::string_view name);
+// The entry of a command of the table (not Help or Version).
+const BatchCommandEntry& batchCommandEntry(BatchCommand command);
 
 // args without the program name. Options may stand anywhere; "--" ends them.
 ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args);

@@ -66,38 +66,6 @@ void locate(const FileNamespace& files, const std::string& programPath,
         wholePath = std::move(*whole);
 }
 
-const char* commandName(BatchCommand command)
-{
-    switch (command) {
-    case BatchCommand::Check:
-        return "check";
-    case BatchCommand::Copy:
-        return "copy";
-    case BatchCommand::Join:
-        return "join";
-    case BatchCommand::Verify:
-        return "verify";
-    case BatchCommand::History:
-        return "history";
-    default:
-        return "";
-    }
-}
-
-int runCommand(BatchContext& context, const std::vector<std::string>& shownLines)
-{
-    switch (context.options.command) {
-    case BatchCommand::Check:
-        return runCheck(context, shownLines);
-    case BatchCommand::Copy:
-        return runCopy(context, shownLines);
-    case BatchCommand::Verify:
-        return runVerify(context, shownLines);
-    default:
-        return runJoin(context, shownLines);
-    }
-}
-
 // The list's lines as the windows show them (TABs expanded); exit code on failure.
 std::optional<std::vector<std::string>> readList(BatchContext& context)
 {
@@ -142,18 +110,19 @@ int runParsed(const BatchOptions& options, const BatchEnvironment& env,
         env.err << "vorpel-batch: " << escapeControls(settingsError) << std::endl;
         if (options.json) {
             BatchReport report;
-            report.command = commandName(options.command);
+            report.command = batchCommandEntry(options.command).name;
             report.error = settingsError;
             env.out << batchReportJson(report, kExitUsage);
         }
         return kExitUsage;
     }
     FileNamespace files(*drives, env.system);
-    if (options.command == BatchCommand::History)
-        return runHistory(options, files, env);
+    const BatchCommandEntry& command = batchCommandEntry(options.command);
+    if (command.runAlone)
+        return command.runAlone(options, files, env);
     BatchContext context(options, files, env.out, env.err, env.progressBar, env.stopSignal,
                          env.terminalColumns);
-    context.report.command = commandName(options.command);
+    context.report.command = command.name;
     context.history = env.history;
     context.invocation = invocationText(args);
 
@@ -177,7 +146,7 @@ int runParsed(const BatchOptions& options, const BatchEnvironment& env,
     if (exitCode != kExitUsage) {
         try {
             const std::optional<std::vector<std::string>> lines = readList(context);
-            exitCode = lines ? runCommand(context, *lines) : kExitUsage;
+            exitCode = lines ? command.runOnList(context, *lines) : kExitUsage;
         } catch (const StopRequested& stop) {
             context.progress.clear();
             context.report.interrupted = true;
@@ -223,23 +192,6 @@ bool asksForJson(const std::vector<std::string>& args)
     return false;
 }
 
-// The command the arguments name, "" when none is recognised.
-std::string commandWord(const std::vector<std::string>& args)
-{
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg == "--settings") {
-            ++i; // its value is no word
-        } else if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            return arg == "check" || arg == "copy" || arg == "join" ? arg : std::string();
-        }
-    }
-    return {};
-}
-
 int runArguments(const std::vector<std::string>& args, const BatchEnvironment& env)
 {
     const ParsedCommandLine parsed = parseBatchCommandLine(args);
@@ -249,7 +201,8 @@ int runArguments(const std::vector<std::string>& args, const BatchEnvironment& e
         // A script that asked for JSON gets its document whatever went wrong.
         if (asksForJson(args)) {
             BatchReport report;
-            report.command = commandWord(args);
+            if (parsed.command)
+                report.command = batchCommandEntry(*parsed.command).name;
             report.error = parsed.error;
             env.out << batchReportJson(report, kExitUsage);
         }

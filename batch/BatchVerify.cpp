@@ -1,9 +1,9 @@
 #include "batch/BatchContext.h"
+#include "batch/BatchHistory.h"
 #include "batch/BatchRun.h"
 
-#include "core/Cp932Text.h"
 #include "core/Scan.h"
-#include "system/Cp932Codec.h"
+#include "system/CopyTargets.h"
 #include "system/FileHasher.h"
 #include "system/FileNamespace.h"
 #include "system/SystemCalls.h"
@@ -14,19 +14,6 @@
 
 namespace vorpel {
 namespace {
-
-std::string lastHostName(const std::string& hostPath)
-{
-    const std::size_t slash = hostPath.find_last_of('/');
-    return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
-}
-
-std::string programChild(const std::string& folder, const std::string& name)
-{
-    const bool endsWithSeparator =
-        !folder.empty() && cp932::findLastOf(folder, "\\/") == folder.size() - 1;
-    return endsWithSeparator ? folder + name : folder + "\\" + name;
-}
 
 // Each file handed to the hasher: its own descriptor, closed by the hasher.
 std::shared_future<FileDigest> digestOf(SystemCalls& sys, FileHasher& hasher,
@@ -66,6 +53,12 @@ struct Pending {
 
 int runVerify(BatchContext& context, const std::vector<std::string>& shownLines)
 {
+    // Without the history every difference would read as never sent: verify cannot tell its
+    // states apart, and says so rather than answer wrongly.
+    if (context.history && context.history->path.empty()) {
+        context.stopWith(kNoHistoryPlaceText);
+        return kExitIncomplete;
+    }
     FileNamespace& files = context.files;
     SystemCalls& sys = files.system();
     const std::string& destination = context.report.target;
@@ -94,6 +87,7 @@ int runVerify(BatchContext& context, const std::vector<std::string>& shownLines)
         // Both sides of every file are hashed at once, two files at a time.
         FileHasher hasher(sys, defaultHashWorkers());
         FileNamespace::CacheScope cache(files);
+        const CopyTargetNames targets(sys, *destinationHost);
         for (const std::string& programPath : found) {
             context.stopPointReached();
             Pending entry;
@@ -105,19 +99,18 @@ int runVerify(BatchContext& context, const std::vector<std::string>& shownLines)
                 pending.push_back(std::move(entry));
                 continue;
             }
-            // The name the copy gives the target: the source's own, found ignoring case.
-            const std::string name = lastHostName(*sourceHost);
-            const std::string targetProgram =
-                programChild(destination, utf8ToCp932(name).value_or(name));
-            const std::optional<std::string> target = files.resolve(targetProgram);
-            if (!target || !files.isFile(targetProgram)) {
+            // The file the copy would have written: by the copy's own rule.
+            const CopyTargetNames::Target target = targets.targetFor(*sourceHost);
+            EntryStatus status;
+            if (!target.existingName || sys.statPath(target.hostPath, status) != 0
+                || status.kind != EntryKind::File) {
                 entry.file.state = VerifyState::Missing;
                 pending.push_back(std::move(entry));
                 continue;
             }
-            entry.file.target = *target;
+            entry.file.target = target.hostPath;
             entry.source = digestOf(sys, hasher, *sourceHost);
-            entry.target = digestOf(sys, hasher, *target);
+            entry.target = digestOf(sys, hasher, target.hostPath);
             pending.push_back(std::move(entry));
         }
         for (Pending& entry : pending) {

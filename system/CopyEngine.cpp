@@ -2,8 +2,8 @@
 
 #include "core/Cp932Text.h"
 #include "system/AtomicFileCopy.h"
+#include "system/CopyTargets.h"
 #include "system/Cp932Codec.h"
-#include "system/DirectoryCache.h"
 #include "system/FileErrorText.h"
 #include "system/FileHasher.h"
 #include "system/FileIdentity.h"
@@ -69,17 +69,6 @@ std::string targetRefusalText(int cause)
     }
 }
 
-std::string lastHostName(const std::string& hostPath)
-{
-    const std::size_t slash = hostPath.find_last_of('/');
-    return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
-}
-
-std::string hostChild(const std::string& folder, const std::string& name)
-{
-    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 std::string programChild(const std::string& folder, const std::string& name)
 {
     // Walk characters: a folder ending in a double-byte character with trail byte 0x5C has no
@@ -88,57 +77,6 @@ std::string programChild(const std::string& folder, const std::string& name)
         !folder.empty() && cp932::findLastOf(folder, "\\/") == folder.size() - 1;
     return endsWithSeparator ? folder + name : folder + "\\" + name;
 }
-
-// The names already in the destination, so that a target differing only in letter case from an
-// existing file replaces that file (as the program's file names are compared everywhere).
-// Read once per copy and kept up to date with the targets this copy creates.
-class DestinationNames {
-public:
-    DestinationNames(SystemCalls& sys, std::string hostFolder)
-        : sys_(sys), hostFolder_(std::move(hostFolder)),
-          listing_(DirectoryCache::read(sys, hostFolder_))
-    {}
-
-    // The existing entry the host name stands for: exact name first, else the first name in
-    // byte order that matches ignoring case.
-    std::optional<std::string> existing(const std::string& hostName) const
-    {
-        EntryStatus status;
-        if (sys_.lstatPath(hostChild(hostFolder_, hostName), status) == 0)
-            return hostName;
-        const std::optional<std::string> key = upperKey(hostName);
-        if (!key)
-            return std::nullopt;
-        const auto found = listing_.byUpperName().find(*key);
-        if (found == listing_.byUpperName().end() || found->second.empty())
-            return std::nullopt;
-        return found->second.front();
-    }
-
-    void added(const std::string& hostName)
-    {
-        const std::optional<std::string> key = upperKey(hostName);
-        if (!key)
-            return;
-        std::vector<std::string>& names = listing_.byUpperName()[*key];
-        names.insert(std::upper_bound(names.begin(), names.end(), hostName), hostName);
-    }
-
-    const std::string& hostFolder() const { return hostFolder_; }
-
-private:
-    static std::optional<std::string> upperKey(const std::string& hostName)
-    {
-        const std::optional<std::string> programName = utf8ToCp932(hostName);
-        if (!programName)
-            return std::nullopt;
-        return cp932::upperCase(*programName);
-    }
-
-    SystemCalls& sys_;
-    std::string hostFolder_;
-    DirectoryCache::Listing listing_;
-};
 
 struct Source {
     std::string programPath;
@@ -216,7 +154,7 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
     for (const Source& source : sources)
         totalBytes += source.size;
 
-    DestinationNames destination(sys, *destinationHost);
+    CopyTargetNames destination(sys, *destinationHost);
     std::optional<FileHasher> hasher;
     if (options.hash || options.verify)
         hasher.emplace(sys, defaultHashWorkers());
@@ -240,11 +178,10 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
             continue;
         }
 
-        // Only the file's own name: nothing in a list can place a file outside the destination.
-        const std::string hostName = lastHostName(*source.hostPath);
-        const std::optional<std::string> existingName = destination.existing(hostName);
-        const std::string targetHost =
-            hostChild(destination.hostFolder(), existingName.value_or(hostName));
+        const CopyTargetNames::Target target = destination.targetFor(*source.hostPath);
+        const std::string& hostName = target.name;
+        const std::optional<std::string>& existingName = target.existingName;
+        const std::string& targetHost = target.hostPath;
         if (existingName) {
             if (sameFile(sys, *source.hostPath, targetHost)) {
                 fail(source, "コピー元とコピー先が同じファイルです。");

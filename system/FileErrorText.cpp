@@ -107,6 +107,17 @@ std::string windowsStyleReason(int cause)
         return "リソースが一時的に使用できません。";
     case EINTR:
         return "操作は中断されました。";
+    // A write to a pipe whose reader has gone: what the system says of ERROR_NO_DATA.
+    case EPIPE:
+        return "パイプを閉じています。";
+    case EBADF:
+        return "ハンドルが無効です。";
+    case ENOTSUP:
+        return "この要求はサポートされていません。";
+    case ECONNREFUSED:
+        return "対象のコンピューターによって拒否されたため、接続できませんでした。";
+    case ECONNRESET:
+        return "既存の接続はリモート ホストに強制的に切断されました。";
     case ESTALE:
     case ENOTCONN:
     case ETIMEDOUT:

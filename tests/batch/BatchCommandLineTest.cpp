@@ -58,6 +58,40 @@ TEST(BatchCommandLineTest, mistakes_areUsageErrors)
     }
 }
 
+TEST(BatchCommandLineTest, aUsageError_namesTheCommandItsWordNamed)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<BatchCommand> command;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"verify", "--bogus"}, BatchCommand::Verify, "知らないオプションです: --bogus"},
+        {{"--bogus", "history"}, BatchCommand::History, "知らないオプションです: --bogus"},
+        {{"--settings", "check", "--bogus", "copy"}, BatchCommand::Copy, "--bogus"},
+        {{"history", "--since"}, BatchCommand::History, "--since の後に値を指定して下さい。"},
+        {{"verify", "a", "b", "--replace"}, BatchCommand::Verify, "verify は何も書きません"},
+        {{"check", "a", "--mkdir"}, BatchCommand::Check, "--mkdir は copy だけのオプションです。"},
+        {{"copy", "a", "b", "--since=2026-01-01"},
+         BatchCommand::Copy,
+         "--since は history だけのオプションです。"},
+        {{"join", "a", "b", "--verify"},
+         BatchCommand::Join,
+         "--verify は copy だけのオプションです。"},
+        {{"check", "a", "--replace"}, BatchCommand::Check, "--replace は copy と join だけの"},
+        // An unknown word is no command, and the word after it never runs.
+        {{"frobnicate", "check", "a"}, std::nullopt, "知らないコマンドです: frobnicate"},
+        {{"--bogus", "frobnicate"}, std::nullopt, "--bogus"},
+        {{"--bogus"}, std::nullopt, "--bogus"},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine parsed = parseBatchCommandLine(c.args);
+        EXPECT_FALSE(parsed.options) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(parsed.command, c.command) << ::testing::PrintToString(c.args);
+        EXPECT_THAT(parsed.error, HasSubstr(c.error));
+    }
+}
+
 TEST_F(BatchTest, usageErrorHelpAndVersion_exitCodes)
 {
     const BatchResult wrong = run({"check"});

@@ -1,7 +1,10 @@
 // The bash completion of vorpel-batch, run in a real bash with the bash-completion library, as
 // a terminal completes a line typed up to its end.
+#include "batch/BatchOptions.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
@@ -82,6 +85,31 @@ TEST(BatchCompletion, optionsAndTheValuesOfEmptyAreOffered)
     };
     for (const Case& c : cases)
         EXPECT_EQ(completions(c.line), c.offered) << c.line;
+}
+
+// Sorted, each followed by a blank: the form completions() answers in.
+std::string offeredForm(std::vector<std::string> words)
+{
+    std::sort(words.begin(), words.end());
+    std::string text;
+    for (const std::string& word : words)
+        text += word + " ";
+    return text;
+}
+
+TEST(BatchCompletion, offersTheCommandsAndOptionsOfTheParsersTable)
+{
+    if (!std::filesystem::exists(kBashCompletion))
+        GTEST_SKIP() << "bash-completion is not installed (scripts/deps.sh installs it)";
+    std::vector<std::string> names;
+    for (const BatchCommandEntry& entry : batchCommands()) {
+        names.emplace_back(entry.name);
+        std::vector<std::string> options = {"--json", "--settings", "--help", "--version"};
+        options.insert(options.end(), entry.options.begin(), entry.options.end());
+        const std::string line = "vorpel-batch " + std::string(entry.name) + " --";
+        EXPECT_EQ(completions(line), offeredForm(options)) << line;
+    }
+    EXPECT_EQ(completions("vorpel-batch "), offeredForm(names));
 }
 
 } // namespace

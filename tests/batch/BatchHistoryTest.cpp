@@ -192,6 +192,49 @@ TEST_F(BatchHistoryTest, verify_tellsEachOfTheSixStatesApart)
     EXPECT_EQ(run({"verify", all, "D:\\M3"}).exitCode, 0);
 }
 
+// The state verify reads for each file name of its --json report.
+std::map<std::string, std::string> verifiedStates(const std::string& json)
+{
+    std::map<std::string, std::string> states;
+    const std::size_t start = json.find("\"verifiedFiles\":");
+    for (std::size_t at = json.find("{\"path\":\"", start); at != std::string::npos;
+         at = json.find("{\"path\":\"", at + 1)) {
+        const std::size_t pathAt = at + 9;
+        const std::string path = json.substr(pathAt, json.find('"', pathAt) - pathAt);
+        const std::size_t stateAt = json.find("\"state\":\"", at) + 9;
+        states[path.substr(path.rfind('\\') + 1)] =
+            json.substr(stateAt, json.find('"', stateAt) - stateAt);
+    }
+    return states;
+}
+
+TEST_F(BatchHistoryTest, verify_looksAtTheFileTheCopyWrites)
+{
+    // A name that only reads the same (trailing dot, trailing blank) is not the copy's target:
+    // the copy writes a file of its own beside it. A name differing in letter case is, even
+    // where a double-byte character's trail byte is 0x5C.
+    write("c/nc/g.nc", "g1\r\n");
+    write("c/nc/h.nc", "h1\r\n");
+    write("c/nc/\xe8\xa1\xa8.nc", "hyou\r\n");
+    write("d/m3/G.NC.", "g1\r\n");
+    write("d/m3/H.NC ", "h1\r\n");
+    write("d/m3/\xe8\xa1\xa8.NC", "hyou\r\n");
+    const std::string names = writeList(
+        "names.lst", {"FILE=C:\\NC\\G.NC", "FILE=C:\\NC\\H.NC", "FILE=C:\\NC\\" + kHyou + ".NC"});
+
+    const BatchResult before = run({"verify", names, "D:\\M3", "--json"});
+    EXPECT_EQ(before.exitCode, 1);
+    const std::map<std::string, std::string> expected = {
+        {"G.NC", "missing"}, {"H.NC", "missing"}, {"\xe8\xa1\xa8.NC", "same"}};
+    EXPECT_EQ(verifiedStates(before.out), expected) << before.out;
+
+    run({"copy", names, "D:\\M3"});
+    EXPECT_TRUE(exists("d/m3/g.nc"));
+    EXPECT_TRUE(exists("d/m3/h.nc"));
+    const BatchResult after = run({"verify", names, "D:\\M3"});
+    EXPECT_EQ(after.exitCode, 0) << after.out;
+}
+
 TEST_F(BatchHistoryTest, history_answersWhichBytesOfAFileWentWhereNewestFirst)
 {
     tree.mkdir("d/m4");

@@ -118,7 +118,7 @@ man_text() { LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$1" 2>"$work/man-warnings" | co
 has_word() { grep -qE -- "(^|[^-[:alnum:]])$1([^-[:alnum:]=]|\$)"; }
 man_dir="$root/usr/share/man"
 options="$(grep -o '"--*[a-z][-a-z=]*' "$source/batch/BatchOptions.cpp" | tr -d '"' | sed 's/=$//' | sort -u)"
-commands="$(sed -n '/commandNamed(std::string_view/,/^}/p' "$source/batch/BatchOptions.cpp" | grep -o '"[a-z]*"' | tr -d '"')"
+commands="$(sed -n '/kBatchCommands = {/,/};/p' "$source/batch/BatchOptions.cpp" | grep -o '\.name = "[a-z]*"' | cut -d'"' -f2)"
 keys="$(sed -n '/^### The JSON report/,/^##[^#]/p' "$source/README.md" | grep '^| `' | cut -d'|' -f2 | grep -o '`[A-Za-z]*`' | tr -d '`')"
 states="$(sed -n '/^`state`, in `listedFiles`/,/^$/p' "$source/README.md" | grep -o '`[A-Za-z]*`' | tr -d '`' | sort -u)"
 verify_states="$(sed -n '/verifyStateKey(VerifyState state)/,/^}/p' "$source/batch/BatchReport.cpp" | grep -o 'return "[A-Za-z]*"' | cut -d'"' -f2)"

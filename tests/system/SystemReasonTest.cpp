@@ -75,6 +75,16 @@ TEST(SystemReasonTest, withoutTheCLibrarysCatalogue_theWindowsWordingIsUsed)
         {EPERM, "アクセスが拒否されました。"},
         {ENOSPC, "ディスクに十分な空き領域がありません。"},
         {EROFS, "メディアは書き込み禁止になっています。"},
+        {EPIPE, "パイプを閉じています。"},
+        {ENOTDIR, "指定されたパスが見つかりません。"},
+        {EISDIR, "アクセスが拒否されました。"},
+        {ELOOP, "ファイル名を解決できません。"},
+        {ENAMETOOLONG, "ファイル名または拡張子が長すぎます。"},
+        {EMFILE, "システムはファイルを開くことができません。"},
+        {EBADF, "ハンドルが無効です。"},
+        {ENOTSUP, "この要求はサポートされていません。"},
+        {ECONNREFUSED, "対象のコンピューターによって拒否されたため、接続できませんでした。"},
+        {ECONNRESET, "既存の接続はリモート ホストに強制的に切断されました。"},
         {12345, "システム エラー 12345 が発生しました。"},
     };
     for (const Case& c : cases)
