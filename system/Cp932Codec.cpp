@@ -397,7 +397,24 @@ char32_t cp932OwnCharacter(char32_t c)
 
 bool cp932FormsPair(unsigned char lead, unsigned char trail)
 {
-    return isLeadByte(lead) && tables().pairedCharacter(lead, trail) != 0;
+    return cp932PairRule().formsPair(lead, trail);
+}
+
+const cp932::PairRule& cp932PairRule()
+{
+    static const cp932::PairRule rule = [] {
+        cp932::PairRule pairs;
+        const Tables& table = tables();
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            for (unsigned trail = 0; isLeadByte(lead) && trail <= 0xFF; ++trail) {
+                if (table.pairedCharacter(lead, trail) != 0)
+                    pairs.allow(static_cast<unsigned char>(lead),
+                                static_cast<unsigned char>(trail));
+            }
+        }
+        return pairs;
+    }();
+    return rule;
 }
 
 std::optional<std::string> cp932ToUtf8(std::string_view bytes)

@@ -102,6 +102,10 @@ char32_t cp932OwnCharacter(char32_t c);
 // True when lead (a lead byte) followed by trail decodes as one character.
 bool cp932FormsPair(unsigned char lead, unsigned char trail);
 
+// The same rule as a table for cp932::charLength: whatever splits code page 932 bytes into
+// characters (the search, the editor's codes) splits them as the decoder does.
+const cp932::PairRule& cp932PairRule();
+
 // The byte that a UTF-16 unit stands for when it has no visible glyph of its own and is shown as
 // a mark holding the byte's value: raw bytes, Windows' 0x80, 0xA0, 0xFD-0xFF, and the control
 // characters other than TAB, LF, CR and form feed.

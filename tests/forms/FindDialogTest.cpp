@@ -252,6 +252,29 @@ TEST_F(FindCommandTest, characterWrittenAsAnother_isTypedAsTheCodePagesOwnAndFin
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(FindCommandTest, textAfterAStrayLeadByte_isFoundWhereTheListShowsIt)
+{
+    // 0xEE 0xEE is no character: the list shows a raw 0xEE, then 訒 (0xEE87), then "X.NC".
+    main.lines = {"FILE=C:\\NC\\A.NC", "FILE=D:\\\xEE\xEE\x87X.NC", "FILE=C:\\NC\\B.NC"};
+    ASSERT_EQ(decodeCp932(main.lines[1]),
+              QStringLiteral("FILE=D:\\") + QChar(static_cast<char16_t>(kRawByteBase + 0xEE))
+                  + QStringLiteral("\u8A12X.NC"));
+    const QString cases[] = {
+        QStringLiteral("\u8A12"),
+        QStringLiteral("x.nc"),
+        QStringLiteral("\u8A12X.NC"),
+        QChar(static_cast<char16_t>(kRawByteBase + 0xEE)) + QStringLiteral("\u8A12"),
+    };
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        main.selected = -1;
+        dialog.findTextEdit->setText(text);
+        findInList(main, dialogs, dialog);
+        EXPECT_EQ(main.selected, 1);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(FindCommandTest, emptyListReportsNotFound)
 {
     main.lines.clear();

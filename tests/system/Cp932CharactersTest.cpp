@@ -68,5 +68,23 @@ TEST(Cp932OwnCharacter, everyOtherCharacterOfThePlane_staysItself)
     EXPECT_EQ(cp932OwnCharacter(U'\U0001F600'), U'\U0001F600');
 }
 
+TEST(Cp932PairRule, splitsBytesAsTheDecoderDoes)
+{
+    // Every lead byte before every byte: one unit for a pair the rule allows, two otherwise.
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!cp932::isLeadByte(static_cast<unsigned char>(lead)))
+            continue;
+        for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+            const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+            const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+            const bool pair = cp932::charLength(data, 2, 0, &cp932PairRule()) == 2;
+            ASSERT_EQ(decoded(bytes).size(), pair ? 1u : 2u) << std::hex << lead << " " << trail;
+            ASSERT_EQ(
+                cp932FormsPair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)),
+                pair);
+        }
+    }
+}
+
 } // namespace
 } // namespace vorpel
