@@ -23,6 +23,7 @@
 #include "forms/JoinWindow.h"
 #include "forms/ListEditor.h"
 #include "forms/ScanWindow.h"
+#include "forms/TypedText.h"
 #include "forms/UserTypesWindow.h"
 #include "platform/ByteMarks.h"
 #include "platform/Codec.h"
@@ -89,6 +90,7 @@ TForm1::TForm1(Services& services, QWidget* parent)
     : QMainWindow(parent), services_(services), ui_(std::make_unique<Ui::TForm1>())
 {
     ui_->setupUi(this);
+    showFieldsInCp932Characters(*this);
     applyMainFormFonts(*this, *ui_);
     ui_->ListBox1->setModel(&model_);
     ui_->ListBox1->setItemDelegate(

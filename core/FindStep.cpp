@@ -49,13 +49,17 @@ public:
         }
     }
 
-    // The text as the search compares it: upper-cased, with the codes folded.
-    std::string compared(std::string_view text) const
+    // The text as the search compares it: upper-cased, with the codes folded, split into
+    // characters by pairs.
+    std::string compared(std::string_view text, const cp932::PairRule* pairs) const
     {
         std::string result(text);
-        for (std::size_t i = 0; i < result.size(); i += cp932::charLength(result, i)) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        std::size_t length = 1;
+        for (std::size_t i = 0; i < result.size(); i += length) {
             const auto c = static_cast<unsigned char>(result[i]);
-            if (cp932::charLength(result, i) == 2) {
+            length = cp932::charLength(bytes, text.size(), i, pairs);
+            if (length == 2) {
                 const std::uint16_t upper = pair(c, static_cast<unsigned char>(result[i + 1]));
                 result[i] = static_cast<char>(upper >> 8);
                 result[i + 1] = static_cast<char>(upper & 0xFF);
@@ -91,12 +95,6 @@ const UpperTables& upperTables()
     return tables;
 }
 
-// Length of the character at pos, as cp932::charLength, inline for the scan's inner loops.
-inline std::size_t charLengthAt(const unsigned char* text, std::size_t size, std::size_t pos)
-{
-    return pos + 1 < size && cp932::isLeadByte(text[pos]) ? 2 : 1;
-}
-
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
 
@@ -113,11 +111,12 @@ constexpr std::uint64_t hasZeroByte(std::uint64_t word)
 // walking the characters from the last boundary. Most lines cost one pass.
 class LineMatcher {
 public:
-    LineMatcher(std::string_view findText, std::span<const cp932::SameCharacterCode> sameCharacter)
-        : tables_(upperTables())
+    LineMatcher(std::string_view findText, std::span<const cp932::SameCharacterCode> sameCharacter,
+                const cp932::PairRule* pairs)
+        : tables_(upperTables()), pairs_(pairs)
     {
         tables_.foldSameCharacters(sameCharacter);
-        needle_ = tables_.compared(findText);
+        needle_ = tables_.compared(findText, pairs_);
         if (needle_.empty())
             return;
         const auto first = static_cast<unsigned char>(needle_[0]);
@@ -153,7 +152,7 @@ public:
             if (!matchesAt(text, line.size(), p))
                 continue;
             while (boundary < p)
-                boundary += charLengthAt(text, line.size(), boundary);
+                boundary += cp932::charLength(text, line.size(), boundary, pairs_);
             if (boundary == p)
                 return true;
         }
@@ -190,7 +189,7 @@ private:
         const std::size_t m = needle_.size();
         std::size_t k = 0;
         while (k < m) {
-            if (charLengthAt(text, size, i + k) == 2) {
+            if (cp932::charLength(text, size, i + k, pairs_) == 2) {
                 const std::uint16_t upper = tables_.pair(text[i + k], text[i + k + 1]);
                 if ((upper >> 8) != want[k])
                     return false;
@@ -207,6 +206,7 @@ private:
     }
 
     UpperTables tables_; // a copy: the folding belongs to this search
+    const cp932::PairRule* pairs_;
     std::string needle_;
     std::array<bool, 256> startBytes_{};
     std::array<std::uint64_t, 2> wordPatterns_{};
@@ -216,9 +216,10 @@ private:
 } // namespace
 
 int findStep(const LinkLines& lines, int selected, std::string_view findText,
-             FindDirection direction, std::span<const cp932::SameCharacterCode> sameCharacter)
+             FindDirection direction, std::span<const cp932::SameCharacterCode> sameCharacter,
+             const cp932::PairRule* pairs)
 {
-    const LineMatcher matcher(findText, sameCharacter);
+    const LineMatcher matcher(findText, sameCharacter, pairs);
     const int count = static_cast<int>(lines.size());
     if (direction == FindDirection::Down) {
         for (int i = std::max(selected + 1, 0); i < count; ++i) {

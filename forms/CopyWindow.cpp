@@ -38,6 +38,7 @@ TForm4::TForm4(MainWindowPort& main, Services& services, TForm2& scanWindow, QWi
       ui_(std::make_unique<Ui::TForm4>())
 {
     ui_->setupUi(this);
+    showFieldsInCp932Characters(*this);
     LabeledEdit1 = ui_->LabeledEdit1;
     BitBtn1 = ui_->BitBtn1;
     Button1 = ui_->Button1;

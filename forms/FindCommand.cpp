@@ -19,11 +19,13 @@ void findInList(MainWindowPort& main, Dialogs& dialogs, FindDialog& dialog)
 {
     // The lines are code page 932; a text holding a character that code page cannot hold can
     // occur in none of them, so it simply finds nothing. A character the list shows for either
-    // of its two codes is found under both.
+    // of its two codes is found under both, and the lines are split into characters as the list
+    // decodes them.
     const EncodeResult encoded = encodeCp932(dialog.findText());
-    const int hit = encoded.ok() ? findStep(main.shownLines(), main.selectedLine(), encoded.bytes,
-                                            dialog.direction(), cp932SameCharacterCodes())
-                                 : -1;
+    const int hit = encoded.ok()
+        ? findStep(main.shownLines(), main.selectedLine(), encoded.bytes, dialog.direction(),
+                   cp932SameCharacterCodes(), &cp932PairRule())
+        : -1;
     if (hit >= 0) {
         main.selectLineQuietly(hit);
     } else {

@@ -1,5 +1,7 @@
 #include "forms/FindDialog.h"
 
+#include "forms/TypedText.h"
+
 #include "ui_FindDialog.h"
 
 namespace vorpel {
@@ -7,6 +9,7 @@ namespace vorpel {
 FindDialog::FindDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::FindDialog>())
 {
     ui_->setupUi(this);
+    showFieldsInCp932Characters(*this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     findTextEdit = ui_->findTextEdit;
     wholeWordBox = ui_->wholeWordBox;

@@ -46,6 +46,7 @@ TPlusForm::TPlusForm(MainWindowPort& main, Services& services, QWidget* parent)
     : QDialog(parent), main_(main), services_(services), ui_(std::make_unique<Ui::TPlusForm>())
 {
     ui_->setupUi(this);
+    showFieldsInCp932Characters(*this);
     Label1 = ui_->Label1;
     ListBox1 = ui_->ListBox1;
     Label2 = ui_->Label2;

@@ -4,6 +4,7 @@
 #include "core/FileError.h"
 #include "forms/FormPlacement.h"
 #include "forms/MainWindowPort.h"
+#include "forms/TypedText.h"
 #include "platform/ByteMarkTextEdit.h"
 #include "platform/Codec.h"
 #include "platform/CommandBoundary.h"
@@ -81,6 +82,7 @@ TForm3::TForm3(MainWindowPort& main, Services& services, QWidget* parent)
     : QDialog(parent), main_(main), services_(services), ui_(std::make_unique<Ui::TForm3>())
 {
     ui_->setupUi(this);
+    showFieldsInCp932Characters(*this);
     RichEdit1 = ui_->RichEdit1;
     LabeledEdit1 = ui_->LabeledEdit1;
     BitBtn1 = ui_->BitBtn1;

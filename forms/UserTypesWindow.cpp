@@ -44,6 +44,7 @@ TUser::TUser(MainWindowPort& main, Services& services, QWidget* parent)
     : QDialog(parent), main_(main), services_(services), ui_(std::make_unique<Ui::TUser>())
 {
     ui_->setupUi(this);
+    showFieldsInCp932Characters(*this);
     // Single fixed border, a title bar without any buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(379, 173);

@@ -264,6 +264,19 @@ void ByteMarkTextEdit::startShowingRows()
 
 void ByteMarkTextEdit::keyPressEvent(QKeyEvent* event)
 {
+    // A typed character that code page 932 writes as another is typed as that other.
+    if (insertsText(*event)) {
+        const QString own = withCp932OwnCharacters(event->text());
+        if (own != event->text()) {
+            QKeyEvent typed(event->type(), event->key(), event->modifiers(),
+                            event->nativeScanCode(), event->nativeVirtualKey(),
+                            event->nativeModifiers(), own, event->isAutoRepeat(),
+                            static_cast<quint16>(event->count()));
+            keyPressEvent(&typed);
+            event->setAccepted(typed.isAccepted());
+            return;
+        }
+    }
     if (insertsText(*event) && refuses(event->text())) {
         event->accept();
         return;
@@ -283,6 +296,16 @@ void ByteMarkTextEdit::keyPressEvent(QKeyEvent* event)
 
 void ByteMarkTextEdit::inputMethodEvent(QInputMethodEvent* event)
 {
+    // Composed text shows, and commits, the characters code page 932 will write.
+    const QString ownCommit = withCp932OwnCharacters(event->commitString());
+    const QString ownPreedit = withCp932OwnCharacters(event->preeditString());
+    if (ownCommit != event->commitString() || ownPreedit != event->preeditString()) {
+        QInputMethodEvent composed(ownPreedit, event->attributes());
+        composed.setCommitString(ownCommit, event->replacementStart(), event->replacementLength());
+        inputMethodEvent(&composed);
+        event->setAccepted(composed.isAccepted());
+        return;
+    }
     if (refuses(event->commitString())) {
         // The composition goes on being shown; only the refused text is not committed.
         QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
@@ -300,6 +323,16 @@ void ByteMarkTextEdit::inputMethodEvent(QInputMethodEvent* event)
 
 void ByteMarkTextEdit::insertFromMimeData(const QMimeData* source)
 {
+    // Pasted or dropped text brings in the characters code page 932 will write.
+    if (source != nullptr && source->hasText()) {
+        const QString own = withCp932OwnCharacters(source->text());
+        if (own != source->text()) {
+            QMimeData pasted;
+            pasted.setText(own);
+            insertFromMimeData(&pasted);
+            return;
+        }
+    }
     if (source != nullptr && refuses(source->text()))
         return;
     keepInsertedTextOffRowBreaks(true);

@@ -49,6 +49,24 @@ UnencodableChar unencodableAt(const QString& text, qsizetype index, Cp932Refusal
     return failure;
 }
 
+QString withCp932OwnCharacters(const QString& text)
+{
+    const auto ownOf = [](QChar unit) {
+        // Surrogates are left alone: no character beyond the BMP is in the code page.
+        if (unit.unicode() < 0x80 || unit.isSurrogate())
+            return unit;
+        return QChar(static_cast<char16_t>(cp932OwnCharacter(unit.unicode())));
+    };
+    const auto first =
+        std::find_if(text.begin(), text.end(), [&](QChar unit) { return ownOf(unit) != unit; });
+    if (first == text.end())
+        return text; // the usual case: shared, not copied
+    QString result = text;
+    for (qsizetype i = first - text.begin(); i < result.size(); ++i)
+        result[i] = ownOf(result[i]);
+    return result;
+}
+
 std::optional<unsigned char> byteShownAsMark(QChar c)
 {
     return markedByteOf(c.unicode());

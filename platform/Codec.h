@@ -39,6 +39,10 @@ struct EncodeResult {
 // that would pair with the raw lead byte before it.
 EncodeResult encodeCp932(const QString& text);
 
+// text with each character that code page 932 writes as another (cp932OwnCharacter) replaced by
+// that other: what the user types or pastes is shown as it will be saved.
+QString withCp932OwnCharacters(const QString& text);
+
 // The byte that a character stands for when it is shown as a mark (markedByteOf).
 std::optional<unsigned char> byteShownAsMark(QChar c);
 

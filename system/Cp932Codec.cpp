@@ -109,6 +109,12 @@ public:
     // Code points below 0x80 are themselves and never looked up.
     std::uint16_t encoded(char16_t c) const { return encode_[c]; }
 
+    // The character code (one byte, or lead << 8 | trail) decodes to.
+    char16_t decodedCode(unsigned code) const
+    {
+        return code < 0x100 ? single_[code] : pairs_[pairIndex(code >> 8, code & 0xFF)];
+    }
+
     // The character a lead byte and a trail byte form; 0 when they form none.
     char16_t pairedCharacter(unsigned lead, unsigned trail) const
     {
@@ -380,9 +386,35 @@ const std::vector<cp932::SameCharacterCode>& cp932SameCharacterCodes()
     return codes;
 }
 
+char32_t cp932OwnCharacter(char32_t c)
+{
+    if (c < 0x80 || c > 0xFFFF || isSurrogate(c))
+        return c;
+    const Tables& table = tables();
+    const unsigned code = table.encoded(static_cast<char16_t>(c));
+    return code == 0 ? c : table.decodedCode(code);
+}
+
 bool cp932FormsPair(unsigned char lead, unsigned char trail)
 {
-    return isLeadByte(lead) && tables().pairedCharacter(lead, trail) != 0;
+    return cp932PairRule().formsPair(lead, trail);
+}
+
+const cp932::PairRule& cp932PairRule()
+{
+    static const cp932::PairRule rule = [] {
+        cp932::PairRule pairs;
+        const Tables& table = tables();
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            for (unsigned trail = 0; isLeadByte(lead) && trail <= 0xFF; ++trail) {
+                if (table.pairedCharacter(lead, trail) != 0)
+                    pairs.allow(static_cast<unsigned char>(lead),
+                                static_cast<unsigned char>(trail));
+            }
+        }
+        return pairs;
+    }();
+    return rule;
 }
 
 std::optional<std::string> cp932ToUtf8(std::string_view bytes)

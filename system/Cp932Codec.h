@@ -92,8 +92,19 @@ Cp932Codes cp932CodesOf(char16_t c);
 // the 398 codes described above.
 const std::vector<cp932::SameCharacterCode>& cp932SameCharacterCodes();
 
+// The character that text holding c reads back as once written: c itself, except for the
+// characters iconv writes in the code of another one (U+301C WAVE DASH is written 0x8160, which
+// reads as U+FF5E; likewise U+2212, U+2014, U+2016, U+00A2, U+00A3 and U+00AC). Text the user
+// brings in takes these at once, so that what is shown is what will be saved. Derived from the
+// codec's own tables: it cannot disagree with what encoding and decoding do.
+char32_t cp932OwnCharacter(char32_t c);
+
 // True when lead (a lead byte) followed by trail decodes as one character.
 bool cp932FormsPair(unsigned char lead, unsigned char trail);
+
+// The same rule as a table for cp932::charLength: whatever splits code page 932 bytes into
+// characters (the search, the editor's codes) splits them as the decoder does.
+const cp932::PairRule& cp932PairRule();
 
 // The byte that a UTF-16 unit stands for when it has no visible glyph of its own and is shown as
 // a mark holding the byte's value: raw bytes, Windows' 0x80, 0xA0, 0xFD-0xFF, and the control

@@ -139,11 +139,8 @@ public:
 private:
     std::size_t lengthAt(std::size_t i) const
     {
-        return i + 1 < bytes_.size()
-                && cp932FormsPair(static_cast<unsigned char>(bytes_[i]),
-                                  static_cast<unsigned char>(bytes_[i + 1]))
-            ? 2
-            : 1;
+        return cp932::charLength(reinterpret_cast<const unsigned char*>(bytes_.data()),
+                                 bytes_.size(), i, &cp932PairRule());
     }
 
     std::string_view bytes_;

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -321,6 +322,19 @@ TEST(FileMenu, bothSeparatorsAroundTheRecentFilesAreShownWhileNoneIs)
     EXPECT_GT(upper.height(), 0);
     EXPECT_GT(lower.height(), 0);
     EXPECT_LT(upper.bottom(), lower.top());
+}
+
+TEST(PathField, characterCodePage932WritesAsAnother_isTypedAsTheCodePagesOwn)
+{
+    AppHarness harness;
+    TForm1& form = harness.start().Form1;
+    QLineEdit& field = *form.ui().LabeledEdit1;
+    field.clear();
+    for (const QChar unit : QStringLiteral("C:\\\u301C\u2212.LST")) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(unit));
+        QApplication::sendEvent(&field, &key);
+    }
+    EXPECT_EQ(field.text(), QStringLiteral("C:\\\uFF5E\uFF0D.LST"));
 }
 
 TEST(Drop, aFileDraggedWithItsPathAsTextLoadsTheListAndThePathFieldTakesNoText)

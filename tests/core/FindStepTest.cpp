@@ -163,5 +163,72 @@ TEST(FindStepSameCharacter, eitherCodeFindsTheOtherInBothDirections)
     EXPECT_EQ(findStep(kTwoCodes, 0, "\xED\x40", Down, {}), -1);
 }
 
+// The code page leaves some pairs unassigned: a rule like its own, where 0xEE 0xEE is no
+// character. The decoder then reads 0xEE 0xEE 0x87 as a raw 0xEE and 訒 (0xEE87).
+cp932::PairRule pairsExceptEEEE()
+{
+    cp932::PairRule pairs;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+            if (lead != 0xEE || trail != 0xEE)
+                pairs.allow(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+        }
+    }
+    return pairs;
+}
+
+const Lines kStrayLead = {
+    "FILE=D:\\\xEE\xEE\x87X.NC", // 0: [EE]訒X.NC
+    "\x95\x5C",                  // 1: 表
+    "\x83\x95\x5C",              // 2: one character, then a real "\"
+};
+
+TEST(FindStepPairRule, linesAreSplitIntoCharactersAsThePairRuleReadsThem)
+{
+    const cp932::PairRule pairs = pairsExceptEEEE();
+    const struct {
+        const char* behaviour;
+        const char* text;
+        int selected;
+        FindDirection direction;
+        int expected;
+    } cases[] = {
+        {"text after the stray lead byte", "X.NC", -1, Down, 0},
+        {"the same, case ignored, upwards", "x.nc", 2, Up, 0},
+        {"the character after the stray lead byte", "\xEE\x87", -1, Down, 0},
+        {"that character and what follows", "\xEE\x87X.NC", -1, Down, 0},
+        {"the stray lead byte and the character", "\\\xEE\xEE\x87X", -1, Down, 0},
+        {"never from the trail byte of that character", "\x87X", -1, Down, -1},
+        {"assigned pairs stay one character", "\x95\x5C", -1, Down, 1},
+        {"a trail byte equal to a lead byte starts nothing", "\x95\x5C", 1, Down, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        EXPECT_EQ(findStep(kStrayLead, c.selected, c.text, c.direction, {}, &pairs), c.expected);
+    }
+}
+
+TEST(FindStepPairRule, sameCharacterCodesAreFoldedAfterAStrayLeadByte)
+{
+    // 0xED40 and 0xFA5C are both 纊; after a raw 0xEE (0xEE 0xED is no pair here) either code
+    // finds the line.
+    const cp932::PairRule pairs = pairsExceptEEEE();
+    const cp932::PairRule noEEED = [] {
+        cp932::PairRule rule;
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+                if (lead != 0xEE || (trail != 0xEE && trail != 0xED))
+                    rule.allow(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+            }
+        }
+        return rule;
+    }();
+    const Lines lines = {"\xEE\xED\x40"};
+    EXPECT_EQ(findStep(lines, -1, "\xFA\x5C", Down, kSameCharacter, &noEEED), 0);
+    EXPECT_EQ(findStep(lines, -1, "\xED\x40", Down, kSameCharacter, &noEEED), 0);
+    // Where 0xEE 0xED is a pair, the line holds no 纊.
+    EXPECT_EQ(findStep(lines, -1, "\xFA\x5C", Down, kSameCharacter, &pairs), -1);
+}
+
 } // namespace
 } // namespace vorpel

@@ -222,6 +222,59 @@ TEST_F(FindCommandTest, characterTheListShowsForTwoCodes_isFoundUnderBoth)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+TEST_F(FindCommandTest, characterWrittenAsAnother_isTypedAsTheCodePagesOwnAndFindsItsLine)
+{
+    // 〜 (U+301C) is written 0x8160, which the list shows as ～ (U+FF5E); likewise the others.
+    const struct {
+        char16_t typed;
+        char16_t own;
+        const char* bytes;
+    } cases[] = {
+        {u'\u301C', u'\uFF5E', "\x81\x60"}, {u'\u2212', u'\uFF0D', "\x81\x7C"},
+        {u'\u2014', u'\u2015', "\x81\x5C"}, {u'\u2016', u'\u2225', "\x81\x61"},
+        {u'\u00A2', u'\uFFE0', "\x81\x91"}, {u'\u00A3', u'\uFFE1', "\x81\x92"},
+        {u'\u00AC', u'\uFFE2', "\x81\xCA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.typed));
+        main.lines = {"FILE=A.NC", std::string("FILE=B") + c.bytes + "1.NC"};
+        main.selected = -1;
+        dialog.findTextEdit->clear();
+        for (const QChar unit : QStringLiteral("B") + QChar(c.typed) + QStringLiteral("1")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(unit));
+            QApplication::sendEvent(dialog.findTextEdit, &key);
+        }
+        EXPECT_EQ(dialog.findTextEdit->text(),
+                  QStringLiteral("B") + QChar(c.own) + QStringLiteral("1"));
+        findInList(main, dialogs, dialog);
+        EXPECT_EQ(main.selected, 1);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FindCommandTest, textAfterAStrayLeadByte_isFoundWhereTheListShowsIt)
+{
+    // 0xEE 0xEE is no character: the list shows a raw 0xEE, then 訒 (0xEE87), then "X.NC".
+    main.lines = {"FILE=C:\\NC\\A.NC", "FILE=D:\\\xEE\xEE\x87X.NC", "FILE=C:\\NC\\B.NC"};
+    ASSERT_EQ(decodeCp932(main.lines[1]),
+              QStringLiteral("FILE=D:\\") + QChar(static_cast<char16_t>(kRawByteBase + 0xEE))
+                  + QStringLiteral("\u8A12X.NC"));
+    const QString cases[] = {
+        QStringLiteral("\u8A12"),
+        QStringLiteral("x.nc"),
+        QStringLiteral("\u8A12X.NC"),
+        QChar(static_cast<char16_t>(kRawByteBase + 0xEE)) + QStringLiteral("\u8A12"),
+    };
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        main.selected = -1;
+        dialog.findTextEdit->setText(text);
+        findInList(main, dialogs, dialog);
+        EXPECT_EQ(main.selected, 1);
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(FindCommandTest, emptyListReportsNotFound)
 {
     main.lines.clear();

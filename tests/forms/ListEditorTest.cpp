@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -506,6 +507,74 @@ TEST_F(ListEditorTest, noBreakSpaceAndLineAndParagraphSeparators_areRefusedNamed
         EXPECT_EQ(editor.RichEdit1->document()->blockCount(), 2);
         dialogs.messages.clear();
         editor.hide();
+    }
+}
+
+// The characters iconv writes in the code of another one, the character that code reads back
+// as, and the code.
+struct WrittenAsAnother {
+    char16_t typed;
+    char16_t own;
+    const char* bytes;
+};
+constexpr WrittenAsAnother kWrittenAsAnother[] = {
+    {u'\u301C', u'\uFF5E', "\x81\x60"}, {u'\u2212', u'\uFF0D', "\x81\x7C"},
+    {u'\u2014', u'\u2015', "\x81\x5C"}, {u'\u2016', u'\u2225', "\x81\x61"},
+    {u'\u00A2', u'\uFFE0', "\x81\x91"}, {u'\u00A3', u'\uFFE1', "\x81\x92"},
+    {u'\u00AC', u'\uFFE2', "\x81\xCA"},
+};
+
+TEST_F(ListEditorTest, characterWrittenAsAnother_isShownAsThatOtherAsItComesIn)
+{
+    enum class Entry { Typed, Composed, Pasted };
+    for (const WrittenAsAnother& c : kWrittenAsAnother) {
+        for (const Entry entry : {Entry::Typed, Entry::Composed, Entry::Pasted}) {
+            SCOPED_TRACE(::testing::Message() << std::hex << static_cast<unsigned>(c.typed) << " "
+                                              << static_cast<int>(entry));
+            tree.write("LIST.LST", "FILE=A\r\n");
+            open("C:\\LIST.LST");
+            QTextCursor caret = editor.RichEdit1->textCursor();
+            caret.setPosition(6);
+            editor.RichEdit1->setTextCursor(caret);
+            const QString text = QStringLiteral("x") + QChar(c.typed) + QStringLiteral("y");
+            if (entry == Entry::Pasted) {
+                QGuiApplication::clipboard()->setText(text);
+                editor.EditPasteExecute();
+            } else if (entry == Entry::Composed) {
+                QInputMethodEvent composed;
+                composed.setCommitString(text);
+                QApplication::sendEvent(editor.RichEdit1, &composed);
+            } else {
+                for (const QChar unit : text) {
+                    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(unit));
+                    QApplication::sendEvent(editor.RichEdit1, &key);
+                }
+            }
+            EXPECT_EQ(editor.RichEdit1->plainTextInLines(),
+                      QStringLiteral("FILE=Ax") + QChar(c.own) + QStringLiteral("y\n"));
+            editor.BitBtn3Click();
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_EQ(tree.read("LIST.LST"), std::string("FILE=Ax") + c.bytes + "y\r\n");
+            dialogs.messages.clear();
+            editor.hide();
+        }
+    }
+}
+
+TEST_F(ListEditorTest, characterWrittenAsAnother_typedOrPastedIntoTheField_isShownAsThatOther)
+{
+    open("");
+    for (const WrittenAsAnother& c : kWrittenAsAnother) {
+        SCOPED_TRACE(static_cast<unsigned>(c.typed));
+        editor.LabeledEdit1->clear();
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c.typed)));
+        QApplication::sendEvent(editor.LabeledEdit1, &key);
+        QGuiApplication::clipboard()->setText(QString(QChar(c.typed)));
+        editor.LabeledEdit1->paste();
+        EXPECT_EQ(editor.LabeledEdit1->text(), QString(2, QChar(c.own)));
+        editor.BitBtn2Click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  QStringLiteral("FILE=") + QString(2, QChar(c.own)));
     }
 }
 
