@@ -82,9 +82,11 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const SqliteOpening& ope
                 // A database in WAL mode needs its shared-memory index beside it, which a
                 // reader makes when it is missing: in a folder the user may not write it
                 // cannot. No index means no program has the database open, so it is read as a
-                // file nobody changes while it is read.
+                // file nobody changes while it is read. On a read-only mount SQLite cannot
+                // open the missing index at all (CANTOPEN, the database itself being open).
                 if (error.code() != SQLITE_READONLY_DIRECTORY
-                    && error.code() != SQLITE_READONLY_CANTINIT)
+                    && error.code() != SQLITE_READONLY_CANTINIT
+                    && error.primaryCode() != SQLITE_CANTOPEN)
                     throw;
                 close();
                 open(uriPath(path) + "?immutable=1", openFlags(opening.access));

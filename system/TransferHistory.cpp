@@ -8,9 +8,13 @@
 #include "system/SqliteDatabase.h"
 #include "system/SystemCalls.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorpel {
@@ -160,6 +164,24 @@ int bindConditions(SqliteStatement& statement, const Conditions& conditions, int
     return index;
 }
 
+// The tables and columns the queries below read. Every schema version has them all (the later
+// versions add only indexes), so a database of any version up to this one is read as it is.
+struct ReadTable {
+    const char* name;
+    std::vector<const char*> columns;
+};
+
+const ReadTable kReadTables[] = {
+    {"transfers",
+     {"id", "time_ms", "user", "machine", "command", "invocation", "list_program", "list_host",
+      "list_sha256", "destination_program", "destination_host", "destination_sha256"}},
+    {"transfer_files",
+     {"transfer_id", "position", "program_path", "name_key", "source_host", "target_host", "size",
+      "modified_ns", "sha256"}},
+};
+
+const char* const kDamagedText = "履歴のデータベースではないか、壊れています。";
+
 bool matchesFile(const HistoryFilter& filter, const RecordedFile& file)
 {
     if (!filter.fileProgramKey.empty()
@@ -200,7 +222,10 @@ TransferHistory::TransferHistory(const HistoryPlace& place) : TransferHistory(pl
 TransferHistory::TransferHistory(const HistoryPlace& place, bool create)
     : db_(open(place, create)), path_(place.path)
 {
-    migrate();
+    if (create)
+        migrate();
+    else
+        checkReadable();
 }
 
 std::unique_ptr<SqliteDatabase> TransferHistory::open(const HistoryPlace& place, bool create)
@@ -214,7 +239,9 @@ std::unique_ptr<SqliteDatabase> TransferHistory::open(const HistoryPlace& place,
             throw HistoryError(0, folderOf(place.path) + ": " + systemReasonText(error));
     }
     SqliteOpening opening;
-    opening.access = create ? SqliteAccess::ReadWriteCreate : SqliteAccess::ReadWrite;
+    // A reader opens the database read-only in SQLite itself: it works on a read-only mount, in
+    // a folder the user may not write and on a full disk, and never changes the file.
+    opening.access = create ? SqliteAccess::ReadWriteCreate : SqliteAccess::ReadOnly;
     opening.busyTimeoutMs = place.busyTimeoutMs;
     opening.name = "履歴のデータベース";
     return std::make_unique<SqliteDatabase>(place.path, opening);
@@ -222,9 +249,17 @@ std::unique_ptr<SqliteDatabase> TransferHistory::open(const HistoryPlace& place,
 
 std::unique_ptr<TransferHistory> TransferHistory::openForReading(const HistoryPlace& place)
 {
-    if (place.path.empty() || ::access(place.path.c_str(), F_OK) != 0)
+    struct stat status {};
+    if (place.path.empty() || ::stat(place.path.c_str(), &status) != 0)
         return nullptr;
-    return std::unique_ptr<TransferHistory>(new TransferHistory(place, false));
+    // SQLite would answer only that it cannot open it: the user is told what lies there.
+    if (S_ISDIR(status.st_mode))
+        throw HistoryError(0, "履歴のデータベースの場所にフォルダが有ります。");
+    auto history = std::unique_ptr<TransferHistory>(new TransferHistory(place, false));
+    // An empty file (nothing written to it yet) holds no transfers: as no history at all.
+    if (history->empty_)
+        return nullptr;
+    return history;
 }
 
 TransferHistory::~TransferHistory() = default;
@@ -237,6 +272,40 @@ int TransferHistory::schemaVersion()
         return 0;
     SqliteStatement select = db_->prepare("SELECT version FROM schema_version");
     return select.step() ? static_cast<int>(select.integer(0)) : 0;
+}
+
+void TransferHistory::checkReadable()
+{
+    const int version = schemaVersion();
+    if (version > kSchemaVersion)
+        throw HistoryError(0, "履歴のデータベースはこの版より新しい Vorpel のものです (版 "
+                                  + std::to_string(version) + ")");
+    if (version == 0) {
+        SqliteStatement any = db_->prepare("SELECT count(*) FROM sqlite_master");
+        if (any.step() && any.integer(0) == 0) {
+            empty_ = true;
+            return;
+        }
+    }
+    // A table or column missing would fail the first query with SQLite's own words: the user
+    // is told here which one, and why it may be missing.
+    SqliteStatement columns = db_->prepare("SELECT name FROM pragma_table_info(?)");
+    for (const ReadTable& table : kReadTables) {
+        columns.reset();
+        columns.bindText(1, table.name);
+        std::vector<std::string> present;
+        while (columns.step())
+            present.push_back(columns.bytes(0));
+        if (present.empty())
+            throw HistoryError(SQLITE_CORRUPT, std::string("履歴のデータベースに表 ") + table.name
+                                                   + " が有りません。" + kDamagedText);
+        for (const char* column : table.columns) {
+            if (std::find(present.begin(), present.end(), column) == present.end())
+                throw HistoryError(SQLITE_CORRUPT, std::string("履歴のデータベースの表 ")
+                                                       + table.name + " に列 " + column
+                                                       + " が有りません。" + kDamagedText);
+        }
+    }
 }
 
 void TransferHistory::migrate()

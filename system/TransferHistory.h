@@ -6,7 +6,8 @@
 // The database is written by several programs at once (the window and any number of
 // vorpel-batch runs): it is in WAL mode and waits for another writer (busy timeout) rather than
 // failing at once (system/SqliteDatabase). Its schema carries a version; an older database is
-// migrated on open, a newer one is refused untouched.
+// migrated when opened to write, read as it is when opened to read; a newer one is refused
+// untouched.
 #include "system/SqliteError.h"
 
 #include <cstddef>
@@ -94,7 +95,10 @@ public:
     // Opens the database, creating it (and its folder) when missing, and brings its schema up to
     // date. Throws HistoryError.
     explicit TransferHistory(const HistoryPlace& place);
-    // Opens an existing database to read it; nullopt when there is none. Throws HistoryError.
+    // Opens an existing database to read it, read-only: it is never written, its journal mode
+    // never changed and an older schema read as it is (every version has the tables and
+    // columns read; later ones add indexes). nullptr when there is none, or an empty file.
+    // Throws HistoryError: a newer schema, a folder in its place, a table or column missing.
     static std::unique_ptr<TransferHistory> openForReading(const HistoryPlace& place);
     ~TransferHistory();
     TransferHistory(const TransferHistory&) = delete;
@@ -116,8 +120,10 @@ private:
     TransferHistory(const HistoryPlace& place, bool create);
     static std::unique_ptr<SqliteDatabase> open(const HistoryPlace& place, bool create);
     void migrate();
+    void checkReadable();
     std::unique_ptr<SqliteDatabase> db_;
     std::string path_;
+    bool empty_ = false; // read: a database with no tables at all
 };
 
 // Adds record to the history at place, never throwing: nullopt when recorded, else the message

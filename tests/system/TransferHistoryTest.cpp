@@ -2,6 +2,7 @@
 #include "system/TransferHistory.h"
 #include "tests/support/TempTree.h"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 #include <thread>
@@ -31,6 +32,39 @@ protected:
     {
         return HistoryPlace{(tree.root() / "state/history.sqlite3").string()};
     }
+
+    // The database as the first release wrote it: its tables, no indexes, version 1, with one
+    // copy of O1000.NC in it.
+    void makeFirstSchema()
+    {
+        tree.mkdir("state");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(place().path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db,
+                         "CREATE TABLE schema_version(version INTEGER NOT NULL);"
+                         "INSERT INTO schema_version VALUES(1);"
+                         "CREATE TABLE transfers(id INTEGER PRIMARY KEY, time_ms INTEGER NOT "
+                         "NULL, user TEXT NOT NULL, machine TEXT NOT NULL, command TEXT NOT "
+                         "NULL, invocation TEXT NOT NULL, list_program BLOB NOT NULL, list_host "
+                         "BLOB NOT NULL, list_sha256 TEXT, destination_program BLOB NOT NULL, "
+                         "destination_host BLOB NOT NULL, destination_sha256 TEXT);"
+                         "CREATE TABLE transfer_files(transfer_id INTEGER NOT NULL REFERENCES "
+                         "transfers(id) ON DELETE CASCADE, position INTEGER NOT NULL, "
+                         "program_path BLOB NOT NULL, name_key BLOB NOT NULL, source_host BLOB "
+                         "NOT NULL, target_host BLOB, size INTEGER NOT NULL, modified_ns "
+                         "INTEGER NOT NULL, sha256 TEXT, PRIMARY KEY(transfer_id, position));"
+                         "INSERT INTO transfers VALUES(1, 1000, 'ann', 'office', 'copy', "
+                         "'vorpel', X'433A5C4A4F422E4C5354', X'2F6A6F622E6C7374', NULL, "
+                         "X'443A5C4D33', X'2F6D33', NULL);"
+                         "INSERT INTO transfer_files VALUES(1, 0, X'433A5C4E435C4F313030302E4E43',"
+                         " X'4F313030302E4E43', X'2F6E632F4F313030302E4E43',"
+                         " X'2F6D332F4F313030302E4E43', 4, 7, 'old');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+
     TempTree tree;
 };
 
@@ -60,33 +94,7 @@ TEST_F(TransferHistoryTest, twoWritersAtOnce_bothHaveEveryRecordKept)
 
 TEST_F(TransferHistoryTest, aDatabaseOfTheFirstSchema_isMigratedWithItsRecordsKept)
 {
-    // The database as the first release wrote it: its tables, no indexes, version 1.
-    tree.mkdir("state");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(place().path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(db,
-                     "CREATE TABLE schema_version(version INTEGER NOT NULL);"
-                     "INSERT INTO schema_version VALUES(1);"
-                     "CREATE TABLE transfers(id INTEGER PRIMARY KEY, time_ms INTEGER NOT "
-                     "NULL, user TEXT NOT NULL, machine TEXT NOT NULL, command TEXT NOT "
-                     "NULL, invocation TEXT NOT NULL, list_program BLOB NOT NULL, list_host "
-                     "BLOB NOT NULL, list_sha256 TEXT, destination_program BLOB NOT NULL, "
-                     "destination_host BLOB NOT NULL, destination_sha256 TEXT);"
-                     "CREATE TABLE transfer_files(transfer_id INTEGER NOT NULL REFERENCES "
-                     "transfers(id) ON DELETE CASCADE, position INTEGER NOT NULL, "
-                     "program_path BLOB NOT NULL, name_key BLOB NOT NULL, source_host BLOB "
-                     "NOT NULL, target_host BLOB, size INTEGER NOT NULL, modified_ns "
-                     "INTEGER NOT NULL, sha256 TEXT, PRIMARY KEY(transfer_id, position));"
-                     "INSERT INTO transfers VALUES(1, 1000, 'ann', 'office', 'copy', "
-                     "'vorpel', X'433A5C4A4F422E4C5354', X'2F6A6F622E6C7374', NULL, "
-                     "X'443A5C4D33', X'2F6D33', NULL);"
-                     "INSERT INTO transfer_files VALUES(1, 0, X'433A5C4E435C4F313030302E4E43',"
-                     " X'4F313030302E4E43', X'2F6E632F4F313030302E4E43',"
-                     " X'2F6D332F4F313030302E4E43', 4, 7, 'old');",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_close(db);
+    makeFirstSchema();
 
     TransferHistory history(place());
 
@@ -129,6 +137,49 @@ TEST_F(TransferHistoryTest, aDatabaseOfANewerVersion_isRefusedAndLeftAsItWas)
         &tables, nullptr);
     sqlite3_close(db);
     EXPECT_EQ(tables, 1);
+}
+
+TEST_F(TransferHistoryTest, readingADatabaseOfTheFirstSchema_readsItAsItIsWithoutWriting)
+{
+    makeFirstSchema();
+    const std::string before = tree.read("state/history.sqlite3");
+    {
+        const std::unique_ptr<TransferHistory> history = TransferHistory::openForReading(place());
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(history->schemaVersion(), 1);
+        HistoryFilter byName;
+        byName.fileNameKey = "O1000.NC";
+        ASSERT_EQ(history->fileTransfers(byName).size(), 1u);
+        EXPECT_EQ(history->lastSentTo("/m3/O1000.NC")->sha256, "old");
+        ASSERT_EQ(history->transfers({}, true).size(), 1u);
+    }
+    EXPECT_EQ(tree.read("state/history.sqlite3"), before);
+    EXPECT_FALSE(std::filesystem::exists(tree.root() / "state/history.sqlite3-wal"));
+    EXPECT_FALSE(std::filesystem::exists(tree.root() / "state/history.sqlite3-shm"));
+}
+
+TEST_F(TransferHistoryTest, readingANewerOrAnEmptyDatabase_refusesOrFindsNothing)
+{
+    tree.mkdir("state");
+    tree.write("state/history.sqlite3", "");
+    EXPECT_EQ(TransferHistory::openForReading(place()), nullptr);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(place().path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE schema_version(version INTEGER NOT NULL);"
+                           "INSERT INTO schema_version VALUES(99);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::string before = tree.read("state/history.sqlite3");
+    try {
+        TransferHistory::openForReading(place());
+        ADD_FAILURE() << "a newer database was read";
+    } catch (const HistoryError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("新しい Vorpel のものです (版 99)"));
+    }
+    EXPECT_EQ(tree.read("state/history.sqlite3"), before);
 }
 
 TEST(HistoryPathTest, theStateFolder_orTheHomeFolder_andNoneWithoutHome)
