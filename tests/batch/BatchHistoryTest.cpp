@@ -3,12 +3,16 @@
 #include "system/TransferHistory.h"
 #include "tests/batch/BatchFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gmock/gmock.h>
 #include <map>
 #include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +23,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 class BatchHistoryTest : public BatchTest {
 protected:
@@ -346,6 +351,266 @@ TEST_F(BatchHistoryTest, copyVerify_failsATargetChangedBetweenWriteAndReadBack)
     const std::vector<TransferRecord> records = transfers();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].files.size(), 2u);
+}
+
+// What a run of history or verify gives, as a child process returns it.
+struct ReaderRuns {
+    int status = -1; // the child's exit status: 0 ran, 77 could not set up (skip)
+    std::vector<BatchResult> results;
+};
+
+class BatchHistoryReadOnlyTest : public BatchHistoryTest {
+protected:
+    // Another user does not read the drive settings of the test's own: the list names its files
+    // on drive Z:, the root of the file system, which needs none.
+    BatchHistoryReadOnlyTest()
+    {
+        auto onZ = [&](const std::string& relative) {
+            std::string path = "FILE=Z:" + host(relative);
+            std::replace(path.begin(), path.end(), '/', '\\');
+            return path;
+        };
+        list = writeList("job.lst", {onZ("c/nc/a.nc"), onZ("c/nc/b.nc"), onZ("c/nc/c.nc")});
+    }
+
+    // A history of one copy of the list, closed, in the state it was written (WAL mode).
+    void recordOneCopy()
+    {
+        const BatchResult copied = run({"copy", list, "D:\\M3"});
+        ASSERT_EQ(copied.exitCode, 0) << copied.err;
+    }
+    std::string database() const { return history->path; }
+    std::string folder() const { return host("state/vorpel"); }
+
+    // The same history as the first release left it: version 1, no indexes, rollback journal.
+    void makeFirstSchema()
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA journal_mode=DELETE;"
+                               "DROP INDEX transfer_files_by_name;"
+                               "DROP INDEX transfer_files_by_target;"
+                               "DROP INDEX transfers_by_time;"
+                               "DROP INDEX transfers_by_destination;"
+                               "DROP INDEX transfers_by_list;"
+                               "UPDATE schema_version SET version = 1;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    std::vector<std::string> folderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // history (text and --json) and verify (--json and text), run in a child process: as uid
+    // 65534 when asked and the test runs as root (root writes every file), after prepare (which
+    // returns false when the child cannot set up what it tests).
+    ReaderRuns runReaders(bool asOtherUser, const std::function<bool()>& prepare = {})
+    {
+        const std::vector<std::vector<std::string>> commands = {
+            {"history"}, {"history", "--json"}, {"verify", list, host("d/m3"), "--json"},
+            {"verify", list, host("d/m3")}};
+        int pipeEnds[2] = {-1, -1};
+        if (::pipe(pipeEnds) != 0)
+            return {};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            if (prepare && !prepare())
+                ::_exit(77);
+            if (asOtherUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(10);
+            std::string serialized;
+            for (const std::vector<std::string>& args : commands) {
+                const BatchResult result = run(args);
+                serialized += std::to_string(result.exitCode) + '\0' + result.out + '\0'
+                    + result.err + '\0';
+            }
+            for (std::size_t written = 0; written < serialized.size();) {
+                const ssize_t n = ::write(pipeEnds[1], serialized.data() + written,
+                                          serialized.size() - written);
+                if (n <= 0)
+                    ::_exit(11);
+                written += static_cast<std::size_t>(n);
+            }
+            ::_exit(0);
+        }
+        ::close(pipeEnds[1]);
+        std::string serialized;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            serialized.append(buffer, static_cast<std::size_t>(n));
+        ::close(pipeEnds[0]);
+        ReaderRuns runs;
+        int status = 0;
+        if (child == -1 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return runs;
+        runs.status = WEXITSTATUS(status);
+        std::size_t at = 0;
+        auto next = [&] {
+            const std::size_t end = serialized.find('\0', at);
+            std::string part = serialized.substr(at, end - at);
+            at = end + 1;
+            return part;
+        };
+        while (at < serialized.size()) {
+            BatchResult result;
+            result.exitCode = std::stoi(next());
+            result.out = next();
+            result.err = next();
+            runs.results.push_back(result);
+        }
+        return runs;
+    }
+
+    // The child as uid 65534 reads the list, the sources and the targets.
+    void openTreeToOthers() const
+    {
+        namespace fs = std::filesystem;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tree.root()))
+            fs::permissions(entry.path(), fs::perms(entry.is_directory() ? 0755 : 0644));
+        fs::permissions(tree.root(), fs::perms(0755));
+        std::string parent = tree.root().parent_path().string();
+        ::chmod(parent.c_str(), 0755);
+    }
+
+    // Every reader ran, listed the copy, found the files sent, and left the file's bytes and
+    // its folder as they were.
+    void expectReadAndUnchanged(const ReaderRuns& runs, const std::string& bytesBefore,
+                                const std::vector<std::string>& namesBefore)
+    {
+        ASSERT_EQ(runs.status, 0);
+        ASSERT_EQ(runs.results.size(), 4u);
+        for (const BatchResult& result : runs.results)
+            EXPECT_EQ(result.exitCode, 0) << result.err << result.out;
+        EXPECT_THAT(runs.results[0].out, HasSubstr("copy"));
+        EXPECT_THAT(runs.results[0].out, HasSubstr("3 ファイル"));
+        EXPECT_THAT(runs.results[1].out, HasSubstr("\"command\":\"copy\""));
+        EXPECT_THAT(runs.results[2].out, HasSubstr("\"historyError\":null"));
+        EXPECT_THAT(runs.results[2].out, HasSubstr("\"same\":3"));
+        EXPECT_THAT(runs.results[2].out, Not(HasSubstr("\"sentSha256\":null")));
+        EXPECT_EQ(read("state/vorpel/history.sqlite3"), bytesBefore);
+        EXPECT_EQ(folderNames(), namesBefore);
+    }
+};
+
+TEST_F(BatchHistoryReadOnlyTest, historyAndVerify_readTheDatabaseWithoutWritingIt)
+{
+    struct Case {
+        const char* name;
+        bool firstSchema;  // else the current schema in WAL mode, as the writers leave it
+        bool otherUser;    // run as a user who may not write what the modes forbid
+        int fileMode;      // 0: left as it is
+        int folderMode;    // 0: left as it is
+    };
+    const Case cases[] = {
+        {"first schema, rollback journal", true, false, 0, 0},
+        {"read-only file", true, true, 0444, 0},
+        {"folder the user may not write, WAL", false, true, 0444, 0555},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(host("state"));
+        std::filesystem::remove_all(host("d/m3"));
+        tree.mkdir("d/m3");
+        recordOneCopy();
+        if (c.firstSchema)
+            makeFirstSchema();
+        openTreeToOthers();
+        if (c.fileMode)
+            ::chmod(database().c_str(), static_cast<mode_t>(c.fileMode));
+        if (c.folderMode)
+            ::chmod(folder().c_str(), static_cast<mode_t>(c.folderMode));
+        const std::string before = read("state/vorpel/history.sqlite3");
+        const std::vector<std::string> names = folderNames();
+        ASSERT_EQ(names, std::vector<std::string>{"history.sqlite3"});
+
+        expectReadAndUnchanged(runReaders(c.otherUser), before, names);
+        ::chmod(folder().c_str(), 0755);
+    }
+}
+
+// A read-only mount: the database cannot be written by anyone, root included. Needs a mount
+// namespace of its own (unshare), skipped where that is not permitted.
+TEST_F(BatchHistoryReadOnlyTest, historyAndVerify_readAWalDatabaseOnAReadOnlyMount)
+{
+    recordOneCopy();
+    const std::string before = read("state/vorpel/history.sqlite3");
+    const std::vector<std::string> names = folderNames();
+    const std::string mounted = folder();
+    const ReaderRuns runs = runReaders(false, [&] {
+        return ::unshare(CLONE_NEWNS) == 0
+            && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && ::mount(mounted.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) == 0
+            && ::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                       nullptr)
+            == 0
+            && ::access(mounted.c_str(), W_OK) != 0;
+    });
+    if (runs.status == 77)
+        GTEST_SKIP() << "no read-only bind mount here";
+    expectReadAndUnchanged(runs, before, names);
+}
+
+TEST_F(BatchHistoryReadOnlyTest, aDamagedDatabase_isToldInJapaneseByHistoryAndVerify)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"transfer_files dropped",
+         [&] {
+             sqlite3* db = nullptr;
+             sqlite3_open(database().c_str(), &db);
+             sqlite3_exec(db, "PRAGMA journal_mode=DELETE; DROP TABLE transfer_files", nullptr,
+                          nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "履歴のデータベースに表 transfer_files が有りません。"},
+        {"not a database",
+         [&] { write("state/vorpel/history.sqlite3", std::string(8192, 'x')); },
+         "履歴のデータベースではないか、壊れています。"},
+        {"a folder in its place",
+         [&] {
+             std::filesystem::remove(database());
+             tree.mkdir("state/vorpel/history.sqlite3");
+         },
+         "履歴のデータベースの場所にフォルダが有ります。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(host("state"));
+        std::filesystem::remove_all(host("d/m3"));
+        tree.mkdir("d/m3");
+        recordOneCopy();
+        c.damage();
+        const std::vector<std::string> names = folderNames();
+
+        const ReaderRuns runs = runReaders(false);
+        ASSERT_EQ(runs.results.size(), 4u);
+        for (const BatchResult& result : runs.results) {
+            EXPECT_NE(result.exitCode, 0);
+            EXPECT_THAT(result.err, HasSubstr("転送履歴を読めません。" + database() + ": "
+                                              + c.reason));
+            for (const char* english : {"no such", "not a database", "SQLite", "directory"}) {
+                EXPECT_THAT(result.err, Not(HasSubstr(english)));
+                EXPECT_THAT(result.out, Not(HasSubstr(english)));
+            }
+        }
+        EXPECT_THAT(runs.results[1].out, HasSubstr("\"error\":\"転送履歴を読めません。"));
+        EXPECT_THAT(runs.results[1].out, HasSubstr(c.reason));
+        EXPECT_THAT(runs.results[2].out, HasSubstr(c.reason));
+        EXPECT_EQ(folderNames(), names);
+    }
 }
 
 } // namespace
