@@ -10,8 +10,8 @@
 #include <functional>
 #include <gmock/gmock.h>
 #include <map>
-#include <sqlite3.h>
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -415,7 +415,9 @@ protected:
     ReaderRuns runReaders(bool asOtherUser, const std::function<bool()>& prepare = {})
     {
         const std::vector<std::vector<std::string>> commands = {
-            {"history"}, {"history", "--json"}, {"verify", list, host("d/m3"), "--json"},
+            {"history"},
+            {"history", "--json"},
+            {"verify", list, host("d/m3"), "--json"},
             {"verify", list, host("d/m3")}};
         int pipeEnds[2] = {-1, -1};
         if (::pipe(pipeEnds) != 0)
@@ -430,12 +432,12 @@ protected:
             std::string serialized;
             for (const std::vector<std::string>& args : commands) {
                 const BatchResult result = run(args);
-                serialized += std::to_string(result.exitCode) + '\0' + result.out + '\0'
-                    + result.err + '\0';
+                serialized +=
+                    std::to_string(result.exitCode) + '\0' + result.out + '\0' + result.err + '\0';
             }
             for (std::size_t written = 0; written < serialized.size();) {
-                const ssize_t n = ::write(pipeEnds[1], serialized.data() + written,
-                                          serialized.size() - written);
+                const ssize_t n =
+                    ::write(pipeEnds[1], serialized.data() + written, serialized.size() - written);
                 if (n <= 0)
                     ::_exit(11);
                 written += static_cast<std::size_t>(n);
@@ -505,10 +507,10 @@ TEST_F(BatchHistoryReadOnlyTest, historyAndVerify_readTheDatabaseWithoutWritingI
 {
     struct Case {
         const char* name;
-        bool firstSchema;  // else the current schema in WAL mode, as the writers leave it
-        bool otherUser;    // run as a user who may not write what the modes forbid
-        int fileMode;      // 0: left as it is
-        int folderMode;    // 0: left as it is
+        bool firstSchema; // else the current schema in WAL mode, as the writers leave it
+        bool otherUser;   // run as a user who may not write what the modes forbid
+        int fileMode;     // 0: left as it is
+        int folderMode;   // 0: left as it is
     };
     const Case cases[] = {
         {"first schema, rollback journal", true, false, 0, 0},
@@ -549,8 +551,7 @@ TEST_F(BatchHistoryReadOnlyTest, historyAndVerify_readAWalDatabaseOnAReadOnlyMou
         return ::unshare(CLONE_NEWNS) == 0
             && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
             && ::mount(mounted.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) == 0
-            && ::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                       nullptr)
+            && ::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)
             == 0
             && ::access(mounted.c_str(), W_OK) != 0;
     });
@@ -576,8 +577,7 @@ TEST_F(BatchHistoryReadOnlyTest, aDamagedDatabase_isToldInJapaneseByHistoryAndVe
              sqlite3_close(db);
          },
          "履歴のデータベースに表 transfer_files が有りません。"},
-        {"not a database",
-         [&] { write("state/vorpel/history.sqlite3", std::string(8192, 'x')); },
+        {"not a database", [&] { write("state/vorpel/history.sqlite3", std::string(8192, 'x')); },
          "履歴のデータベースではないか、壊れています。"},
         {"a folder in its place",
          [&] {
@@ -599,8 +599,8 @@ TEST_F(BatchHistoryReadOnlyTest, aDamagedDatabase_isToldInJapaneseByHistoryAndVe
         ASSERT_EQ(runs.results.size(), 4u);
         for (const BatchResult& result : runs.results) {
             EXPECT_NE(result.exitCode, 0);
-            EXPECT_THAT(result.err, HasSubstr("転送履歴を読めません。" + database() + ": "
-                                              + c.reason));
+            EXPECT_THAT(result.err,
+                        HasSubstr("転送履歴を読めません。" + database() + ": " + c.reason));
             for (const char* english : {"no such", "not a database", "SQLite", "directory"}) {
                 EXPECT_THAT(result.err, Not(HasSubstr(english)));
                 EXPECT_THAT(result.out, Not(HasSubstr(english)));
