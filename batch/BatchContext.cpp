@@ -6,8 +6,11 @@
 #include "system/FileErrorText.h"
 #include "system/FileNamespace.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <utility>
 
 namespace vorpel {
@@ -68,9 +71,14 @@ std::string BatchContext::scan(const std::vector<std::string>& shownLines)
     FileNamespace::CacheScope cache(files);
     ScanServices services;
     std::size_t line = 0;
-    // Each line that names a file gets its entry; the test fills in what became of it.
-    const auto addEntry = [&](const std::string& path, const char* state) -> BatchEntry& {
-        std::optional<std::string> host = files.resolve(path);
+    // A line names one file at most: the entries are made in place, never moved as they grow.
+    report.entries.reserve(report.entries.size() + shownLines.size());
+    // Each line that names a file gets its entry; the test fills in what became of it. host:
+    // where the file was found, when the caller has it already.
+    const auto addEntry = [&](const std::string& path, const char* state,
+                              std::optional<std::string> host) -> BatchEntry& {
+        if (!host)
+            host = files.resolve(path);
         if (!host)
             host = files.hostPathForCreate(path); // where it was looked for
         report.entries.push_back({line, path, std::move(host), state, {}, {}});
@@ -78,28 +86,41 @@ std::string BatchContext::scan(const std::vector<std::string>& shownLines)
     };
     // A folder that may be listed but not searched shows its files, yet none can be opened: the
     // first file of each folder is asked for once (a stat), and a refusal is reported with the
-    // system's reason for every file of that folder instead of counting it found.
-    std::map<std::string, int> folderErrors;
+    // system's reason for every file of that folder instead of counting it found. A list names
+    // its files folder by folder: the last folder's answer is kept at hand.
+    std::map<std::string, int, std::less<>> folderErrors;
+    std::string lastFolder;
+    int lastFolderError = 0;
     bool unreachable = false;
-    services.fileExists = [&](const std::string& path) {
-        if (!files.isFile(path))
-            return false;
-        if (const std::optional<std::string> host = files.resolve(path)) {
-            const auto [known, fresh] =
-                folderErrors.try_emplace(host->substr(0, host->find_last_of('/')), 0);
+    const auto folderError = [&](const std::string& host) {
+        const std::string_view folder =
+            std::string_view(host).substr(0, std::min(host.size(), host.find_last_of('/')));
+        if (!lastFolder.empty() && folder == lastFolder)
+            return lastFolderError;
+        auto known = folderErrors.find(folder);
+        if (known == folderErrors.end()) {
             EntryStatus status;
-            if (fresh && files.system().statPath(*host, status) == EACCES)
-                known->second = EACCES;
-            if (known->second != 0) {
-                unreachable = true;
-                const std::string why = fileErrorText(FileError::cannotOpen(path, known->second));
-                report.failed.push_back({path, why, addEntry(path, "failed").hostPath});
-                say(terminalText(path) + ": " + why);
-                return false;
-            }
+            const int error = files.system().statPath(host, status) == EACCES ? EACCES : 0;
+            known = folderErrors.emplace(std::string(folder), error).first;
+        }
+        lastFolder = known->first;
+        lastFolderError = known->second;
+        return lastFolderError;
+    };
+    services.fileExists = [&](const std::string& path) {
+        std::optional<std::string> host = files.resolveFile(path);
+        if (!host)
+            return false;
+        if (const int error = folderError(*host); error != 0) {
+            unreachable = true;
+            const std::string why = fileErrorText(FileError::cannotOpen(path, error));
+            report.failed.push_back(
+                {path, why, addEntry(path, "failed", std::move(host)).hostPath});
+            say(terminalText(path) + ": " + why);
+            return false;
         }
         ++report.found;
-        addEntry(path, "found");
+        addEntry(path, "found", std::move(host));
         return true;
     };
     services.showProgress = [&](const std::string& path) {
@@ -111,7 +132,7 @@ std::string BatchContext::scan(const std::vector<std::string>& shownLines)
     services.reportMissing = [&](const std::string& path) {
         if (std::exchange(unreachable, false))
             return;
-        addEntry(path, "missing");
+        addEntry(path, "missing", std::nullopt);
         report.missing.push_back(path);
         say(missingFileText(path));
     };

@@ -300,27 +300,43 @@ std::optional<std::string> FileNamespace::resolveParsed(const ParsedPath& parsed
 
 std::optional<EntryKind> FileNamespace::kindOf(std::string_view programPath) const
 {
+    const std::optional<Entry> entry = entryOf(programPath);
+    if (!entry)
+        return std::nullopt;
+    return entry->kind;
+}
+
+std::optional<FileNamespace::Entry> FileNamespace::entryOf(std::string_view programPath) const
+{
     const std::optional<ParsedPath> parsed = parseProgramPath(programPath, drives_, system_);
     if (!parsed)
         return std::nullopt;
     EntryStatus status;
-    if (exactMatch(*parsed, status)) {
+    if (std::optional<std::string> exact = exactMatch(*parsed, status)) {
         if (parsed->mustBeFolder && status.kind != EntryKind::Folder)
             return std::nullopt;
-        return status.kind;
+        return Entry{std::move(*exact), status.kind};
     }
     std::optional<EntryKind> listed;
-    const std::optional<std::string> hostPath = resolveParsed(*parsed, &listed);
+    std::optional<std::string> hostPath = resolveParsed(*parsed, &listed);
     if (!hostPath)
         return std::nullopt;
     // A folder listing that told a regular file or a folder has answered: only a symbolic link
     // (followed by the stat) or a kind the file system did not tell needs asking. A scan of a
     // hundred thousand lines makes a hundred listings and no stat.
     if (listed == EntryKind::File || listed == EntryKind::Folder)
-        return listed;
+        return Entry{std::move(*hostPath), *listed};
     if (system_.statPath(*hostPath, status) != 0)
         return std::nullopt;
-    return status.kind;
+    return Entry{std::move(*hostPath), status.kind};
+}
+
+std::optional<std::string> FileNamespace::resolveFile(std::string_view programPath) const
+{
+    std::optional<Entry> entry = entryOf(programPath);
+    if (!entry || entry->kind != EntryKind::File)
+        return std::nullopt;
+    return std::move(entry->hostPath);
 }
 
 bool FileNamespace::isFile(std::string_view programPath) const

@@ -41,6 +41,9 @@ public:
     std::optional<std::string> resolve(std::string_view programPath) const;
     // A regular file exists there (symbolic links followed; a folder does not count).
     bool isFile(std::string_view programPath) const;
+    // The host path of the regular file the program path names (symbolic links followed), or
+    // none: isFile and resolve in one lookup, for the scan of a long list.
+    std::optional<std::string> resolveFile(std::string_view programPath) const;
     bool isFolder(std::string_view programPath) const;
     // Host path at which to create the program path: the existing part resolved as above,
     // the rest with the names as written. None when the path cannot be mapped (no drive).
@@ -91,6 +94,12 @@ private:
     std::optional<std::string> exactMatch(const ParsedPath& parsed, EntryStatus& status) const;
     // What the path names after symbolic links (stat), or none.
     std::optional<EntryKind> kindOf(std::string_view programPath) const;
+    struct Entry {
+        std::string hostPath;
+        EntryKind kind;
+    };
+    // Where the path leads and what it names there, or none.
+    std::optional<Entry> entryOf(std::string_view programPath) const;
     // The host name in hostFolder that a program name stands for, or none.
     std::optional<FoundName> findName(const std::string& hostFolder,
                                       const std::string& programName) const;

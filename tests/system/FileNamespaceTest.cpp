@@ -202,6 +202,32 @@ TEST_F(FileNamespaceTest, isFile_onlyRegularFilesCountAfterFollowingLinks)
     EXPECT_FALSE(files.isFolder("C:\\NC\\A.NC"));
 }
 
+// The scan asks once for the file and where it lies: the answer is isFile's, the place resolve's,
+// inside a command's cache and outside it.
+TEST_F(FileNamespaceTest, resolveFile_answersAsIsFileAndResolveTogether)
+{
+    tree.write("NC/A.NC", "a");
+    tree.mkdir("NC/FOLDER.NC");
+    fs::create_symlink(host("NC/A.NC"), host("NC/LINK.NC"));
+    fs::create_symlink(host("NC/GONE.NC"), host("NC/DANGLING.NC"));
+    fs::create_directory_symlink(host("NC"), host("LINKED"));
+    const char* const paths[] = {"C:\\NC\\A.NC",       "c:\\nc\\a.nc",        "C:\\NC\\FOLDER.NC",
+                                 "C:\\NC\\link.nc",    "C:\\NC\\DANGLING.NC", "C:\\linked\\a.nc",
+                                 "C:\\NC\\MISSING.NC", "C:\\NC\\A.NC\\",      "Q:\\NC\\A.NC"};
+    for (const bool cached : {false, true}) {
+        std::optional<FileNamespace::CacheScope> scope;
+        if (cached)
+            scope.emplace(files);
+        for (const char* path : paths) {
+            SCOPED_TRACE(std::string(path) + (cached ? " (cached)" : ""));
+            const std::optional<std::string> expected =
+                files.isFile(path) ? files.resolve(path) : std::nullopt;
+            EXPECT_EQ(files.resolveFile(path), expected);
+        }
+    }
+    EXPECT_EQ(files.resolveFile("c:\\nc\\a.nc"), host("NC/A.NC"));
+}
+
 TEST_F(FileNamespaceTest, hostPathForCreate_resolvesExistingPartAndKeepsTheRestAsWritten)
 {
     tree.mkdir("NC/Out");
