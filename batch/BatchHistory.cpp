@@ -254,8 +254,8 @@ int runHistory(const BatchOptions& options, FileNamespace& files, const BatchEnv
             if (filter.destinationHost.empty())
                 filter.destinationHost = options.historyDest;
             // What the destination is, found by any path that reaches it.
-            filter.destinationIdentity = VolumeMap(SystemVolumeSource(), files.system())
-                                             .identityOf(filter.destinationHost);
+            filter.destinationIdentity =
+                VolumeMap(SystemVolumeSource(), files.system()).identityOf(filter.destinationHost);
         }
         if (!options.historyFile.empty()) {
             const std::string programPath = argumentProgramPath(files, options.historyFile);

@@ -263,8 +263,8 @@ std::vector<ReportCase> reportCases()
     verify.list = "C:\\A.LST";
     verify.target = "D:\\M3";
     verify.verified = {
-        {"C:\\A\\O1.NC", "/srv/d/M3/o1.nc", VerifyState::SentFromOtherSource, "aa", "bb",
-         "bb", "/home/ann/b/o1.nc", ""},
+        {"C:\\A\\O1.NC", "/srv/d/M3/o1.nc", VerifyState::SentFromOtherSource, "aa", "bb", "bb",
+         "/home/ann/b/o1.nc", ""},
         {"C:\\A\\O2.NC", "/srv/d/M3/o2.nc", VerifyState::Same, "cc", "cc", "", "", ""},
         {"C:\\A\\O3.NC", "", VerifyState::Unreadable, "", "", "", "", "読み込めません"}};
     cases.push_back({"a verify with a file sent from another source", verify, 1});
