@@ -111,48 +111,50 @@ std::string verifiedFiles(const std::vector<VerifiedFile>& verified)
 
 } // namespace
 
-namespace {
-
-// Each state's JSON name and its words on the terminal, written once.
-struct VerifyStateWords {
-    VerifyState state;
-    const char* key;
-    const char* text;
-};
-
-constexpr VerifyStateWords kVerifyStateWords[] = {
-    {VerifyState::Same, "same", "同じです。"},
-    {VerifyState::Missing, "missing", "コピー先に有りません。"},
-    {VerifyState::ChangedAtDestination, "changedAtDestination",
-     "送った後にコピー先で変更されています。"},
-    {VerifyState::ChangedAtSource, "changedAtSource", "送った後にコピー元で変更されています。"},
-    {VerifyState::ChangedOnBothSides, "changedOnBothSides",
-     "送った後にコピー元とコピー先の両方で変更されています。"},
-    {VerifyState::NeverSent, "differentNeverSent", "違います。Vorpel で送った記録が有りません。"},
-    {VerifyState::Unreadable, "unreadable", "読み込めません。"},
-    {VerifyState::SentFromOtherSource, "sentFromOtherSource",
-     "コピー先は送った時のままですが、別のコピー元のファイルから送られたものです。"},
-};
-
-const VerifyStateWords& wordsOf(VerifyState state)
-{
-    for (const VerifyStateWords& words : kVerifyStateWords) {
-        if (words.state == state)
-            return words;
-    }
-    return kVerifyStateWords[0];
-}
-
-} // namespace
-
 const char* verifyStateKey(VerifyState state)
 {
-    return wordsOf(state).key;
+    switch (state) {
+    case VerifyState::Same:
+        return "same";
+    case VerifyState::Missing:
+        return "missing";
+    case VerifyState::ChangedAtDestination:
+        return "changedAtDestination";
+    case VerifyState::ChangedAtSource:
+        return "changedAtSource";
+    case VerifyState::ChangedOnBothSides:
+        return "changedOnBothSides";
+    case VerifyState::NeverSent:
+        return "differentNeverSent";
+    case VerifyState::Unreadable:
+        return "unreadable";
+    case VerifyState::SentFromOtherSource:
+        return "sentFromOtherSource";
+    }
+    return "";
 }
 
 std::string verifyStateText(VerifyState state)
 {
-    return wordsOf(state).text;
+    switch (state) {
+    case VerifyState::Same:
+        return "同じです。";
+    case VerifyState::Missing:
+        return "コピー先に有りません。";
+    case VerifyState::ChangedAtDestination:
+        return "送った後にコピー先で変更されています。";
+    case VerifyState::ChangedAtSource:
+        return "送った後にコピー元で変更されています。";
+    case VerifyState::ChangedOnBothSides:
+        return "送った後にコピー元とコピー先の両方で変更されています。";
+    case VerifyState::NeverSent:
+        return "違います。Vorpel で送った記録が有りません。";
+    case VerifyState::Unreadable:
+        return "読み込めません。";
+    case VerifyState::SentFromOtherSource:
+        return "コピー先は送った時のままですが、別のコピー元のファイルから送られたものです。";
+    }
+    return {};
 }
 
 std::string lookedUpProgramPath(std::string_view programPath)
