@@ -1,24 +1,11 @@
 #include "system/VolumeIdentity.h"
 #include "system/SystemCalls.h"
+#include "tests/support/TableVolumes.h"
 
 #include <gmock/gmock.h>
 
 namespace vorpel::test {
 namespace {
-
-// A mount table and UUIDs as a test tells them.
-class TableVolumes : public VolumeSource {
-public:
-    TableVolumes(std::string mountInfo, std::vector<VolumeUuid> uuids)
-        : mountInfo_(std::move(mountInfo)), uuids_(std::move(uuids))
-    {}
-    std::string mountInfo() const override { return mountInfo_; }
-    std::vector<VolumeUuid> uuids() const override { return uuids_; }
-
-private:
-    std::string mountInfo_;
-    std::vector<VolumeUuid> uuids_;
-};
 
 // The office machine: the system disk, a tmpfs, a stick and a bind mount of a folder of the
 // system disk (the shop's jobs shown under /srv).
