@@ -11,6 +11,7 @@
 #include "system/FileNamespace.h"
 #include "system/TransferHistory.h"
 #include "system/UnusablePathError.h"
+#include "system/VolumeIdentity.h"
 
 #include <cstdio>
 #include <ctime>
@@ -252,6 +253,9 @@ int runHistory(const BatchOptions& options, FileNamespace& files, const BatchEnv
             filter.destinationHost = run.hostOf(options.historyDest);
             if (filter.destinationHost.empty())
                 filter.destinationHost = options.historyDest;
+            // What the destination is, found by any path that reaches it.
+            filter.destinationIdentity =
+                VolumeMap(SystemVolumeSource(), files.system()).identityOf(filter.destinationHost);
         }
         if (!options.historyFile.empty()) {
             const std::string programPath = argumentProgramPath(files, options.historyFile);

@@ -99,6 +99,9 @@ std::string verifiedFiles(const std::vector<VerifiedFile>& verified)
         entry.setJson("sourceSha256", optionalText(file.sourceSha256));
         entry.setJson("targetSha256", optionalText(file.targetSha256));
         entry.setJson("sentSha256", optionalText(file.sentSha256));
+        entry.setJson("sentSource",
+                      file.sentSource.empty() ? std::string("null")
+                                              : jsonString(decodedUtf8(file.sentSource)));
         if (!file.reason.empty())
             entry.setJson("reason", textValue(file.reason));
         values.push_back(entry.text());
@@ -125,6 +128,8 @@ const char* verifyStateKey(VerifyState state)
         return "differentNeverSent";
     case VerifyState::Unreadable:
         return "unreadable";
+    case VerifyState::SentFromOtherSource:
+        return "sentFromOtherSource";
     }
     return "";
 }
@@ -146,6 +151,8 @@ std::string verifyStateText(VerifyState state)
         return "違います。Vorpel で送った記録が有りません。";
     case VerifyState::Unreadable:
         return "読み込めません。";
+    case VerifyState::SentFromOtherSource:
+        return "コピー先は送った時のままですが、別のコピー元のファイルから送られたものです。";
     }
     return {};
 }

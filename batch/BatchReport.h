@@ -49,6 +49,9 @@ enum class VerifyState {
     ChangedOnBothSides,   // both differ from what was sent
     NeverSent,            // they differ and no transfer to that place is recorded
     Unreadable,           // one side could not be read
+    // The destination holds what was last sent there, but that was sent from another source
+    // file than the listed one (another job's file of the same name): neither side changed.
+    SentFromOtherSource,
 };
 
 struct VerifiedFile {
@@ -58,6 +61,7 @@ struct VerifiedFile {
     std::string sourceSha256;
     std::string targetSha256;
     std::string sentSha256; // of the last transfer recorded to target, "" when none
+    std::string sentSource; // host path that transfer read its file from, "" when none
     std::string reason;     // Unreadable: why (UTF-8)
 };
 

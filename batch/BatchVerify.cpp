@@ -5,9 +5,11 @@
 #include "core/Scan.h"
 #include "system/CopyTargets.h"
 #include "system/FileHasher.h"
+#include "system/FileIdentity.h"
 #include "system/FileNamespace.h"
 #include "system/SystemCalls.h"
 #include "system/TransferHistory.h"
+#include "system/VolumeIdentity.h"
 
 #include <future>
 #include <optional>
@@ -28,14 +30,20 @@ std::shared_future<FileDigest> digestOf(SystemCalls& sys, FileHasher& hasher,
     return hasher.submit(fd);
 }
 
-// The state of one file from its three digests: the rule the verify report is built on.
+// The state of one file from its three digests and where the last transfer to the target read
+// its file: the rule the verify report is built on. When that transfer came from another source
+// file than the listed one, the listed source's digest says nothing of what happened since:
+// the target is either what that transfer sent, or changed at the destination since.
 VerifyState compare(const std::string& source, const std::string& target,
-                    const std::optional<std::string>& sent)
+                    const std::optional<std::string>& sent, bool sentFromOtherSource)
 {
     if (source == target)
         return VerifyState::Same;
     if (!sent)
         return VerifyState::NeverSent;
+    if (sentFromOtherSource)
+        return *sent == target ? VerifyState::SentFromOtherSource
+                               : VerifyState::ChangedAtDestination;
     if (*sent == source)
         return VerifyState::ChangedAtDestination;
     if (*sent == target)
@@ -43,8 +51,17 @@ VerifyState compare(const std::string& source, const std::string& target,
     return VerifyState::ChangedOnBothSides;
 }
 
+// Whether the last transfer to a target read another file than the listed source: another
+// path, and not the same file reached by a link or another spelling.
+bool fromOtherSource(SystemCalls& sys, const std::string& sentSource, const std::string& source)
+{
+    return !sentSource.empty() && sentSource != source && !sameFile(sys, sentSource, source);
+}
+
 struct Pending {
     VerifiedFile file;
+    std::string sourceHost;
+    std::optional<PathIdentity> targetIdentity;
     std::shared_future<FileDigest> source;
     std::shared_future<FileDigest> target;
 };
@@ -88,6 +105,10 @@ int runVerify(BatchContext& context, const std::vector<std::string>& shownLines)
         FileHasher hasher(sys, defaultHashWorkers());
         FileNamespace::CacheScope cache(files);
         const CopyTargetNames targets(sys, *destinationHost);
+        // Each target is looked up in the history by what it is, so that the folder reached
+        // by another path than the copy's (a link, a bind mount, a stick mounted elsewhere)
+        // finds its transfers.
+        const VolumeMap volumes(SystemVolumeSource(), sys);
         for (const std::string& programPath : found) {
             context.stopPointReached();
             Pending entry;
@@ -109,6 +130,8 @@ int runVerify(BatchContext& context, const std::vector<std::string>& shownLines)
                 continue;
             }
             entry.file.target = target.hostPath;
+            entry.sourceHost = *sourceHost;
+            entry.targetIdentity = volumes.identityOf(target.hostPath);
             entry.source = digestOf(sys, hasher, *sourceHost);
             entry.target = digestOf(sys, hasher, target.hostPath);
             pending.push_back(std::move(entry));
@@ -135,8 +158,11 @@ int runVerify(BatchContext& context, const std::vector<std::string>& shownLines)
             std::optional<std::string> sent;
             if (history) {
                 try {
-                    if (const std::optional<RecordedFile> last = history->lastSentTo(file.target))
+                    if (const std::optional<RecordedFile> last =
+                            history->lastSentTo(file.target, entry.targetIdentity)) {
                         sent = last->sha256;
+                        file.sentSource = last->sourceHost;
+                    }
                 } catch (const HistoryError& error) {
                     context.stopWith("転送履歴を読めません。" + context.history->path + ": "
                                      + error.what());
@@ -144,12 +170,16 @@ int runVerify(BatchContext& context, const std::vector<std::string>& shownLines)
                 }
             }
             file.sentSha256 = sent.value_or("");
-            file.state = compare(file.sourceSha256, file.targetSha256, sent);
+            file.state = compare(file.sourceSha256, file.targetSha256, sent,
+                                 fromOtherSource(sys, file.sentSource, entry.sourceHost));
         }
         if (file.state != VerifyState::Same) {
             ++different;
+            std::string detail = file.reason;
+            if (file.state == VerifyState::SentFromOtherSource)
+                detail = "送ったファイル: " + escapeControls(file.sentSource);
             context.say(terminalText(file.path) + ": " + verifyStateText(file.state)
-                        + (file.reason.empty() ? "" : "(" + file.reason + ")"));
+                        + (detail.empty() ? "" : "(" + detail + ")"));
         }
         context.report.verified.push_back(std::move(file));
     }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,18 @@ const char* const kMigrations[] = {
     "CREATE INDEX transfers_by_time ON transfers(time_ms);"
     "CREATE INDEX transfers_by_destination ON transfers(destination_host, id);"
     "CREATE INDEX transfers_by_list ON transfers(list_host, id);",
+    // 3: what a destination and a copy's target are (the file system, by its UUID where it has
+    // one, and the path inside it), so that a destination reached by another path, through a
+    // link or a bind mount or on a stick mounted elsewhere the next day, is found again. NULL
+    // in the records written before: those are found by their host paths.
+    "ALTER TABLE transfers ADD COLUMN destination_volume TEXT;"
+    "ALTER TABLE transfers ADD COLUMN destination_inside BLOB;"
+    "ALTER TABLE transfer_files ADD COLUMN target_volume TEXT;"
+    "ALTER TABLE transfer_files ADD COLUMN target_inside BLOB;"
+    "CREATE INDEX transfers_by_destination_identity"
+    " ON transfers(destination_volume, destination_inside, id);"
+    "CREATE INDEX transfer_files_by_target_identity"
+    " ON transfer_files(target_volume, target_inside, transfer_id);",
 };
 static_assert(std::size(kMigrations) == TransferHistory::kSchemaVersion);
 
@@ -82,9 +95,22 @@ std::string machineName()
     return name;
 }
 
-const char* const kTransferColumns =
-    "t.id, t.time_ms, t.user, t.machine, t.command, t.invocation, t.list_program, t.list_host,"
-    " t.list_sha256, t.destination_program, t.destination_host, t.destination_sha256";
+// The columns a transfer is read from; a database older than the identity columns gives NULL
+// in their place.
+std::string transferColumns(bool identities)
+{
+    return std::string(
+               "t.id, t.time_ms, t.user, t.machine, t.command, t.invocation, t.list_program,"
+               " t.list_host, t.list_sha256, t.destination_program, t.destination_host,"
+               " t.destination_sha256, ")
+        + (identities ? "t.destination_volume, t.destination_inside" : "NULL, NULL");
+}
+constexpr int kTransferColumnCount = 14;
+
+PathIdentity identityFrom(const SqliteStatement& row, int volume)
+{
+    return PathIdentity{row.bytes(volume), row.bytes(volume + 1)};
+}
 
 TransferRecord readTransfer(const SqliteStatement& row)
 {
@@ -101,11 +127,16 @@ TransferRecord readTransfer(const SqliteStatement& row)
     record.destinationProgram = row.bytes(9);
     record.destinationHost = row.bytes(10);
     record.destinationSha256 = row.bytes(11);
+    record.destinationIdentity = identityFrom(row, 12);
     return record;
 }
 
-const char* const kFileColumns =
-    "f.program_path, f.source_host, f.target_host, f.size, f.modified_ns, f.sha256";
+std::string fileColumns(bool identities)
+{
+    return std::string("f.program_path, f.source_host, f.target_host, f.size, f.modified_ns,"
+                       " f.sha256, ")
+        + (identities ? "f.target_volume, f.target_inside" : "NULL, NULL");
+}
 
 RecordedFile readFile(const SqliteStatement& row, int first)
 {
@@ -116,27 +147,38 @@ RecordedFile readFile(const SqliteStatement& row, int first)
     file.size = static_cast<std::uint64_t>(row.integer(first + 3));
     file.modifiedNs = row.integer(first + 4);
     file.sha256 = row.bytes(first + 5);
+    file.targetIdentity = identityFrom(row, first + 6);
     return file;
 }
 
 // The WHERE clause of filter's transfer fields, and the values to bind in order.
 struct Conditions {
     std::string sql;
+    std::vector<std::string> texts; // bound first
     std::vector<std::string> blobs;
     std::vector<std::int64_t> integers; // bound after the blobs
 };
 
-Conditions transferConditions(const HistoryFilter& filter)
+// identities: the database has the identity columns.
+Conditions transferConditions(const HistoryFilter& filter, bool identities)
 {
     Conditions conditions;
     std::vector<std::string> parts;
+    if (identities && filter.destinationIdentity && !filter.destinationIdentity->volume.empty()) {
+        // A record that knows what its destination was is matched by that alone: the same
+        // host path may name another stick today, and another path the same folder.
+        parts.push_back("((t.destination_volume = ? AND t.destination_inside = ?)"
+                        " OR (t.destination_volume IS NULL AND t.destination_host = ?))");
+        conditions.texts.push_back(filter.destinationIdentity->volume);
+        conditions.blobs.push_back(filter.destinationIdentity->inside);
+        conditions.blobs.push_back(filter.destinationHost);
+    } else if (!filter.destinationHost.empty()) {
+        parts.push_back("t.destination_host = ?");
+        conditions.blobs.push_back(filter.destinationHost);
+    }
     if (!filter.listHost.empty()) {
         parts.push_back("t.list_host = ?");
         conditions.blobs.push_back(filter.listHost);
-    }
-    if (!filter.destinationHost.empty()) {
-        parts.push_back("t.destination_host = ?");
-        conditions.blobs.push_back(filter.destinationHost);
     }
     if (filter.id) {
         parts.push_back("t.id = ?");
@@ -157,6 +199,8 @@ Conditions transferConditions(const HistoryFilter& filter)
 
 int bindConditions(SqliteStatement& statement, const Conditions& conditions, int index)
 {
+    for (const std::string& text : conditions.texts)
+        statement.bindText(index++, text);
     for (const std::string& blob : conditions.blobs)
         statement.bindBlob(index++, blob);
     for (std::int64_t value : conditions.integers)
@@ -165,7 +209,8 @@ int bindConditions(SqliteStatement& statement, const Conditions& conditions, int
 }
 
 // The tables and columns the queries below read. Every schema version has them all (the later
-// versions add only indexes), so a database of any version up to this one is read as it is.
+// versions add indexes, and the identity columns, read only where they are), so a database of
+// any version up to this one is read as it is.
 struct ReadTable {
     const char* name;
     std::vector<const char*> columns;
@@ -278,8 +323,9 @@ void TransferHistory::checkReadable()
 {
     const int version = schemaVersion();
     if (version > kSchemaVersion)
-        throw HistoryError(0, "履歴のデータベースはこの版より新しい Vorpel のものです (版 "
-                                  + std::to_string(version) + ")");
+        throw HistoryError(0,
+                           "履歴のデータベースはこの版より新しい Vorpel のものです (版 "
+                               + std::to_string(version) + ")");
     if (version == 0) {
         SqliteStatement any = db_->prepare("SELECT count(*) FROM sqlite_master");
         if (any.step() && any.integer(0) == 0) {
@@ -297,14 +343,19 @@ void TransferHistory::checkReadable()
         while (columns.step())
             present.push_back(columns.bytes(0));
         if (present.empty())
-            throw HistoryError(SQLITE_CORRUPT, std::string("履歴のデータベースに表 ") + table.name
-                                                   + " が有りません。" + kDamagedText);
+            throw HistoryError(SQLITE_CORRUPT,
+                               std::string("履歴のデータベースに表 ") + table.name
+                                   + " が有りません。" + kDamagedText);
         for (const char* column : table.columns) {
             if (std::find(present.begin(), present.end(), column) == present.end())
-                throw HistoryError(SQLITE_CORRUPT, std::string("履歴のデータベースの表 ")
-                                                       + table.name + " に列 " + column
-                                                       + " が有りません。" + kDamagedText);
+                throw HistoryError(SQLITE_CORRUPT,
+                                   std::string("履歴のデータベースの表 ") + table.name + " に列 "
+                                       + column + " が有りません。" + kDamagedText);
         }
+        const char* identityColumn =
+            std::string_view(table.name) == "transfers" ? "destination_volume" : "target_volume";
+        if (std::find(present.begin(), present.end(), identityColumn) == present.end())
+            identities_ = false;
     }
 }
 
@@ -318,8 +369,9 @@ void TransferHistory::migrate()
     SqliteTransaction transaction(*db_);
     const int version = schemaVersion();
     if (version > kSchemaVersion)
-        throw HistoryError(0, "履歴のデータベースはこの版より新しい Vorpel のものです (版 "
-                                  + std::to_string(version) + ")");
+        throw HistoryError(0,
+                           "履歴のデータベースはこの版より新しい Vorpel のものです (版 "
+                               + std::to_string(version) + ")");
     if (version == kSchemaVersion)
         return;
     db_->execute("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
@@ -338,7 +390,8 @@ std::int64_t TransferHistory::add(const TransferRecord& record)
     SqliteStatement insert =
         db_->prepare("INSERT INTO transfers(time_ms, user, machine, command, invocation,"
                      " list_program, list_host, list_sha256, destination_program,"
-                     " destination_host, destination_sha256) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+                     " destination_host, destination_sha256, destination_volume,"
+                     " destination_inside) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
     insert.bind(1, record.timeMs)
         .bindText(2, record.user)
         .bindText(3, record.machine)
@@ -350,13 +403,17 @@ std::int64_t TransferHistory::add(const TransferRecord& record)
         .bindBlob(9, record.destinationProgram)
         .bindBlob(10, record.destinationHost)
         .bindTextOrNull(11, record.destinationSha256);
+    // An identity not known is NULL (unbound), and the record is found by its host path.
+    if (!record.destinationIdentity.volume.empty())
+        insert.bindText(12, record.destinationIdentity.volume)
+            .bindBlob(13, record.destinationIdentity.inside);
     insert.step();
     const std::int64_t id = db_->lastInsertId();
 
     SqliteStatement file =
         db_->prepare("INSERT INTO transfer_files(transfer_id, position, program_path, name_key,"
-                     " source_host, target_host, size, modified_ns, sha256)"
-                     " VALUES(?,?,?,?,?,?,?,?,?)");
+                     " source_host, target_host, size, modified_ns, sha256, target_volume,"
+                     " target_inside) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
     std::int64_t position = 0;
     for (const RecordedFile& recorded : record.files) {
         file.reset();
@@ -371,6 +428,9 @@ std::int64_t TransferHistory::add(const TransferRecord& record)
         file.bind(7, static_cast<std::int64_t>(recorded.size))
             .bind(8, recorded.modifiedNs)
             .bindTextOrNull(9, recorded.sha256);
+        if (!recorded.targetIdentity.volume.empty())
+            file.bindText(10, recorded.targetIdentity.volume)
+                .bindBlob(11, recorded.targetIdentity.inside);
         file.step();
     }
     transaction.commit();
@@ -379,8 +439,8 @@ std::int64_t TransferHistory::add(const TransferRecord& record)
 
 std::vector<TransferRecord> TransferHistory::transfers(const HistoryFilter& filter, bool withFiles)
 {
-    const Conditions conditions = transferConditions(filter);
-    std::string sql = std::string("SELECT ") + kTransferColumns
+    const Conditions conditions = transferConditions(filter, identities_);
+    std::string sql = "SELECT " + transferColumns(identities_)
         + ", (SELECT count(*) FROM transfer_files c WHERE c.transfer_id = t.id)"
           " FROM transfers t"
         + conditions.sql + " ORDER BY t.id DESC";
@@ -391,10 +451,10 @@ std::vector<TransferRecord> TransferHistory::transfers(const HistoryFilter& filt
     std::vector<TransferRecord> records;
     while (select.step()) {
         records.push_back(readTransfer(select));
-        records.back().fileCount = static_cast<std::size_t>(select.integer(12));
+        records.back().fileCount = static_cast<std::size_t>(select.integer(kTransferColumnCount));
     }
     if (withFiles) {
-        SqliteStatement files = db_->prepare(std::string("SELECT ") + kFileColumns
+        SqliteStatement files = db_->prepare("SELECT " + fileColumns(identities_)
                                              + " FROM transfer_files f WHERE f.transfer_id = ?"
                                                " ORDER BY f.position");
         for (TransferRecord& record : records) {
@@ -409,8 +469,8 @@ std::vector<TransferRecord> TransferHistory::transfers(const HistoryFilter& filt
 
 std::vector<FileTransfer> TransferHistory::fileTransfers(const HistoryFilter& filter)
 {
-    Conditions conditions = transferConditions(filter);
-    std::string sql = std::string("SELECT ") + kTransferColumns + ", " + kFileColumns
+    Conditions conditions = transferConditions(filter, identities_);
+    std::string sql = "SELECT " + transferColumns(identities_) + ", " + fileColumns(identities_)
         + " FROM transfer_files f JOIN transfers t ON t.id = f.transfer_id"
         + (conditions.sql.empty() ? " WHERE " : conditions.sql + " AND ")
         + "f.name_key = ? ORDER BY f.transfer_id DESC, f.position";
@@ -419,7 +479,7 @@ std::vector<FileTransfer> TransferHistory::fileTransfers(const HistoryFilter& fi
     select.bindBlob(next, filter.fileNameKey);
     std::vector<FileTransfer> found;
     while (select.step()) {
-        FileTransfer entry{readTransfer(select), readFile(select, 12)};
+        FileTransfer entry{readTransfer(select), readFile(select, kTransferColumnCount)};
         if (!matchesFile(filter, entry.file))
             continue;
         found.push_back(std::move(entry));
@@ -429,13 +489,24 @@ std::vector<FileTransfer> TransferHistory::fileTransfers(const HistoryFilter& fi
     return found;
 }
 
-std::optional<RecordedFile> TransferHistory::lastSentTo(const std::string& targetHost)
+std::optional<RecordedFile> TransferHistory::lastSentTo(const std::string& targetHost,
+                                                        const std::optional<PathIdentity>& identity)
 {
+    const bool byIdentity = identities_ && identity && !identity->volume.empty();
+    // A record that knows what its target was is matched by that alone; an older one by the
+    // host path it lay at.
     SqliteStatement select =
-        db_->prepare(std::string("SELECT ") + kFileColumns
-                     + " FROM transfer_files f WHERE f.target_host = ?"
-                       " ORDER BY f.transfer_id DESC, f.position DESC LIMIT 1");
-    select.bindBlob(1, targetHost);
+        db_->prepare("SELECT " + fileColumns(identities_) + " FROM transfer_files f WHERE "
+                     + (byIdentity ? "(f.target_volume = ? AND f.target_inside = ?)"
+                                     " OR (f.target_volume IS NULL AND f.target_host = ?)"
+                                   : "f.target_host = ?")
+                     + " ORDER BY f.transfer_id DESC, f.position DESC LIMIT 1");
+    int index = 1;
+    if (byIdentity) {
+        select.bindText(index++, identity->volume);
+        select.bindBlob(index++, identity->inside);
+    }
+    select.bindBlob(index, targetHost);
     if (!select.step())
         return std::nullopt;
     return readFile(select, 0);

@@ -9,6 +9,7 @@
 // migrated when opened to write, read as it is when opened to read; a newer one is refused
 // untouched.
 #include "system/SqliteError.h"
+#include "system/VolumeIdentity.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,9 @@ struct RecordedFile {
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0; // the source's modification time, ns since the epoch
     std::string sha256; // of the bytes written (join: of the file's bytes read); may be empty
+    // copy: what the target is (its file system and path inside it), so that it is found again
+    // by any path that reaches it; an empty volume when not known (a join, an older record).
+    PathIdentity targetIdentity = {};
 };
 
 struct TransferRecord {
@@ -58,6 +62,9 @@ struct TransferRecord {
     std::string destinationProgram; // copy: the folder; join: the output file
     std::string destinationHost;
     std::string destinationSha256; // join: of the output written; copy: empty
+    // What the destination is (copy: the folder; join: the output file); an empty volume when
+    // not known (an older record, a path on no mount the system names).
+    PathIdentity destinationIdentity;
     std::vector<RecordedFile> files;
     std::size_t fileCount = 0; // when read back without the files
 };
@@ -67,6 +74,10 @@ struct HistoryFilter {
     std::optional<std::int64_t> id;
     std::string listHost;
     std::string destinationHost;
+    // What destinationHost is, when known: a transfer that recorded its destination's identity
+    // matches by it, whatever path reached that destination then or now; one that did not (an
+    // older record) matches by destinationHost.
+    std::optional<PathIdentity> destinationIdentity;
     // Upper-cased file name (code page 932) of a source; with fileProgramKey set, only the file
     // of that program path, or the one lying at fileHost.
     std::string fileNameKey;
@@ -90,7 +101,7 @@ using HistoryError = SqliteError;
 
 class TransferHistory {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Opens the database, creating it (and its folder) when missing, and brings its schema up to
     // date. Throws HistoryError.
@@ -111,8 +122,10 @@ public:
     std::vector<TransferRecord> transfers(const HistoryFilter& filter, bool withFiles);
     // Files matching filter's file fields, newest transfer first.
     std::vector<FileTransfer> fileTransfers(const HistoryFilter& filter);
-    // The last file written to targetHost by a copy.
-    std::optional<RecordedFile> lastSentTo(const std::string& targetHost);
+    // The last file written by a copy to the target that is identity (when known, and for the
+    // records that hold one), or that lay at targetHost (the records that hold no identity).
+    std::optional<RecordedFile> lastSentTo(const std::string& targetHost,
+                                           const std::optional<PathIdentity>& identity = {});
 
     int schemaVersion();
 
@@ -124,6 +137,9 @@ private:
     std::unique_ptr<SqliteDatabase> db_;
     std::string path_;
     bool empty_ = false; // read: a database with no tables at all
+    // The identity columns are there (schema 3 on): an older database read as it is has none,
+    // and every record in it is matched by its host paths.
+    bool identities_ = true;
 };
 
 // Adds record to the history at place, never throwing: nullopt when recorded, else the message

@@ -5,6 +5,10 @@
 #include "system/FileIo.h"
 #include "system/FileNamespace.h"
 #include "system/Sha256.h"
+#include "system/SystemCalls.h"
+#include "system/VolumeIdentity.h"
+
+#include <string_view>
 
 namespace vorpel {
 namespace {
@@ -28,6 +32,36 @@ TransferRecord baseRecord(const TransferOrigin& origin, std::string command,
     return record;
 }
 
+// The identity of the folder or file at hostPath; an empty one when it has none here.
+PathIdentity identityOr(const VolumeMap& map, const std::string& hostPath)
+{
+    if (hostPath.empty())
+        return {};
+    return map.identityOf(hostPath).value_or(PathIdentity{});
+}
+
+std::string_view lastName(std::string_view hostPath)
+{
+    const std::size_t slash = hostPath.rfind('/');
+    return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+// What each target is. A target straight in the destination folder is the folder's identity
+// and its name (the file just written is no link): one path resolved for the whole copy.
+void recordTargetIdentities(TransferRecord& record, const VolumeMap& map)
+{
+    const std::string folder = record.destinationHost;
+    for (RecordedFile& file : record.files) {
+        const std::string& target = file.targetHost;
+        const bool inFolder = !record.destinationIdentity.volume.empty() && !folder.empty()
+            && target.size() > folder.size() + 1 && target.compare(0, folder.size(), folder) == 0
+            && target[folder.size()] == '/'
+            && target.find('/', folder.size() + 1) == std::string::npos;
+        file.targetIdentity = inFolder ? childIdentity(record.destinationIdentity, lastName(target))
+                                       : identityOr(map, target);
+    }
+}
+
 } // namespace
 
 TransferOrigin transferOrigin(const FileNamespace& files, std::string invocation,
@@ -48,24 +82,40 @@ TransferOrigin transferOrigin(const FileNamespace& files, std::string invocation
 
 TransferRecord copyTransferRecord(const TransferOrigin& origin,
                                   const std::string& destinationProgram,
-                                  const std::string& destinationHost, const CopyReport& copied)
+                                  const std::string& destinationHost, const CopyReport& copied,
+                                  const VolumeSource* volumes)
 {
     TransferRecord record = baseRecord(origin, "copy", destinationProgram, destinationHost);
     for (const CopiedFile& file : copied.files)
-        record.files.push_back(RecordedFile{file.programPath, file.sourceHost, file.targetHost,
-                                            file.size, nanoseconds(file.modified), file.sha256});
+        record.files.push_back(RecordedFile{file.programPath,
+                                            file.sourceHost,
+                                            file.targetHost,
+                                            file.size,
+                                            nanoseconds(file.modified),
+                                            file.sha256,
+                                            {}});
+    const SystemVolumeSource system;
+    PosixSystemCalls sys;
+    const VolumeMap map(volumes ? *volumes : system, sys);
+    record.destinationIdentity = identityOr(map, destinationHost);
+    recordTargetIdentities(record, map);
     return record;
 }
 
 TransferRecord joinTransferRecord(const TransferOrigin& origin, const std::string& outputProgram,
                                   const std::string& outputHost, const std::string& outputSha256,
-                                  const std::vector<JoinedFile>& joined)
+                                  const std::vector<JoinedFile>& joined,
+                                  const VolumeSource* volumes)
 {
     TransferRecord record = baseRecord(origin, "join", outputProgram, outputHost);
     record.destinationSha256 = outputSha256;
     for (const JoinedFile& file : joined)
         record.files.push_back(RecordedFile{
-            file.programPath, file.sourceHost, {}, file.size, file.modifiedNs, file.sha256});
+            file.programPath, file.sourceHost, {}, file.size, file.modifiedNs, file.sha256, {}});
+    const SystemVolumeSource system;
+    PosixSystemCalls sys;
+    record.destinationIdentity =
+        identityOr(VolumeMap(volumes ? *volumes : system, sys), outputHost);
     return record;
 }
 

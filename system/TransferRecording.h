@@ -11,6 +11,7 @@
 namespace vorpel {
 
 class FileNamespace;
+class VolumeSource;
 struct CopyReport;
 
 // The link file a transfer was made from, and how it was asked for.
@@ -27,12 +28,17 @@ TransferOrigin transferOrigin(const FileNamespace& files, std::string invocation
                               const std::string& listProgram,
                               const std::optional<std::string>& bytes = std::nullopt);
 
+// Each record holds what its destination (and each copied target) is, read from volumes (the
+// system's mount table and UUIDs when none is given), so that it is found again by any path
+// that reaches it.
 TransferRecord copyTransferRecord(const TransferOrigin& origin,
                                   const std::string& destinationProgram,
-                                  const std::string& destinationHost, const CopyReport& copied);
+                                  const std::string& destinationHost, const CopyReport& copied,
+                                  const VolumeSource* volumes = nullptr);
 
 TransferRecord joinTransferRecord(const TransferOrigin& origin, const std::string& outputProgram,
                                   const std::string& outputHost, const std::string& outputSha256,
-                                  const std::vector<JoinedFile>& joined);
+                                  const std::vector<JoinedFile>& joined,
+                                  const VolumeSource* volumes = nullptr);
 
 } // namespace vorpel

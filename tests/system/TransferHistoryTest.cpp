@@ -65,8 +65,53 @@ protected:
         sqlite3_close(db);
     }
 
+    // The database as the second schema left it: the first's tables and rows, its indexes,
+    // version 2; no identity columns.
+    void makeSecondSchema()
+    {
+        makeFirstSchema();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(place().path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db,
+                         "CREATE INDEX transfer_files_by_name ON transfer_files(name_key, "
+                         "transfer_id);"
+                         "CREATE INDEX transfer_files_by_target ON transfer_files(target_host, "
+                         "transfer_id);"
+                         "CREATE INDEX transfers_by_time ON transfers(time_ms);"
+                         "CREATE INDEX transfers_by_destination ON transfers(destination_host, id);"
+                         "CREATE INDEX transfers_by_list ON transfers(list_host, id);"
+                         "UPDATE schema_version SET version = 2;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+
     TempTree tree;
 };
+
+const PathIdentity kStick{"uuid:1234-ABCD", "/M3"};
+const PathIdentity kOtherStick{"uuid:9999-0000", "/M3"};
+
+// A copy of name to the stick's folder M3, mounted at mountPoint.
+TransferRecord copyToStick(const std::string& mountPoint, const PathIdentity& stick,
+                           const std::string& name, const std::string& sha256)
+{
+    TransferRecord record = copyOf(name, sha256);
+    record.destinationHost = mountPoint + "/M3";
+    record.destinationIdentity = stick;
+    record.files[0].targetHost = mountPoint + "/M3/" + name;
+    record.files[0].targetIdentity = childIdentity(stick, name);
+    return record;
+}
+
+HistoryFilter toDestination(const std::string& host, std::optional<PathIdentity> identity)
+{
+    HistoryFilter filter;
+    filter.destinationHost = host;
+    filter.destinationIdentity = std::move(identity);
+    return filter;
+}
 
 TEST_F(TransferHistoryTest, twoWritersAtOnce_bothHaveEveryRecordKept)
 {
@@ -178,6 +223,84 @@ TEST_F(TransferHistoryTest, readingANewerOrAnEmptyDatabase_refusesOrFindsNothing
         ADD_FAILURE() << "a newer database was read";
     } catch (const HistoryError& error) {
         EXPECT_THAT(error.what(), HasSubstr("新しい Vorpel のものです (版 99)"));
+    }
+    EXPECT_EQ(tree.read("state/history.sqlite3"), before);
+}
+
+TEST_F(TransferHistoryTest, aDestinationReachedAnotherWay_isFoundByWhatItIs)
+{
+    TransferHistory history(place());
+    history.add(copyToStick("/media/user/USB", kStick, "O1.NC", "first"));
+    history.add(copyToStick("/media/user/USB", kOtherStick, "O2.NC", "other stick"));
+
+    // The next day the stick is at USB1; another stick took its old mount point.
+    const std::vector<TransferRecord> nextDay =
+        history.transfers(toDestination("/media/user/USB1/M3", kStick), true);
+    ASSERT_EQ(nextDay.size(), 1u);
+    EXPECT_EQ(nextDay[0].files[0].sha256, "first");
+    EXPECT_EQ(nextDay[0].destinationIdentity, kStick);
+    EXPECT_EQ(nextDay[0].files[0].targetIdentity, childIdentity(kStick, "O1.NC"));
+    const std::vector<TransferRecord> oldPlace =
+        history.transfers(toDestination("/media/user/USB/M3", kOtherStick), false);
+    ASSERT_EQ(oldPlace.size(), 1u);
+    EXPECT_EQ(oldPlace[0].files.size(), 0u);
+    EXPECT_EQ(oldPlace[0].fileCount, 1u);
+
+    EXPECT_EQ(
+        history.lastSentTo("/media/user/USB1/M3/O1.NC", childIdentity(kStick, "O1.NC"))->sha256,
+        "first");
+    EXPECT_EQ(history.lastSentTo("/media/user/USB/M3/O1.NC", childIdentity(kOtherStick, "O1.NC")),
+              std::nullopt);
+    // Without an identity (the folder is gone), the host path is all there is to go by.
+    EXPECT_EQ(history.transfers(toDestination("/media/user/USB/M3", std::nullopt), false).size(),
+              2u);
+}
+
+TEST_F(TransferHistoryTest, aDatabaseOfTheSecondSchema_isMigratedAndItsRecordsFoundByHostPath)
+{
+    makeSecondSchema();
+
+    TransferHistory history(place());
+
+    EXPECT_EQ(history.schemaVersion(), 3);
+    const PathIdentity m3{"dev:0:40", "/m3"};
+    // The old record holds no identity: it is found by the host path it was sent to.
+    const std::vector<TransferRecord> old = history.transfers(toDestination("/m3", m3), true);
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_EQ(old[0].user, "ann");
+    EXPECT_EQ(old[0].destinationIdentity, PathIdentity{});
+    EXPECT_EQ(history.lastSentTo("/m3/O1000.NC", childIdentity(m3, "O1000.NC"))->sha256, "old");
+
+    TransferRecord record = copyOf("O1000.NC", "new");
+    record.destinationIdentity = m3;
+    record.files[0].targetIdentity = childIdentity(m3, "O1000.NC");
+    history.add(record);
+    EXPECT_EQ(history.lastSentTo("/elsewhere/O1000.NC", childIdentity(m3, "O1000.NC"))->sha256,
+              "new");
+    EXPECT_EQ(history.transfers(toDestination("/elsewhere", m3), false).size(), 1u);
+    EXPECT_EQ(history.transfers(toDestination("/m3", m3), false).size(), 2u);
+}
+
+TEST_F(TransferHistoryTest, readingADatabaseOfTheSecondSchema_findsByHostPathWithoutWriting)
+{
+    makeSecondSchema();
+    const std::string before = tree.read("state/history.sqlite3");
+    {
+        const std::unique_ptr<TransferHistory> history = TransferHistory::openForReading(place());
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(history->schemaVersion(), 2);
+        const PathIdentity m3{"dev:0:40", "/m3"};
+        const std::vector<TransferRecord> found =
+            history->transfers(toDestination("/m3", m3), true);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].files[0].targetIdentity, PathIdentity{});
+        EXPECT_EQ(history->lastSentTo("/m3/O1000.NC", childIdentity(m3, "O1000.NC"))->sha256,
+                  "old");
+        HistoryFilter byName;
+        byName.fileNameKey = "O1000.NC";
+        byName.destinationHost = "/m3";
+        byName.destinationIdentity = m3;
+        EXPECT_EQ(history->fileTransfers(byName).size(), 1u);
     }
     EXPECT_EQ(tree.read("state/history.sqlite3"), before);
 }

@@ -75,6 +75,7 @@ QJsonArray qtVerifiedFiles(const std::vector<VerifiedFile>& verified)
         entry["sourceSha256"] = qtOptionalText(file.sourceSha256);
         entry["targetSha256"] = qtOptionalText(file.targetSha256);
         entry["sentSha256"] = qtOptionalText(file.sentSha256);
+        entry["sentSource"] = qtOptionalText(file.sentSource);
         if (!file.reason.empty())
             entry["reason"] = QString::fromStdString(file.reason);
         array.append(entry);
@@ -256,6 +257,17 @@ std::vector<ReportCase> reportCases()
     join.error = "すでにD:\\OUT.NCが有ります。";
     join.interrupted = true;
     cases.push_back({"an interrupted join with an error", join, 130});
+
+    BatchReport verify;
+    verify.command = "verify";
+    verify.list = "C:\\A.LST";
+    verify.target = "D:\\M3";
+    verify.verified = {
+        {"C:\\A\\O1.NC", "/srv/d/M3/o1.nc", VerifyState::SentFromOtherSource, "aa", "bb", "bb",
+         "/home/ann/b/o1.nc", ""},
+        {"C:\\A\\O2.NC", "/srv/d/M3/o2.nc", VerifyState::Same, "cc", "cc", "", "", ""},
+        {"C:\\A\\O3.NC", "", VerifyState::Unreadable, "", "", "", "", "読み込めません"}};
+    cases.push_back({"a verify with a file sent from another source", verify, 1});
 
     // The system's reasons come from the locale; one that is not UTF-8 still gives the same
     // report as Qt's reading of it.
