@@ -52,9 +52,14 @@ TransferRecord copyTransferRecord(const TransferOrigin& origin,
 {
     TransferRecord record = baseRecord(origin, "copy", destinationProgram, destinationHost);
     for (const CopiedFile& file : copied.files)
-        record.files.push_back(RecordedFile{file.programPath, file.sourceHost, file.targetHost,
-                                            file.size, nanoseconds(file.modified), file.sha256});
+        record.files.push_back(recordedCopy(file));
     return record;
+}
+
+RecordedFile recordedCopy(const CopiedFile& file)
+{
+    return RecordedFile{file.programPath,           file.sourceHost, file.targetHost, file.size,
+                        nanoseconds(file.modified), file.sha256};
 }
 
 TransferRecord joinTransferRecord(const TransferOrigin& origin, const std::string& outputProgram,

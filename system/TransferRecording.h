@@ -12,6 +12,7 @@ namespace vorpel {
 
 class FileNamespace;
 struct CopyReport;
+struct CopiedFile;
 
 // The link file a transfer was made from, and how it was asked for.
 struct TransferOrigin {
@@ -30,6 +31,9 @@ TransferOrigin transferOrigin(const FileNamespace& files, std::string invocation
 TransferRecord copyTransferRecord(const TransferOrigin& origin,
                                   const std::string& destinationProgram,
                                   const std::string& destinationHost, const CopyReport& copied);
+
+// What the history keeps of one copied file.
+RecordedFile recordedCopy(const CopiedFile& file);
 
 TransferRecord joinTransferRecord(const TransferOrigin& origin, const std::string& outputProgram,
                                   const std::string& outputHost, const std::string& outputSha256,

@@ -1,6 +1,6 @@
 #include "forms/CopyWindow.h"
-#include "forms/ScanWindow.h"
 #include "forms/JoinWindow.h"
+#include "forms/ScanWindow.h"
 #include "system/Sha256.h"
 #include "system/TransferHistory.h"
 #include "tests/forms/SecondaryWindowFixture.h"
@@ -80,6 +80,28 @@ TEST_F(WindowHistoryTest, theWindowsCopyAndJoin_eachAddOneRecord)
     EXPECT_EQ(join.files[0].sha256, sha256Hex("a1\r\n"));
     // Nothing the user sees changes: the command's own box and nothing else.
     ASSERT_EQ(dialogs.messages.size(), 2u);
+}
+
+TEST_F(WindowHistoryTest, theWindowsCopy_recordsEachFileAsSoonAsItIsWritten)
+{
+    writeC("OUT/B.NC", "old\r\n"); // asked about: the copy pauses between its two files
+    std::vector<std::vector<std::string>> recordedAtEachBox;
+    dialogs.onMessage = [&](const MessageRequest&) {
+        std::vector<std::string> paths;
+        for (const TransferRecord& transfer : recorded()) {
+            for (const RecordedFile& file : transfer.files)
+                paths.push_back(file.programPath);
+        }
+        recordedAtEachBox.push_back(paths);
+    };
+    dialogs.expectMessage(DialogButton::Yes); // replace B.NC
+    dialogs.expectMessage(DialogButton::Ok);  // "ファイルをコピーしました。"
+    copyTo(QStringLiteral("C:\\OUT"));
+
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(recordedAtEachBox,
+              (std::vector<Paths>{{"C:\\NC\\A.NC"}, {"C:\\NC\\A.NC", "C:\\NC\\B.NC"}}));
+    ASSERT_EQ(recorded().size(), 1u);
 }
 
 TEST_F(WindowHistoryTest, aHistoryThatCannotBeWritten_isToldOnceAfterTheCommandsOwnBox)
