@@ -261,6 +261,9 @@ std::vector<PendingTransfer> decodePendingPieces(std::string_view bytes)
 
 int appendPendingPiece(const std::string& historyPath, const PendingTransfer& piece)
 {
+    // No place for the history is no place for its pending file either.
+    if (historyPath.empty())
+        return ENOENT;
     PosixSystemCalls sys;
     if (const int error = makeFolderAndParents(sys, folderOf(historyPath), 0700))
         return error;
@@ -274,6 +277,8 @@ int appendPendingPiece(const std::string& historyPath, const PendingTransfer& pi
 
 std::size_t countPendingRecords(const std::string& historyPath)
 {
+    if (historyPath.empty())
+        return 0;
     const int fd = ::open(pendingPathOf(historyPath).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
@@ -289,6 +294,8 @@ std::size_t countPendingRecords(const std::string& historyPath)
 
 std::size_t importPendingRecords(TransferHistory& history, const std::string& historyPath)
 {
+    if (historyPath.empty())
+        return 0;
     const std::string path = pendingPathOf(historyPath);
     LockedPendingFile file(path, O_RDONLY);
     if (file.fd() < 0)
