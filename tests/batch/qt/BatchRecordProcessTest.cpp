@@ -142,11 +142,17 @@ TEST_F(BatchRecordProcessTest, copyStoppedByAnySignal_recordsExactlyTheFilesWrit
         if (signalNumber == SIGKILL) {
             // Killed between a file's rename and its record, that one file is missing; never
             // one that is not there.
-            EXPECT_TRUE(std::includes(targets.begin(), targets.end(), recorded.begin(),
-                                      recorded.end()));
+            EXPECT_TRUE(
+                std::includes(targets.begin(), targets.end(), recorded.begin(), recorded.end()));
             EXPECT_LE(targets.size() - recorded.size(), 1u);
             EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
-            // What a killed run could not remove, the next copy into the folder does.
+            // What a killed run could not remove, a later copy into the folder does (one that
+            // started after the temporary was last written: it is made older here so that the
+            // next run counts as later whatever the clock's grain).
+            for (const std::string& name : temporaries)
+                fs::last_write_time(destination / name,
+                                    fs::last_write_time(destination / name)
+                                        - std::chrono::hours(1));
             ASSERT_EQ(run({"copy", "job.lst", QString::fromStdString("D:\\" + folder), "--replace"})
                           .first,
                       0);
