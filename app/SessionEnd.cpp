@@ -1,5 +1,8 @@
 #include "app/SessionEnd.h"
 
+#include "platform/CopyProgressWindow.h"
+#include "system/EndingSignals.h"
+
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -8,21 +11,21 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace vorpel {
 
 namespace {
 
-constexpr std::array<int, 3> kCaughtSignals{SIGTERM, SIGHUP, SIGINT};
-
 // The one thing a signal handler may reach: the pipe's write end. Set before the handlers are
 // installed and cleared after they are removed, so a handler never sees a closed descriptor.
 volatile sig_atomic_t signalPipe = -1;
 
-extern "C" void onSignal(int number)
+extern "C" void onSignal(int number, siginfo_t* info, void*)
 {
+    if (!asksToEnd(number, info))
+        return;
     const int savedErrno = errno;
     const char byte = static_cast<char>(number);
     // A full pipe already holds a close request; losing this byte loses nothing.
@@ -42,22 +45,19 @@ SessionEnd::SessionEnd()
     signalPipe = writeEnd_;
 
     struct sigaction action {};
-    action.sa_handler = onSignal;
+    action.sa_sigaction = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int number : kCaughtSignals)
-        ::sigaction(number, &action, nullptr);
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
+        ::sigaction(kEndingSignals[i], &action, &previous_[i]);
 }
 
 SessionEnd::~SessionEnd()
 {
     if (readEnd_ < 0)
         return;
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int number : kCaughtSignals)
-        ::sigaction(number, &action, nullptr);
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
+        ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
     signalPipe = -1;
     ::close(readEnd_);
     ::close(writeEnd_);
@@ -90,6 +90,12 @@ void SessionEnd::closeOnRequest(std::function<bool()> closeWindow)
 void SessionEnd::onRequest()
 {
     requested_ = true;
+    // A copy running in a window stops before its next block, as on Cancel: the file being
+    // written is dropped and the files written are already in the history.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* progress = dynamic_cast<CopyProgressWindow*>(window))
+            progress->reject();
+    }
     if (closeWindow_ && !closeWindow_())
         closeFailed_ = true;
     // Every event loop is told to end, a modal window's or a box's too (during start-up there

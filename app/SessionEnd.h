@@ -1,19 +1,23 @@
 #pragma once
-// The end of a session as a close request: SIGTERM (what a session or the service manager sends
-// at shutdown), SIGHUP (the terminal went away), SIGINT (Ctrl+C) and the session manager's
-// end-of-session request all close the main window the ordinary way, so its close handler
+// The end of a session as a close request: every signal that would end the process
+// (system/EndingSignals: SIGTERM, what a session or the service manager sends at shutdown, SIGHUP,
+// the terminal went away, SIGINT, Ctrl+C, SIGQUIT, ...) and the session manager's end-of-session
+// request all close the main window the ordinary way, so its close handler
 // writes the settings as it does for the close box. Nobody is there to answer a box at such an
 // end, so none is waited for: every event loop is told to end.
+#include "system/EndingSignals.h"
+
+#include <csignal>
 #include <functional>
 
 namespace vorpel {
 
 class SessionEnd {
 public:
-    // Catches the three signals from now on. The handler only writes the signal's number into a
+    // Catches the ending signals from now on. The handler only writes the signal's number into a
     // pipe; a signal that arrives before the event loop runs waits there.
     SessionEnd();
-    // The signals' default actions back, the pipe closed.
+    // The signals' actions before back, the pipe closed.
     ~SessionEnd();
     SessionEnd(const SessionEnd&) = delete;
     SessionEnd& operator=(const SessionEnd&) = delete;
@@ -35,6 +39,7 @@ public:
 private:
     void onRequest();
 
+    std::array<struct sigaction, kEndingSignals.size()> previous_{};
     int readEnd_ = -1;
     int writeEnd_ = -1;
     bool requested_ = false;

@@ -47,17 +47,46 @@ int BatchContext::stopSignal()
     return signal;
 }
 
-void BatchContext::record(const TransferRecord& transfer)
+void BatchContext::beginRecord(const TransferRecord& transfer)
 {
     if (!history)
         return;
-    if (const std::optional<std::string> failure = recordTransfer(*history, transfer)) {
+    recorder_ = std::make_unique<TransferRecorder>(*history, [this](const std::string& message) {
         progress.clear();
-        report.historyError = *failure;
-        err_ << "vorpel-batch: " << *failure << std::endl;
+        err_ << "vorpel-batch: " << escapeControls(message) << std::endl;
+    });
+    recorder_->begin(transfer);
+}
+
+void BatchContext::recordFile(const RecordedFile& file)
+{
+    if (recorder_)
+        recorder_->fileWritten(file);
+}
+
+void BatchContext::endRecord()
+{
+    if (!recorder_ || !recorder_->anyFile())
+        return;
+    const bool wasPending = recorder_->fate() == RecordFate::Pending;
+    recorder_->end();
+    if (recorder_->fate() == RecordFate::Recorded) {
+        report.recorded = true;
+        if (wasPending) {
+            progress.clear();
+            err_ << "vorpel-batch: 保留していた記録を転送履歴に加えました。" << std::endl;
+        }
         return;
     }
-    report.recorded = true;
+    report.historyError = recorder_->message();
+}
+
+void BatchContext::record(const TransferRecord& transfer)
+{
+    beginRecord(transfer);
+    for (const RecordedFile& file : transfer.files)
+        recordFile(file);
+    endRecord();
 }
 
 void BatchContext::stopPointReached()

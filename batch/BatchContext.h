@@ -6,8 +6,10 @@
 #include "batch/TerminalProgress.h"
 #include "batch/TerminalText.h"
 #include "system/TransferHistory.h"
+#include "system/TransferRecorder.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -38,8 +40,15 @@ public:
     std::string invocation;               // the command line, as the history keeps it
     std::optional<std::string> listBytes; // the link file as read, for its digest
 
-    // Adds a transfer to the history. A failure changes nothing of the command: it is said on
-    // standard error and in the report.
+    // The run's record in the history, written as the run goes (system/TransferRecorder):
+    // begun with the transfer's facts, each file added as it is written, ended once. A record
+    // that goes to the pending file or is lost changes nothing of the command: it is said on
+    // standard error when it happens and in the report. Nothing without a history.
+    void beginRecord(const TransferRecord& transfer);
+    bool recordBegun() const { return recorder_ != nullptr; }
+    void recordFile(const RecordedFile& file);
+    void endRecord();
+    // The three at once, for a transfer known whole (a join, whose output is complete).
     void record(const TransferRecord& transfer);
 
     // A report line for the user on standard output (none with --json or --quiet).
@@ -65,6 +74,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::function<int()> stopSignal_;
+    std::unique_ptr<TransferRecorder> recorder_;
 };
 
 // "ファイル %s は開けません" with the path, and the system's reason.

@@ -74,6 +74,20 @@ public:
         return true;
     }
 
+    // Each file goes into the history as soon as it is written; the transfer is begun with
+    // the first (the destination folder exists by then, made by the copy when it was missing).
+    void fileCopied(const CopiedFile& file) override
+    {
+        if (!context_.recordBegun()) {
+            const std::string& destination = context_.report.target;
+            const TransferOrigin origin = transferOrigin(context_.files, context_.invocation,
+                                                         context_.report.list, context_.listBytes);
+            context_.beginRecord(copyTransferRecord(
+                origin, destination, context_.files.resolve(destination).value_or(""), {}));
+        }
+        context_.recordFile(recordedCopy(file));
+    }
+
     void finished(const CopyReport& report) override
     {
         if (!report.aborted)
@@ -189,13 +203,9 @@ int runCopy(BatchContext& context, const std::vector<std::string>& shownLines)
     context.report.bytes = copied.copiedBytes;
     for (const CopiedFile& file : copied.files)
         context.report.sent.push_back({file.programPath, file.targetHost, file.size, file.sha256});
-    // What was written is recorded, also when the run is then stopped or some files failed.
-    if (!copied.files.empty()) {
-        const TransferOrigin origin = transferOrigin(context.files, context.invocation,
-                                                     context.report.list, context.listBytes);
-        context.record(copyTransferRecord(origin, destination,
-                                          context.files.resolve(destination).value_or(""), copied));
-    }
+    // Each file was recorded as it was written, also when the run is then stopped or some
+    // files failed: what went to the pending file is tried once more.
+    context.endRecord();
     if (const int signal = context.stopSignal())
         throw StopRequested{signal};
     if (!context.report.error.empty())

@@ -9,6 +9,7 @@
 #include "core/Utf8Text.h"
 #include "system/ArgumentPath.h"
 #include "system/FileNamespace.h"
+#include "system/PendingRecords.h"
 #include "system/TransferHistory.h"
 #include "system/UnusablePathError.h"
 #include "system/VolumeIdentity.h"
@@ -282,6 +283,11 @@ int runHistory(const BatchOptions& options, FileNamespace& files, const BatchEnv
     } catch (const HistoryError& error) {
         return run.fail("転送履歴を読めません。" + path + ": " + error.what(), kExitIncomplete);
     }
+    // Records that wait to be added are not in what follows: the user hears how many there are.
+    const std::size_t pending = countPendingRecords(path);
+    if (pending > 0 && !options.json)
+        env.err << "vorpel-batch: 転送履歴に加えられるのを待っている記録が " << pending
+                << " 件有ります。(" << escapeControls(pendingPathOf(path)) << ")" << std::endl;
 
     try {
         if (options.manifest) {
@@ -339,6 +345,7 @@ int runHistory(const BatchOptions& options, FileNamespace& files, const BatchEnv
                 JsonObject report;
                 report.setJson("command", jsonString("history"));
                 report.setJson("files", jsonArray(values));
+                report.setInteger("pending", static_cast<std::int64_t>(pending));
                 report.setInteger("exitCode", kExitDone);
                 env.out << report.text() << "\n";
             } else {
@@ -376,6 +383,7 @@ int runHistory(const BatchOptions& options, FileNamespace& files, const BatchEnv
             JsonObject report;
             report.setJson("command", jsonString("history"));
             report.setJson("transfers", jsonArray(values));
+            report.setInteger("pending", static_cast<std::int64_t>(pending));
             report.setInteger("exitCode", kExitDone);
             env.out << report.text() << "\n";
         } else {

@@ -14,7 +14,6 @@
 #include "system/DriveMap.h"
 #include "system/FileIo.h"
 #include "system/FileNamespace.h"
-#include "system/FileSizeSignal.h"
 #include "system/HomeFolder.h"
 #include "system/ProgramLocation.h"
 #include "system/SystemCalls.h"
@@ -249,8 +248,9 @@ int runBatchProcess(int argc, char** argv)
 {
     // The system's reasons for failures in the user's language, where the system has them.
     std::setlocale(LC_MESSAGES, "");
+    // SIGXFSZ among them: a write past a file-size limit fails with EFBIG instead of ending
+    // the program.
     installStopSignals();
-    ignoreFileSizeSignal();
     PosixSystemCalls system;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     DescriptorOutput outBuffer(STDOUT_FILENO);

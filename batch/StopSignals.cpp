@@ -1,7 +1,8 @@
 #include "batch/StopSignals.h"
 
+#include "system/EndingSignals.h"
+
 #include <csignal>
-#include <initializer_list>
 
 namespace vorpel {
 namespace {
@@ -10,9 +11,10 @@ namespace {
 // the process's only mutable global.
 volatile std::sig_atomic_t stopSignal = 0;
 
-void rememberStopSignal(int signal)
+extern "C" void rememberStopSignal(int signal, siginfo_t* info, void*)
 {
-    stopSignal = signal;
+    if (asksToEnd(signal, info))
+        stopSignal = signal;
 }
 
 } // namespace
@@ -20,13 +22,12 @@ void rememberStopSignal(int signal)
 void installStopSignals()
 {
     struct sigaction action {};
-    action.sa_handler = rememberStopSignal;
+    action.sa_sigaction = rememberStopSignal;
     sigemptyset(&action.sa_mask);
     // Interrupted reads and writes are restarted: the commands look at the flag between files.
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    for (const int signal : kEndingSignals)
         sigaction(signal, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
 }
 
 int receivedStopSignal()

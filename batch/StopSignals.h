@@ -1,10 +1,11 @@
 #pragma once
-// Ctrl+C (SIGINT), SIGTERM and SIGHUP ask a running command to stop at the next file: the file
-// being written is discarded, nothing partial is left, and the exit code tells which signal.
+// Every signal that would end the process (system/EndingSignals: Ctrl+C, SIGTERM, SIGHUP,
+// SIGQUIT, ...) asks a running command to stop at the next file instead: the file being written
+// is discarded, nothing partial is left, what was written is recorded, and the exit code tells
+// which signal. A closed pipe on the output is no such request: the write fails with EPIPE.
 namespace vorpel {
 
-// Installs the handlers (and ignores SIGPIPE, so that a closed pipe on the output never kills
-// the program in the middle of a file).
+// Installs the handlers.
 void installStopSignals();
 // 0, or the last signal that asked to stop.
 int receivedStopSignal();

@@ -167,21 +167,19 @@ void TForm4::startCopy()
 
     const std::vector<std::string> sources = splitFoundFiles(state.FoundFiles);
     pauseKeepingUiAlive(services_.pacing.beforeCopyMs);
-    QtCopyUi copyUi(services_.dialogs, this);
+    QtCopyUi face(services_.dialogs, this);
+    // Each file goes into the history as it is written, so a copy stopped part way (Cancel, the
+    // end of the session, the process killed) leaves every file it wrote recorded.
+    const std::string listProgram = main_.linkFileEditText();
+    RecordingCopyUi copyUi(face, services_, [&files, copyPath = state.CopyPath, listProgram] {
+        const TransferOrigin origin = transferOrigin(files, "vorpel", listProgram);
+        return copyTransferRecord(origin, copyPath, files.resolve(copyPath).value_or(""), {});
+    });
     CopyOptions options;
     options.hash = services_.history.has_value(); // the history keeps each file's digest
     const CopyReport report = copyFiles(files, sources, state.CopyPath, copyUi, options);
     state.FoundFiles.clear();
-
-    // What was written is recorded, also when the user stopped the copy part way.
-    std::optional<std::string> historyFailure;
-    if (!report.files.empty()) {
-        const TransferOrigin origin = transferOrigin(files, "vorpel", main_.linkFileEditText());
-        historyFailure = recordWindowTransfer(
-            services_,
-            copyTransferRecord(origin, state.CopyPath, files.resolve(state.CopyPath).value_or(""),
-                               report));
-    }
+    const std::optional<std::string> historyFailure = copyUi.endRecord();
 
     if (!report.aborted) {
         // A file that could not be copied never ends in the success message: the end says how

@@ -230,6 +230,9 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
                                               outcome.modified,
                                               {}});
             digests.push_back(outcome.digest);
+            if (outcome.digest.valid())
+                report.files.back().sha256 = outcome.digest.get().sha256;
+            ui.fileCopied(report.files.back());
             break;
         case FileCopyOutcome::Result::Cancelled:
             report.aborted = true;

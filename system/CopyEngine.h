@@ -53,6 +53,10 @@ public:
     // Before each file and while its blocks are copied. false = the user pressed Cancel.
     virtual bool progress(std::size_t doneFiles, std::size_t totalFiles, std::uint64_t doneBytes,
                           std::uint64_t totalBytes, const std::string& currentProgramPath) = 0;
+    // A target has been written and counts as copied, its digest known (when hashed): called
+    // before the next file is started, so that a run stopped at any moment has told every file
+    // it wrote.
+    virtual void fileCopied(const CopiedFile& file) { (void)file; }
     // Called once when the copy has ended, whatever the outcome (closes the progress display,
     // tells the user about an abort).
     virtual void finished(const CopyReport& report) { (void)report; }

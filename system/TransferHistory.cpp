@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -384,9 +385,43 @@ void TransferHistory::migrate()
     transaction.commit();
 }
 
-std::int64_t TransferHistory::add(const TransferRecord& record)
+namespace {
+
+const char* const kInsertFile =
+    "INSERT OR IGNORE INTO transfer_files(transfer_id, position, program_path, name_key,"
+    " source_host, target_host, size, modified_ns, sha256, target_volume, target_inside)"
+    " VALUES(?,?,?,?,?,?,?,?,?,?,?)";
+
+void insertFile(SqliteStatement& insert, std::int64_t transferId, std::int64_t position,
+                const RecordedFile& recorded)
 {
-    SqliteTransaction transaction(*db_);
+    insert.reset();
+    insert.bind(1, transferId)
+        .bind(2, position)
+        .bindBlob(3, recorded.programPath)
+        .bindBlob(4, fileNameKey(recorded.programPath))
+        .bindBlob(5, recorded.sourceHost);
+    // A join's files have no target of their own: NULL, an unbound value.
+    if (!recorded.targetHost.empty())
+        insert.bindBlob(6, recorded.targetHost);
+    else
+        insert.bindNull(6);
+    insert.bind(7, static_cast<std::int64_t>(recorded.size))
+        .bind(8, recorded.modifiedNs)
+        .bindTextOrNull(9, recorded.sha256);
+    // A target whose identity is not known is found by its host path.
+    if (!recorded.targetIdentity.volume.empty())
+        insert.bindText(10, recorded.targetIdentity.volume)
+            .bindBlob(11, recorded.targetIdentity.inside);
+    else
+        insert.bindNull(10).bindNull(11);
+    insert.step();
+}
+
+} // namespace
+
+std::int64_t TransferHistory::insertTransfer(const TransferRecord& record)
+{
     SqliteStatement insert =
         db_->prepare("INSERT INTO transfers(time_ms, user, machine, command, invocation,"
                      " list_program, list_host, list_sha256, destination_program,"
@@ -408,33 +443,66 @@ std::int64_t TransferHistory::add(const TransferRecord& record)
         insert.bindText(12, record.destinationIdentity.volume)
             .bindBlob(13, record.destinationIdentity.inside);
     insert.step();
-    const std::int64_t id = db_->lastInsertId();
+    return db_->lastInsertId();
+}
 
-    SqliteStatement file =
-        db_->prepare("INSERT INTO transfer_files(transfer_id, position, program_path, name_key,"
-                     " source_host, target_host, size, modified_ns, sha256, target_volume,"
-                     " target_inside) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+std::optional<std::int64_t> TransferHistory::findTransfer(const TransferRecord& record)
+{
+    SqliteStatement select = db_->prepare(
+        "SELECT id FROM transfers WHERE time_ms = ? AND user = ? AND machine = ? AND command = ?"
+        " AND invocation = ? AND list_host = ? AND destination_host = ? ORDER BY id DESC LIMIT 1");
+    select.bind(1, record.timeMs)
+        .bindText(2, record.user)
+        .bindText(3, record.machine)
+        .bindText(4, record.command)
+        .bindText(5, record.invocation)
+        .bindBlob(6, record.listHost)
+        .bindBlob(7, record.destinationHost);
+    if (!select.step())
+        return std::nullopt;
+    return select.integer(0);
+}
+
+std::int64_t TransferHistory::add(const TransferRecord& record)
+{
+    SqliteTransaction transaction(*db_);
+    const std::int64_t id = insertTransfer(record);
+    SqliteStatement file = db_->prepare(kInsertFile);
     std::int64_t position = 0;
-    for (const RecordedFile& recorded : record.files) {
-        file.reset();
-        file.bind(1, id)
-            .bind(2, position++)
-            .bindBlob(3, recorded.programPath)
-            .bindBlob(4, fileNameKey(recorded.programPath))
-            .bindBlob(5, recorded.sourceHost);
-        // A join's files have no target of their own: NULL, an unbound value.
-        if (!recorded.targetHost.empty())
-            file.bindBlob(6, recorded.targetHost);
-        file.bind(7, static_cast<std::int64_t>(recorded.size))
-            .bind(8, recorded.modifiedNs)
-            .bindTextOrNull(9, recorded.sha256);
-        if (!recorded.targetIdentity.volume.empty())
-            file.bindText(10, recorded.targetIdentity.volume)
-                .bindBlob(11, recorded.targetIdentity.inside);
-        file.step();
-    }
+    for (const RecordedFile& recorded : record.files)
+        insertFile(file, id, position++, recorded);
     transaction.commit();
     return id;
+}
+
+void TransferHistory::addFile(std::int64_t transferId, std::int64_t position,
+                              const RecordedFile& file)
+{
+    SqliteTransaction transaction(*db_);
+    SqliteStatement insert = db_->prepare(kInsertFile);
+    insertFile(insert, transferId, position, file);
+    transaction.commit();
+}
+
+void TransferHistory::addPending(const std::vector<PendingTransfer>& pieces)
+{
+    SqliteTransaction transaction(*db_);
+    SqliteStatement file = db_->prepare(kInsertFile);
+    std::map<std::string, std::int64_t> idOfRun;
+    for (const PendingTransfer& piece : pieces) {
+        std::int64_t id = 0;
+        if (const auto known = idOfRun.find(piece.runKey); known != idOfRun.end())
+            id = known->second;
+        else if (const std::optional<std::int64_t> found = findTransfer(piece.record))
+            id = *found;
+        else
+            id = insertTransfer(piece.record);
+        idOfRun[piece.runKey] = id;
+        std::int64_t position = piece.firstPosition;
+        for (const RecordedFile& recorded : piece.record.files)
+            insertFile(file, id, position++, recorded);
+    }
+    transaction.commit();
 }
 
 std::vector<TransferRecord> TransferHistory::transfers(const HistoryFilter& filter, bool withFiles)

@@ -69,6 +69,15 @@ struct TransferRecord {
     std::size_t fileCount = 0; // when read back without the files
 };
 
+// A piece of a transfer that waited in the pending file (system/PendingRecords): the transfer's
+// facts and the files written since the piece before it. Every piece of one run has the same
+// runKey.
+struct PendingTransfer {
+    std::string runKey;
+    TransferRecord record;          // its files the piece's own
+    std::int64_t firstPosition = 0; // the place of record.files.front() among the transfer's files
+};
+
 // Which transfers a query wants; every field left empty matches all.
 struct HistoryFilter {
     std::optional<std::int64_t> id;
@@ -117,6 +126,14 @@ public:
 
     // Adds the transfer and its files in one transaction; returns its id. Throws HistoryError.
     std::int64_t add(const TransferRecord& record);
+    // Adds one more file to the transfer id, at position among its files, in a transaction of its
+    // own. Throws HistoryError.
+    void addFile(std::int64_t transferId, std::int64_t position, const RecordedFile& file);
+    // Adds the pieces in one transaction. A piece whose transfer is already here (the same time,
+    // user, machine, command, invocation, list and destination) joins it, and a file already at
+    // its position is kept: adding the same pieces twice adds nothing the second time. Throws
+    // HistoryError.
+    void addPending(const std::vector<PendingTransfer>& pieces);
 
     // Transfers matching filter, newest first, with fileCount set; files when withFiles.
     std::vector<TransferRecord> transfers(const HistoryFilter& filter, bool withFiles);
@@ -134,6 +151,8 @@ private:
     static std::unique_ptr<SqliteDatabase> open(const HistoryPlace& place, bool create);
     void migrate();
     void checkReadable();
+    std::int64_t insertTransfer(const TransferRecord& record);
+    std::optional<std::int64_t> findTransfer(const TransferRecord& record);
     std::unique_ptr<SqliteDatabase> db_;
     std::string path_;
     bool empty_ = false; // read: a database with no tables at all

@@ -50,19 +50,25 @@ std::string_view lastName(std::string_view hostPath)
 // and its name (the file just written is no link): one path resolved for the whole copy.
 void recordTargetIdentities(TransferRecord& record, const VolumeMap& map)
 {
-    const std::string folder = record.destinationHost;
     for (RecordedFile& file : record.files) {
-        const std::string& target = file.targetHost;
-        const bool inFolder = !record.destinationIdentity.volume.empty() && !folder.empty()
-            && target.size() > folder.size() + 1 && target.compare(0, folder.size(), folder) == 0
-            && target[folder.size()] == '/'
-            && target.find('/', folder.size() + 1) == std::string::npos;
-        file.targetIdentity = inFolder ? childIdentity(record.destinationIdentity, lastName(target))
-                                       : identityOr(map, target);
+        file.targetIdentity = targetIdentityIn(record, file.targetHost);
+        if (file.targetIdentity.volume.empty())
+            file.targetIdentity = identityOr(map, file.targetHost);
     }
 }
 
 } // namespace
+
+PathIdentity targetIdentityIn(const TransferRecord& transfer, std::string_view targetHost)
+{
+    const std::string& folder = transfer.destinationHost;
+    const bool inFolder = !transfer.destinationIdentity.volume.empty() && !folder.empty()
+        && targetHost.size() > folder.size() + 1 && targetHost.substr(0, folder.size()) == folder
+        && targetHost[folder.size()] == '/'
+        && targetHost.find('/', folder.size() + 1) == std::string_view::npos;
+    return inFolder ? childIdentity(transfer.destinationIdentity, lastName(targetHost))
+                    : PathIdentity{};
+}
 
 TransferOrigin transferOrigin(const FileNamespace& files, std::string invocation,
                               const std::string& listProgram,
@@ -87,19 +93,19 @@ TransferRecord copyTransferRecord(const TransferOrigin& origin,
 {
     TransferRecord record = baseRecord(origin, "copy", destinationProgram, destinationHost);
     for (const CopiedFile& file : copied.files)
-        record.files.push_back(RecordedFile{file.programPath,
-                                            file.sourceHost,
-                                            file.targetHost,
-                                            file.size,
-                                            nanoseconds(file.modified),
-                                            file.sha256,
-                                            {}});
+        record.files.push_back(recordedCopy(file));
     const SystemVolumeSource system;
     PosixSystemCalls sys;
     const VolumeMap map(volumes ? *volumes : system, sys);
     record.destinationIdentity = identityOr(map, destinationHost);
     recordTargetIdentities(record, map);
     return record;
+}
+
+RecordedFile recordedCopy(const CopiedFile& file)
+{
+    return RecordedFile{file.programPath,           file.sourceHost, file.targetHost, file.size,
+                        nanoseconds(file.modified), file.sha256};
 }
 
 TransferRecord joinTransferRecord(const TransferOrigin& origin, const std::string& outputProgram,

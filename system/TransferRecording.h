@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorpel {
@@ -13,6 +14,7 @@ namespace vorpel {
 class FileNamespace;
 class VolumeSource;
 struct CopyReport;
+struct CopiedFile;
 
 // The link file a transfer was made from, and how it was asked for.
 struct TransferOrigin {
@@ -35,6 +37,13 @@ TransferRecord copyTransferRecord(const TransferOrigin& origin,
                                   const std::string& destinationProgram,
                                   const std::string& destinationHost, const CopyReport& copied,
                                   const VolumeSource* volumes = nullptr);
+
+// What the history keeps of one copied file (its target's identity left to the recorder).
+RecordedFile recordedCopy(const CopiedFile& file);
+
+// What a target straight in transfer's destination folder is: the folder's identity and the
+// target's name. Empty when the folder's identity is not known or the target lies elsewhere.
+PathIdentity targetIdentityIn(const TransferRecord& transfer, std::string_view targetHost);
 
 TransferRecord joinTransferRecord(const TransferOrigin& origin, const std::string& outputProgram,
                                   const std::string& outputHost, const std::string& outputSha256,

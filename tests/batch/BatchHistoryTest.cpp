@@ -93,15 +93,19 @@ TEST_F(BatchHistoryTest, anUnwritableHistory_leavesTheTransferAndItsExitCodeAsTh
         std::function<void()> spoil;
         int busyTimeoutMs = 5000;
         std::string reason; // the system's, in the words of every other message
+        // Kept in the pending file beside the database, or, with no folder for it, lost.
+        std::string told;
     };
+    const std::string pending = "転送履歴に今は書き込めません。";
+    const std::string lost = "転送履歴を記録出来ませんでした。";
     const std::string database = host("state/vorpel/history.sqlite3");
     std::unique_ptr<TransferHistory> holder;
     sqlite3* locker = nullptr;
     const std::vector<Case> cases = {
         {"corrupt", [&] { write("state/vorpel/history.sqlite3", std::string(8192, 'x')); }, 5000,
-         "履歴のデータベースではないか、壊れています。"},
+         "履歴のデータベースではないか、壊れています。", pending},
         {"its folder cannot be made", [&] { write("state/vorpel", "a file, not a folder"); }, 5000,
-         systemReasonText(ENOTDIR)},
+         systemReasonText(ENOTDIR), lost},
         {"locked by another writer",
          [&] {
              holder = std::make_unique<TransferHistory>(HistoryPlace{database});
@@ -111,7 +115,7 @@ TEST_F(BatchHistoryTest, anUnwritableHistory_leavesTheTransferAndItsExitCodeAsTh
              ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
                        SQLITE_OK);
          },
-         0, systemReasonText(EBUSY)},
+         0, systemReasonText(EBUSY), pending},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +129,7 @@ TEST_F(BatchHistoryTest, anUnwritableHistory_leavesTheTransferAndItsExitCodeAsTh
 
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(read("d/m3/b.nc"), "b1\r\nb2\r\n");
-        EXPECT_THAT(result.err, HasSubstr("転送履歴を記録出来ませんでした。"));
+        EXPECT_THAT(result.err, HasSubstr(c.told));
         EXPECT_THAT(result.err, HasSubstr(c.reason));
         EXPECT_THAT(result.out, HasSubstr("\"recorded\":false"));
         EXPECT_THAT(result.out, HasSubstr("\"error\":null"));

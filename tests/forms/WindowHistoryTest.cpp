@@ -1,6 +1,7 @@
 #include "forms/CopyWindow.h"
-#include "forms/ScanWindow.h"
 #include "forms/JoinWindow.h"
+#include "forms/ScanWindow.h"
+#include "system/PendingRecords.h"
 #include "system/Sha256.h"
 #include "system/TransferHistory.h"
 #include "tests/forms/SecondaryWindowFixture.h"
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 namespace vorpel::test {
 namespace {
@@ -80,6 +82,62 @@ TEST_F(WindowHistoryTest, theWindowsCopyAndJoin_eachAddOneRecord)
     EXPECT_EQ(join.files[0].sha256, sha256Hex("a1\r\n"));
     // Nothing the user sees changes: the command's own box and nothing else.
     ASSERT_EQ(dialogs.messages.size(), 2u);
+}
+
+TEST_F(WindowHistoryTest, theWindowsCopy_recordsEachFileAsSoonAsItIsWritten)
+{
+    writeC("OUT/B.NC", "old\r\n"); // asked about: the copy pauses between its two files
+    std::vector<std::vector<std::string>> recordedAtEachBox;
+    dialogs.onMessage = [&](const MessageRequest&) {
+        std::vector<std::string> paths;
+        for (const TransferRecord& transfer : recorded()) {
+            for (const RecordedFile& file : transfer.files)
+                paths.push_back(file.programPath);
+        }
+        recordedAtEachBox.push_back(paths);
+    };
+    dialogs.expectMessage(DialogButton::Yes); // replace B.NC
+    dialogs.expectMessage(DialogButton::Ok);  // "ファイルをコピーしました。"
+    copyTo(QStringLiteral("C:\\OUT"));
+
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(recordedAtEachBox,
+              (std::vector<Paths>{{"C:\\NC\\A.NC"}, {"C:\\NC\\A.NC", "C:\\NC\\B.NC"}}));
+    ASSERT_EQ(recorded().size(), 1u);
+}
+
+TEST_F(WindowHistoryTest, aLockedHistory_keepsTheCopysRecordPendingSaysSoAndTheNextCopyAddsIt)
+{
+    {
+        TransferHistory made(*services->history);
+    }
+    services->history->busyTimeoutMs = 0; // how long it waits is not what is tested
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(services->history->path.c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    dialogs.expectMessage(DialogButton::Ok);
+    dialogs.expectMessage(DialogButton::Ok);
+    copyTo(QStringLiteral("C:\\OUT"));
+    sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("ファイルをコピーしました。"));
+    EXPECT_THAT(dialogs.messages[1].text.toStdString(),
+                HasSubstr("転送履歴に今は書き込めません。"));
+    EXPECT_EQ(countPendingRecords(services->history->path), 1u);
+    EXPECT_EQ(recorded().size(), 0u);
+
+    services->history->busyTimeoutMs = 5000;
+    dialogs.expectMessage(DialogButton::Yes); // replace A.NC
+    dialogs.expectMessage(DialogButton::Yes); // replace B.NC
+    dialogs.expectMessage(DialogButton::Ok);
+    copyTo(QStringLiteral("C:\\OUT"));
+    const std::vector<TransferRecord> records = recorded();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].files.size(), 2u);
+    EXPECT_EQ(records[1].files.size(), 2u);
+    EXPECT_EQ(countPendingRecords(services->history->path), 0u);
 }
 
 TEST_F(WindowHistoryTest, aHistoryThatCannotBeWritten_isToldOnceAfterTheCommandsOwnBox)

@@ -170,10 +170,10 @@ TEST_F(BatchProcessTest, folderThatCannotBeSearched_failsCheckAndCopyForARealUse
 }
 
 // A history database the user may read but not write, as one left by another account or
-// made read-only on purpose: the copy is done and reported as ever, standard error says it was
-// not recorded, and the database is left as it was. Root writes a file whatever its mode, so as
+// made read-only on purpose: the copy is done and reported as ever, standard error says its
+// record waits in the pending file, and the database is left as it was. Root writes a file whatever its mode, so as
 // root the copy runs as an ordinary user and the database stays root's.
-TEST_F(BatchProcessTest, historyTheUserCannotWrite_theCopySucceedsAndSaysItWasNotRecorded)
+TEST_F(BatchProcessTest, historyTheUserCannotWrite_theCopySucceedsAndKeepsItsRecordPending)
 {
     namespace fs = std::filesystem;
     tree.write("d/nc/a.nc", "a1\r\n");
@@ -203,9 +203,11 @@ TEST_F(BatchProcessTest, historyTheUserCannotWrite_theCopySucceedsAndSaysItWasNo
     EXPECT_EQ(copy.exitCode, 0) << copy.err;
     EXPECT_EQ(tree.read("d/dest/a.nc"), "a1\r\n");
     EXPECT_EQ(tree.read("d/dest/b.nc"), "b1\r\nb2\r\n");
+    // Kept beside it until a run that can write adds it.
     EXPECT_THAT(copy.err,
-                HasSubstr("転送履歴を記録出来ませんでした。" + database.string() + ": "
+                HasSubstr("転送履歴に今は書き込めません。" + database.string() + ": "
                           + systemReasonText(EACCES)));
+    EXPECT_TRUE(fs::exists(database.string() + ".pending"));
     const QJsonObject report =
         QJsonDocument::fromJson(QByteArray::fromStdString(copy.out)).object();
     ASSERT_TRUE(report.contains("recorded")) << copy.out;
