@@ -21,10 +21,13 @@ bool sameFileState(const EntryStatus& a, const EntryStatus& b)
 bool unchangedSinceOpened(SystemCalls& sys, File& opened, const std::string& hostPath,
                           const EntryStatus& before)
 {
+    // The name is asked only which file it names: when it is still the open file, its size and
+    // times are the open file's.
     EntryStatus now;
     EntryStatus named;
     return opened.status(now) == 0 && sameFileState(now, before)
-        && sys.statPath(hostPath, named) == 0 && sameFileState(named, before);
+        && sys.statPath(hostPath, named) == 0 && named.device == before.device
+        && named.inode == before.inode;
 }
 
 } // namespace vorpel

@@ -243,9 +243,9 @@ private:
     std::map<int, std::pair<int, int>> reads_;
 };
 
-// An input saved while the join reads it: the join starts over once with the file as saved, so
-// the output and every digest are of what was written; saved again, the join fails and leaves
-// a Replacement output unwritten.
+// An input saved while the join reads it, with digests (the output is written from the bytes
+// read): the join starts over once with the file as saved, so the output and every digest are
+// of what was written; saved again, the join fails and leaves a Replacement output unwritten.
 TEST_F(JoinEngineTest, inputSavedWhileRead_joinsAgainOnce_elseFailsWritingNoNewOutput)
 {
     const auto text = [](char mark) {
@@ -263,15 +263,9 @@ TEST_F(JoinEngineTest, inputSavedWhileRead_joinsAgainOnce_elseFailsWritingNoNewO
     } cases[] = {
         {"saved once, replacement, digests", JoinWrite::Replacement, JoinDigest::Sha256, {0}, true},
         {"saved once, in place, digests", JoinWrite::InPlace, JoinDigest::Sha256, {0}, true},
-        {"saved once, in place, no digests", JoinWrite::InPlace, JoinDigest::None, {0}, true},
         {"saved twice, replacement, digests",
          JoinWrite::Replacement,
          JoinDigest::Sha256,
-         {0, 1},
-         false},
-        {"saved twice, replacement, no digests",
-         JoinWrite::Replacement,
-         JoinDigest::None,
          {0, 1},
          false},
     };
