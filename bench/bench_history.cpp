@@ -4,8 +4,9 @@
 //   vorpel-batch verify of 1,000 files          against openssl dgst -sha256 of both sides
 //   vorpel-batch history --file for one file among 1,000,000 recorded   (goal under 50 ms)
 //   the windows' copy and join engines with recording against the same without recording
-// The hash on one core is the floor the batch commands are held to (goal at most 1.0 x). Every
-// file the benchmark makes lies in one temporary folder, removed at the end.
+// The hash on one core is the floor the batch commands are held to: the copy, which hashes two
+// files at once on two cores, at most 0.7 x, the join and verify at most 1.0 x. Every file the
+// benchmark makes lies in one temporary folder, removed at the end.
 #include "BenchProcess.h"
 #include "BenchTable.h"
 #include "BenchTiming.h"
@@ -135,7 +136,7 @@ void benchBatch(Tree& tree)
                 std::fprintf(stderr, "vorpel-batch copy failed\n");
         },
         [&] { runProcess(opensslOver(tree.copySources)); }, [&] { fs::remove_all(out); });
-    row("vorpel-batch copy 1,000 x 1 MiB", "openssl dgst", copy, "<= 1.0");
+    row("vorpel-batch copy 1,000 x 1 MiB", "openssl dgst", copy, "<= 0.7");
 
     std::vector<std::string> bothSides = tree.copySources;
     bothSides.insert(bothSides.end(), targets.begin(), targets.end());

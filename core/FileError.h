@@ -22,6 +22,7 @@ public:
         CannotWrite, // a file that cannot be created, written or replaced
         OutOfMemory, // the file's contents do not fit in the memory the program can have
         TooLarge,    // larger than the program reads of its kind, refused before a byte is read
+        ChangedWhileRead, // saved by someone else while the program read it, and again when read anew
     };
 
     Kind kind() const { return kind_; }
@@ -47,6 +48,12 @@ public:
         return FileError(Kind::TooLarge,
                          "ファイル %s は大きすぎて開けません（" + limitText + " まで）",
                          std::move(path), EFBIG);
+    }
+
+    static FileError changedWhileRead(std::string path)
+    {
+        return FileError(Kind::ChangedWhileRead, "ファイル %s は結合中に変更されました。",
+                         std::move(path), 0);
     }
 
     bool isOutOfMemory() const { return kind_ == Kind::OutOfMemory; }

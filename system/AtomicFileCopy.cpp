@@ -3,7 +3,9 @@
 #include "system/File.h"
 #include "system/FileWriter.h"
 #include "system/Sha256.h"
+#include "system/SourceState.h"
 #include "system/SystemCalls.h"
+#include "system/WrittenDigests.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -64,6 +66,34 @@ TransferResult transferBlocks(SystemCalls& sys, File& in, File& out, std::vector
     }
 }
 
+// The pieces a hashed copy reads: small enough that the lane hashes one while the next is read
+// and written, large enough that the calls cost little.
+constexpr std::size_t kHashedPiece = std::size_t{512} << 10;
+
+// Each piece is read once into memory, handed to the digest and written from the same bytes:
+// the digest is of what the target got, whatever the source holds by the time it is hashed.
+TransferResult transferHashed(File& in, File& out, WrittenDigests& digests,
+                              const std::function<bool(std::uint64_t)>& onBlock)
+{
+    std::uint64_t copied = 0;
+    for (;;) {
+        std::string piece = digests.storage(kHashedPiece);
+        std::size_t got = 0;
+        if (const int rc = in.readFully(piece.data(), piece.size(), got); rc != 0)
+            return {Result::Failed, CopyStep::ReadSource, rc};
+        if (got == 0)
+            return {};
+        piece.resize(got);
+        const WrittenDigests::Piece shared = digests.share(std::move(piece));
+        digests.add(shared);
+        if (const int rc = out.writeAll(*shared); rc != 0)
+            return {Result::Failed, CopyStep::WriteTarget, rc};
+        copied += got;
+        if (onBlock && !onBlock(copied))
+            return {Result::Cancelled, CopyStep::WriteTarget, 0};
+    }
+}
+
 // What the finished temporary file holds, read from the device: its data is already stored
 // (fsync), so dropping its pages from the cache makes the read go to the disk. A system that does
 // not take the advice still reads the file's bytes back, from the cache.
@@ -76,15 +106,76 @@ int digestFromDevice(SystemCalls& sys, const std::string& hostPath, std::string&
     return sha256OfFile(sys, written.descriptor(), hex);
 }
 
-std::shared_future<FileDigest> startDigest(SystemCalls& sys, FileHasher& hasher, const File& source)
+struct Attempt {
+    FileCopyOutcome outcome;
+    bool sourceChanged = false;
+};
+
+Attempt copyOnce(SystemCalls& sys, const FileCopyRequest& request, std::vector<char>& buffer,
+                 const std::function<bool(std::uint64_t)>& onBlock)
 {
-    int duplicate = -1;
-    if (const int rc = sys.duplicateFile(source.descriptor(), duplicate); rc != 0) {
-        std::promise<FileDigest> failed;
-        failed.set_value(FileDigest{rc, {}});
-        return failed.get_future().share();
+    // A source that became a pipe since the scan must not hold the copy: the open returns at
+    // once, and only a regular file is copied.
+    File source(sys);
+    if (const int rc = source.open(request.sourceHost, OpenRead | OpenNonBlocking); rc != 0)
+        return {failure(CopyStep::OpenSource, rc)};
+    EntryStatus sourceStatus;
+    if (const int rc = source.status(sourceStatus); rc != 0)
+        return {failure(CopyStep::OpenSource, rc)};
+    if (sourceStatus.kind != EntryKind::File)
+        return {failure(CopyStep::OpenSource, kNotARegularFile)};
+
+    // From here on every way out but the rename removes the temporary file.
+    FileReplacement target(sys);
+    if (const int rc = target.begin(request.targetHost); rc != 0)
+        return {failure(CopyStep::CreateTemporary, rc)};
+
+    std::uint64_t copied = 0;
+    const auto counted = [&](std::uint64_t done) {
+        copied = done;
+        return !onBlock || onBlock(done);
+    };
+    std::shared_future<std::string> digest;
+    TransferResult transfer;
+    if (request.digests) {
+        request.digests->beginFile();
+        transfer = transferHashed(source, target.file(), *request.digests, counted);
+        // Ended whatever became of the copy: the lane starts the next file afresh.
+        digest = request.digests->endFile();
+    } else {
+        transfer = transferBlocks(sys, source, target.file(), buffer, counted);
     }
-    return hasher.submit(duplicate);
+    if (transfer.result != Result::Copied)
+        return {ended(transfer.result, transfer.step, transfer.cause)};
+    if (!unchangedSinceOpened(sys, source, request.sourceHost, sourceStatus))
+        return {failure(CopyStep::SourceChanged, 0), true}; // the temporary goes with target
+
+    const timespec accessNow{0, UTIME_NOW};
+    if (const int rc = target.file().setTimes(accessNow, sourceStatus.modified); rc != 0)
+        return {failure(CopyStep::FinishTarget, rc)};
+    target.setMode(sourceStatus.mode & 07777);
+    // Replacing a file the user already has: its data reaches the disk before the rename. A
+    // target read back is stored first, and its name too once it is renamed.
+    const bool readBack = request.readBack && request.digests;
+    const Durability durability = readBack ? Durability::OnDisk
+        : request.replacing                ? Durability::Ordered
+                                           : Durability::Cached;
+    if (const int rc = target.finish(durability); rc != 0)
+        return {failure(CopyStep::FinishTarget, rc)};
+    if (readBack) {
+        std::string stored;
+        if (const int rc = digestFromDevice(sys, target.temporary(), stored); rc != 0)
+            return {failure(CopyStep::VerifyTarget, rc)};
+        if (digest.get() != stored)
+            return {failure(CopyStep::VerifyTarget, 0)}; // the temporary goes with target
+    }
+    if (const int rc = target.replaceTarget(durability); rc != 0)
+        return {failure(CopyStep::RenameTarget, rc)};
+    FileCopyOutcome outcome;
+    outcome.bytes = copied;
+    outcome.modified = sourceStatus.modified;
+    outcome.digest = std::move(digest);
+    return {outcome};
 }
 
 } // namespace
@@ -93,64 +184,12 @@ FileCopyOutcome copyFileAtomically(SystemCalls& sys, const FileCopyRequest& requ
                                    std::vector<char>& buffer,
                                    const std::function<bool(std::uint64_t)>& onBlock)
 {
-    // A source that became a pipe since the scan must not hold the copy: the open returns at
-    // once, and only a regular file is copied.
-    File source(sys);
-    if (const int rc = source.open(request.sourceHost, OpenRead | OpenNonBlocking); rc != 0)
-        return failure(CopyStep::OpenSource, rc);
-    EntryStatus sourceStatus;
-    if (const int rc = source.status(sourceStatus); rc != 0)
-        return failure(CopyStep::OpenSource, rc);
-    if (sourceStatus.kind != EntryKind::File)
-        return failure(CopyStep::OpenSource, kNotARegularFile);
-    // The hash reads the source on a thread of its own while the kernel copies it.
-    std::shared_future<FileDigest> digest;
-    if (request.hasher)
-        digest = startDigest(sys, *request.hasher, source);
-
-    // From here on every way out but the rename removes the temporary file.
-    FileReplacement target(sys);
-    if (const int rc = target.begin(request.targetHost); rc != 0)
-        return failure(CopyStep::CreateTemporary, rc);
-
-    std::uint64_t copied = 0;
-    const TransferResult transfer =
-        transferBlocks(sys, source, target.file(), buffer, [&](std::uint64_t done) {
-            copied = done;
-            return !onBlock || onBlock(done);
-        });
-    if (transfer.result != Result::Copied)
-        return ended(transfer.result, transfer.step, transfer.cause);
-
-    const timespec accessNow{0, UTIME_NOW};
-    if (const int rc = target.file().setTimes(accessNow, sourceStatus.modified); rc != 0)
-        return failure(CopyStep::FinishTarget, rc);
-    target.setMode(sourceStatus.mode & 07777);
-    // Replacing a file the user already has: its data reaches the disk before the rename. A
-    // target read back is stored first, and its name too once it is renamed.
-    const bool readBack = request.readBack && request.hasher;
-    const Durability durability = readBack ? Durability::OnDisk
-        : request.replacing                ? Durability::Ordered
-                                           : Durability::Cached;
-    if (const int rc = target.finish(durability); rc != 0)
-        return failure(CopyStep::FinishTarget, rc);
-    if (readBack) {
-        std::string written;
-        if (const int rc = digestFromDevice(sys, target.temporary(), written); rc != 0)
-            return failure(CopyStep::VerifyTarget, rc);
-        const FileDigest& sent = digest.get();
-        if (sent.error != 0)
-            return failure(CopyStep::ReadSource, sent.error);
-        if (sent.sha256 != written)
-            return failure(CopyStep::VerifyTarget, 0); // the temporary goes with target
-    }
-    if (const int rc = target.replaceTarget(durability); rc != 0)
-        return failure(CopyStep::RenameTarget, rc);
-    FileCopyOutcome outcome;
-    outcome.bytes = copied;
-    outcome.modified = sourceStatus.modified;
-    outcome.digest = std::move(digest);
-    return outcome;
+    // A source saved while it was copied is copied once more: the second copy is of the saved
+    // file. One that keeps changing (a log being written) fails rather than be copied half old.
+    Attempt attempt = copyOnce(sys, request, buffer, onBlock);
+    if (attempt.sourceChanged)
+        attempt = copyOnce(sys, request, buffer, onBlock);
+    return attempt.outcome;
 }
 
 } // namespace vorpel

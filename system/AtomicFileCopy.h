@@ -2,7 +2,6 @@
 // One file copied the way the copy engine needs it: written to a temporary file in the target's
 // folder and renamed into place only when complete, so a failure or a cancel never leaves a
 // partial target and an older target stays whole until then.
-#include "system/FileHasher.h"
 
 #include <cstdint>
 #include <ctime>
@@ -14,6 +13,7 @@
 namespace vorpel {
 
 class SystemCalls;
+class WrittenDigests;
 
 enum class CopyStep {
     OpenSource,
@@ -21,7 +21,8 @@ enum class CopyStep {
     CreateTemporary,
     WriteTarget,
     FinishTarget,
-    VerifyTarget, // the bytes read back from the device are not the source's
+    VerifyTarget,  // the bytes read back from the device are not the source's
+    SourceChanged, // the source changed while it was copied, and again when copied once more
     RenameTarget
 };
 
@@ -32,9 +33,9 @@ struct FileCopyOutcome {
     int cause = 0;                        // errno of the failure; 0 for a read-back mismatch
     std::uint64_t bytes = 0;              // bytes copied
     timespec modified{};                  // the source's modification time, kept on the target
-    // The SHA-256 of the source's bytes, when the request had a hasher: ready once the hasher
-    // has read them (the copy does not wait for it unless it reads the target back).
-    std::shared_future<FileDigest> digest;
+    // The SHA-256 of the bytes written to the target, when the request had digests: ready once
+    // the lane has hashed them (the copy does not wait for it unless it reads the target back).
+    std::shared_future<std::string> digest;
 };
 
 struct FileCopyRequest {
@@ -43,15 +44,19 @@ struct FileCopyRequest {
     // Replacing a file the user already has: its data is flushed to the disk before the rename,
     // so even a crash leaves either the old or the new file whole.
     bool replacing = false;
-    // Hashes the source's bytes beside the kernel's copy; none: no digest.
-    FileHasher* hasher = nullptr;
+    // Takes the digest of the bytes written: the source is then read into memory once, and
+    // those bytes are written and hashed. None: no digest, and the kernel copies the file.
+    WrittenDigests* digests = nullptr;
     // The target is stored on the disk, dropped from the page cache and read back from the
     // device before it is renamed into place: bytes that differ from the source's digest fail
-    // the file (VerifyTarget) and no target is made. Needs a hasher.
+    // the file (VerifyTarget) and no target is made. Needs digests.
     bool readBack = false;
 };
 
-// Copies in blocks of buffer's size (the caller keeps one buffer for many files). onBlock gets
+// Copies in blocks of buffer's size (the caller keeps one buffer for many files). A source whose
+// size, modification or status change time, or identity (of the open file and of its path, so a
+// save by rename counts) differs after the copy from before it is copied once more; when it has
+// changed again the file fails (SourceChanged) and no target is made. onBlock gets
 // the bytes copied so far after each block; returning false cancels. Mode bits and the
 // modification time of the source are kept. The target is replaced through FileReplacement.
 FileCopyOutcome copyFileAtomically(SystemCalls& sys, const FileCopyRequest& request,

@@ -5,15 +5,20 @@
 #include "system/CopyTargets.h"
 #include "system/Cp932Codec.h"
 #include "system/FileErrorText.h"
-#include "system/FileHasher.h"
 #include "system/FileIdentity.h"
 #include "system/FileNamespace.h"
 #include "system/FileWriter.h"
 #include "system/SystemCalls.h"
+#include "system/WrittenDigests.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <deque>
+#include <future>
+#include <map>
 #include <optional>
+#include <thread>
 
 namespace vorpel {
 namespace {
@@ -39,6 +44,8 @@ std::string stepText(CopyStep step)
         return "コピー先に書き込めません。";
     case CopyStep::VerifyTarget:
         return "コピー先を読み直した内容がコピー元と違います。";
+    case CopyStep::SourceChanged:
+        return "コピー中にコピー元が変更されました。";
     case CopyStep::RenameTarget:
         return "コピー先のファイルを置き換えられません。";
     }
@@ -47,8 +54,9 @@ std::string stepText(CopyStep step)
 
 std::string failureText(const FileCopyOutcome& outcome)
 {
-    // A read-back mismatch has no system cause to add.
-    if (outcome.step == CopyStep::VerifyTarget && outcome.cause == 0)
+    // A read-back mismatch and a changed source have no system cause to add.
+    if (outcome.cause == 0
+        && (outcome.step == CopyStep::VerifyTarget || outcome.step == CopyStep::SourceChanged))
         return stepText(outcome.step);
     return stepText(outcome.step) + causeText(outcome.cause);
 }
@@ -76,6 +84,20 @@ std::string programChild(const std::string& folder, const std::string& name)
     const bool endsWithSeparator =
         !folder.empty() && cp932::findLastOf(folder, "\\/") == folder.size() - 1;
     return endsWithSeparator ? folder + name : folder + "\\" + name;
+}
+
+// A program path as the messages show it (they are UTF-8 text).
+std::string shownProgramPath(const std::string& programPath)
+{
+    return cp932ToUtf8(programPath).value_or(programPath);
+}
+
+// Two listed files with the same name (in two folders, or in other letter case) land on one
+// target: the second would silently replace what this copy has just written.
+std::string sameTargetText(const std::string& firstProgramPath, const std::string& targetName)
+{
+    return shownProgramPath(firstProgramPath) + " と同じコピー先 " + targetName
+        + " になるためコピーしません。";
 }
 
 struct Source {
@@ -155,10 +177,40 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
         totalBytes += source.size;
 
     CopyTargetNames destination(sys, *destinationHost);
-    std::optional<FileHasher> hasher;
+    // The targets this copy has written, and the listed file each came from.
+    std::map<std::string, std::string> written;
+    // One lane per processor, two at most: a file is hashed while the next is copied.
+    const unsigned lanes = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
+    std::optional<WrittenDigests> digests;
     if (options.hash || options.verify)
-        hasher.emplace(sys, defaultHashWorkers());
-    std::vector<std::shared_future<FileDigest>> digests;
+        digests.emplace(lanes);
+    // Files written whose digest is still being taken; each counts as copied, with its digest,
+    // once the digest is done. One may still be hashed while the next is copied.
+    struct Hashing {
+        CopiedFile file;
+        std::shared_future<std::string> digest;
+    };
+    std::deque<Hashing> hashing;
+    const auto countCopied = [&](CopiedFile file) {
+        ++report.copied;
+        report.copiedBytes += file.size;
+        report.files.push_back(std::move(file));
+        // Recorded as it is written: a run stopped after this keeps it in the history.
+        ui.fileCopied(report.files.back());
+    };
+    // Counts the written files whose digests are done, in list order, waiting for the oldest
+    // while more than most are being hashed.
+    const auto settle = [&](std::size_t most) {
+        while (!hashing.empty()
+               && (hashing.size() > most
+                   || hashing.front().digest.wait_for(std::chrono::seconds(0))
+                       == std::future_status::ready)) {
+            Hashing done = std::move(hashing.front());
+            hashing.pop_front();
+            done.file.sha256 = done.digest.get();
+            countCopied(std::move(done.file));
+        }
+    };
     std::vector<char> buffer(kBlockSize);
     std::uint64_t doneBytes = 0;
     bool replaceAll = false;
@@ -182,6 +234,10 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
         const std::string& hostName = target.name;
         const std::optional<std::string>& existingName = target.existingName;
         const std::string& targetHost = target.hostPath;
+        if (const auto first = written.find(targetHost); first != written.end()) {
+            fail(source, sameTargetText(first->second, existingName.value_or(hostName)));
+            continue;
+        }
         if (existingName) {
             if (sameFile(sys, *source.hostPath, targetHost)) {
                 fail(source, "コピー元とコピー先が同じファイルです。");
@@ -210,7 +266,7 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
 
         const std::uint64_t bytesBefore = doneBytes;
         FileCopyRequest request{*source.hostPath, targetHost, existingName.has_value()};
-        request.hasher = hasher ? &*hasher : nullptr;
+        request.digests = digests ? &*digests : nullptr;
         request.readBack = options.verify;
         const FileCopyOutcome outcome =
             copyFileAtomically(sys, request, buffer, [&](std::uint64_t fileBytes) {
@@ -218,22 +274,18 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
                                    source.programPath);
             });
         switch (outcome.result) {
-        case FileCopyOutcome::Result::Copied:
-            ++report.copied;
-            report.copiedBytes += source.size;
+        case FileCopyOutcome::Result::Copied: {
             if (!existingName)
                 destination.added(hostName);
-            report.files.push_back(CopiedFile{source.programPath,
-                                              *source.hostPath,
-                                              targetHost,
-                                              outcome.bytes,
-                                              outcome.modified,
-                                              {}});
-            digests.push_back(outcome.digest);
+            written.emplace(targetHost, source.programPath);
+            CopiedFile file{source.programPath, *source.hostPath, targetHost,
+                            outcome.bytes,      outcome.modified, {}};
             if (outcome.digest.valid())
-                report.files.back().sha256 = outcome.digest.get().sha256;
-            ui.fileCopied(report.files.back());
+                hashing.push_back({std::move(file), outcome.digest});
+            else
+                countCopied(std::move(file));
             break;
+        }
         case FileCopyOutcome::Result::Cancelled:
             report.aborted = true;
             break;
@@ -241,14 +293,12 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
             fail(source, failureText(outcome));
             break;
         }
+        settle(lanes - 1);
         doneBytes = bytesBefore + source.size;
     }
 
     // The last files may still be being hashed.
-    for (std::size_t i = 0; i < digests.size(); ++i) {
-        if (digests[i].valid())
-            report.files[i].sha256 = digests[i].get().sha256;
-    }
+    settle(0);
     ui.finished(report);
     return report;
 }

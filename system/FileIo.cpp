@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "system/Cp932Codec.h"
 #include "system/File.h"
+#include "system/SourceState.h"
 
 #include <cerrno>
 #include <new>
@@ -32,7 +33,8 @@ std::string readHostFile(SystemCalls& sys, const std::string& hostPath,
 
 PieceReader::PieceReader(SystemCalls& sys, const std::string& hostPath,
                          std::string programPathForMessage)
-    : file_(std::make_shared<File>(sys)), programPath_(std::move(programPathForMessage))
+    : file_(std::make_shared<File>(sys)), programPath_(std::move(programPathForMessage)),
+      hostPath_(hostPath)
 {
     EntryStatus status;
     int error = sys.statPath(hostPath, status);
@@ -42,9 +44,16 @@ PieceReader::PieceReader(SystemCalls& sys, const std::string& hostPath,
         error = EINVAL; // a pipe or a device could block the program for ever
     if (error == 0)
         error = file_->open(hostPath, OpenRead);
+    if (error == 0)
+        error = file_->status(opened_);
     if (error != 0)
         throw FileError::cannotOpen(programPath_, error);
     sizeWhenOpened_ = status.size;
+}
+
+bool PieceReader::unchanged() const
+{
+    return unchangedSinceOpened(file_->system(), *file_, hostPath_, opened_);
 }
 
 std::size_t PieceReader::read(std::string& buffer)

@@ -81,10 +81,14 @@ public:
     // The open file, for a join that copies unchanged pieces of it inside the kernel: it stays
     // open while anyone holds it.
     const std::shared_ptr<File>& file() const { return file_; }
+    // The file was neither written nor replaced under its name since it was opened.
+    bool unchanged() const;
 
 private:
     std::shared_ptr<File> file_;
     std::string programPath_;
+    std::string hostPath_;
+    EntryStatus opened_; // the open file's, right after it was opened
     std::uint64_t lastOffset_ = 0;
     std::uint64_t nextOffset_ = 0;
     std::uint64_t sizeWhenOpened_ = 0;

@@ -70,17 +70,20 @@ void JoinDigests::appendUnchanged(UnchangedPiece piece)
         hash(std::make_shared<const std::string>(piece.bytes));
         return output_.appendUnchanged(std::move(piece));
     }
-    // The output copies the piece from its input inside the kernel: the bytes read are needed
-    // only for the digests, so they travel there without a copy, and the output, given a place
-    // alone, lets the reader run ahead of its writes. Once both digests have them, the storage
-    // goes back to the output's pool, which any thread may fill.
+    // The output would copy the piece from its input again inside the kernel: a second read,
+    // which would give other bytes than the hashed ones if the input changed meanwhile. So it
+    // writes the very bytes the digests take, shared without a copy; once both digests and the
+    // output are done with them, the storage goes back to the output's pool, which any thread
+    // may fill.
     JoinSink& output = output_;
     auto* bytes = new std::string(std::move(piece.bytes));
     piece.bytes.clear();
-    hash(HashLane::Piece(bytes, [&output](const std::string* done) {
+    HashLane::Piece shared(bytes, [&output](const std::string* done) {
         output.recycle(std::move(*const_cast<std::string*>(done)));
         delete done;
-    }));
+    });
+    hash(shared);
+    piece.shared = std::move(shared);
     output_.appendUnchanged(std::move(piece));
 }
 

@@ -30,9 +30,8 @@ public:
 
     void append(std::string text) override;
     void appendUnchanged(UnchangedPiece piece) override;
-    // The pieces' bytes are needed for the digests: the reader hands them on. An output that
-    // copies from the input still gets the pieces as places only, so that it lets the reader
-    // run ahead; their bytes go to the digests instead, and then back to the reader's pool.
+    // The pieces' bytes are needed for the digests: the reader hands them on, and the output
+    // writes those same bytes (never a second read of the input).
     bool copiesFromInput() const override { return false; }
     std::string recycledBuffer() override { return output_.recycledBuffer(); }
     std::string recycledPiece(std::size_t size) override { return output_.recycledPiece(size); }

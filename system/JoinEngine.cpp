@@ -75,6 +75,39 @@ void appendAll(JoinSink& output, const FileNamespace& files,
     }
 }
 
+// The output written from the first file on, into result (the output checked).
+JoinResult writeJoin(FileNamespace& files, const std::vector<std::string>& joinList, JoinWrite how,
+                     JoinUi& ui, JoinDigest digest, bool replacing, JoinResult result)
+{
+    SystemCalls& sys = files.system();
+    const std::string& out = result.output;
+    const std::string& outHost = result.outputHost;
+    if (how == JoinWrite::InPlace) {
+        JoinOutput output(sys, outHost, out);
+        appendAll(output, files, joinList, ui, digest, result);
+        output.close();
+        return result;
+    }
+
+    FileReplacement replacement(sys);
+    if (const int error = replacement.begin(outHost))
+        throw FileError::cannotWrite(out, error);
+    {
+        JoinOutput output(replacement.file(), out);
+        appendAll(output, files, joinList, ui, digest, result);
+        output.close();
+    }
+    if (result.outcome == JoinOutcome::Joined && !ui.keepOutput())
+        result.outcome = JoinOutcome::Stopped;
+    if (result.outcome == JoinOutcome::Stopped)
+        return result; // the replacement's temporary goes with it, an older output stays whole
+    // An older output is replaced only once the new data is on the disk, so that even a crash
+    // leaves one of the two whole; a new one is left to the system to store, as cat's would be.
+    if (const int error = replacement.commit(replacing ? Durability::Ordered : Durability::Cached))
+        throw FileError::cannotWrite(out, error);
+    return result;
+}
+
 } // namespace
 
 JoinResult joinFiles(FileNamespace& files, const std::vector<std::string>& joinList,
@@ -109,30 +142,18 @@ JoinResult joinFiles(FileNamespace& files, const std::vector<std::string>& joinL
         }
     }
 
-    if (how == JoinWrite::InPlace) {
-        JoinOutput output(sys, *outHost, out);
-        appendAll(output, files, joinList, ui, digest, result);
-        output.close();
-        return result;
+    // An input saved while it was read makes the join start over, once, with the file as
+    // saved; saved again, the join fails (FileError::changedWhileRead): a Replacement output is
+    // then not written, and an older one stays whole.
+    const JoinResult checked = result;
+    try {
+        return writeJoin(files, joinList, how, ui, digest, replacing, std::move(result));
+    } catch (const FileError& error) {
+        if (error.kind() != FileError::Kind::ChangedWhileRead)
+            throw;
     }
-
-    FileReplacement replacement(sys);
-    if (const int error = replacement.begin(*outHost))
-        throw FileError::cannotWrite(out, error);
-    {
-        JoinOutput output(replacement.file(), out);
-        appendAll(output, files, joinList, ui, digest, result);
-        output.close();
-    }
-    if (result.outcome == JoinOutcome::Joined && !ui.keepOutput())
-        result.outcome = JoinOutcome::Stopped;
-    if (result.outcome == JoinOutcome::Stopped)
-        return result; // the replacement's temporary goes with it, an older output stays whole
-    // An older output is replaced only once the new data is on the disk, so that even a crash
-    // leaves one of the two whole; a new one is left to the system to store, as cat's would be.
-    if (const int error = replacement.commit(replacing ? Durability::Ordered : Durability::Cached))
-        throw FileError::cannotWrite(out, error);
-    return result;
+    ui.startingOver();
+    return writeJoin(files, joinList, how, ui, digest, replacing, checked);
 }
 
 } // namespace vorpel

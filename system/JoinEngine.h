@@ -44,6 +44,9 @@ public:
         (void)programPath;
         (void)bytes;
     }
+    // The join starts again from its first file, once: an input was saved while it was read.
+    // Every file fileJoined told of so far is not in the output that will be kept.
+    virtual void startingOver() {}
 };
 
 // How the output is written.

@@ -81,6 +81,14 @@ private:
     bool holding_ = false;
 };
 
+// A file saved while it was read gave part of its old text and part of its new: the join that
+// took it is not the file as it is, nor as it was.
+void throwIfChanged(const PieceReader& reader, std::string_view programPath)
+{
+    if (!reader.unchanged())
+        throw FileError::changedWhileRead(std::string(programPath));
+}
+
 } // namespace
 
 void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_view programPath,
@@ -102,8 +110,8 @@ void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_vi
             const std::uint64_t size = reader.sizeWhenOpened();
             const std::uint64_t left = size > offset ? size - offset : 0;
             constexpr std::uint64_t kSmallest = 64 * 1024;
-            return output.recycledPiece(
-                static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, std::max(left + 1, kSmallest))));
+            return output.recycledPiece(static_cast<std::size_t>(
+                std::min<std::uint64_t>(kPiece, std::max(left + 1, kSmallest))));
         };
         piece = pieceFrom(0);
         std::size_t got = reader.read(piece);
@@ -143,6 +151,7 @@ void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_vi
                 got = reader.read(piece);
             }
             output.recycle(std::move(piece));
+            throwIfChanged(reader, programPath);
             writer.finishText(text);
             return;
         }
@@ -159,6 +168,7 @@ void appendJoinText(JoinSink& output, const FileNamespace& files, std::string_vi
     PieceReader reader(files.system(), *hostPath, std::string(programPath));
     for (std::size_t got = reader.read(piece); got != 0; got = reader.read(piece))
         lines.feed(std::string_view(piece.data(), got));
+    throwIfChanged(reader, programPath);
     lines.finish();
     writer.finishText(text);
 }

@@ -24,6 +24,9 @@ struct UnchangedPiece {
     std::uint64_t offset = 0;
     std::size_t size = 0;
     std::string inputPath; // the input's program path, for a message about it
+    // The bytes as read, shared with the digests when they are taken: a sink that copies from
+    // the input writes these instead, so the output holds exactly the bytes that were hashed.
+    std::shared_ptr<const std::string> shared{};
 };
 
 // One file a join appended, with the digest of the bytes it added to the output (which may

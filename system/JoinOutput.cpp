@@ -59,7 +59,7 @@ void JoinOutput::enqueue(UnchangedPiece item)
 {
     if (item.size == 0)
         return;
-    const bool text = !item.bytes.empty();
+    const bool text = !item.bytes.empty() || item.shared;
     std::unique_lock lock(mutex_);
     changed_.wait(
         lock, [&] { return failure_ || (queued_.size() < kMostQueued && !(text && textQueued_)); });
@@ -148,16 +148,18 @@ void JoinOutput::writeQueued()
                 return;
             item = std::move(queued_.front());
             queued_.pop_front();
-            if (!item.bytes.empty())
+            if (!item.bytes.empty() || item.shared)
                 textQueued_ = false;
             changed_.notify_all();
             if (failure_)
                 continue; // nothing after a failure
         }
         std::optional<FileError> inputFailure;
-        const int error =
-            item.bytes.empty() ? copyFromInput(item, inputFailure) : file_.writeAll(item.bytes);
-        item.input.reset();                                 // the last holder closes the input here
+        const int error = item.shared ? file_.writeAll(*item.shared)
+            : item.bytes.empty()      ? copyFromInput(item, inputFailure)
+                                      : file_.writeAll(item.bytes);
+        item.input.reset();  // the last holder closes the input here
+        item.shared.reset(); // its storage goes back to the pool, under the lock taken there
         if (error == 0 && !inputFailure && storeAsWritten_) // advice only
             file_.system().startWriteback(file_.descriptor(), written_, item.size);
         written_ += item.size;

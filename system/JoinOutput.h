@@ -38,7 +38,7 @@ public:
     // the kernel, and reads from the input again what the kernel declines (another file system,
     // an old kernel). An input that no longer holds the piece (cut short since it was read) is
     // a failure of that input: its bytes are nowhere else. Into anything else (a pipe, a
-    // device) piece.bytes are written.
+    // device) piece.bytes are written, and piece.shared, when set, into any output.
     void appendUnchanged(UnchangedPiece piece) override;
     bool copiesFromInput() const override { return copiesFromInput_; }
     // The storage of a text already written, for reading the next file into (empty, its

@@ -33,6 +33,7 @@ void fill(const struct stat& st, EntryStatus& out)
     out.inode = static_cast<std::uint64_t>(st.st_ino);
     out.accessed = st.st_atim;
     out.modified = st.st_mtim;
+    out.changed = st.st_ctim;
 }
 
 int result(int rc)

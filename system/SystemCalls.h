@@ -22,6 +22,7 @@ struct EntryStatus {
     std::uint64_t inode = 0;
     timespec accessed{};
     timespec modified{};
+    timespec changed{}; // of the status (ctime): moves with every write, chmod, link or rename
 };
 
 // Flags for openFile; combined with "|".

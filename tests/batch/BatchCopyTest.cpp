@@ -140,6 +140,36 @@ TEST_F(BatchCopyTest, sourceListedAgain_isCopiedOnceAndToldAsARepeat)
     }
 }
 
+TEST_F(BatchCopyTest, twoListedFilesOnOneTarget_theSecondFailsNamingBoth)
+{
+    // Two jobs' O1.NC in one list, the second in other letter case: with --replace too, the
+    // second must not silently take the place of the first.
+    write("d/job2/o1.nc", "job 2\r\n");
+    write("c/job1/O1.NC", "job 1\r\n");
+    const std::string both = writeList(
+        "both.lst", {"FILE=C:\\JOB1\\O1.NC", "FILE=D:\\JOB2\\o1.nc", "FILE=C:\\NC\\A.NC"});
+    for (const char* replace : {"", "--replace"}) {
+        SCOPED_TRACE(replace);
+        std::filesystem::remove_all(tree.root() / "d/dest");
+        tree.mkdir("d/dest");
+        std::vector<std::string> args = {"copy", both, "D:\\DEST"};
+        if (*replace)
+            args.emplace_back(replace);
+
+        const BatchResult result = run(args);
+
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_THAT(
+            result.outLines(),
+            ElementsAre("D:\\JOB2\\O1.NC: C:\\JOB1\\O1.NC と同じコピー先 O1.NC になるため"
+                        "コピーしません。",
+                        "コピーしたファイル 2、無いファイル 0、コピー出来なかったファイル 1、"
+                        "残したファイル 0"));
+        EXPECT_EQ(namesIn(tree.root() / "d/dest"), (std::vector<std::string>{"O1.NC", "a.nc"}));
+        EXPECT_EQ(read("d/dest/O1.NC"), "job 1\r\n");
+    }
+}
+
 TEST_F(BatchCopyTest, copy_keepsModificationTimes)
 {
     const std::filesystem::path source = tree.root() / "c/nc/a.nc";

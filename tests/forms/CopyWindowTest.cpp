@@ -135,7 +135,8 @@ TEST_F(CopyWindowTest, start_whenFilesCannotBeCopied_endsSayingHowManyArrivedIns
         const char* counts;
     } cases[] = {
         {"one of two fails", {"OUT/A.NC"}, "コピーしたファイル 1、コピー出来なかったファイル 1"},
-        {"every file fails", {"OUT/A.NC", "OUT/B.NC"},
+        {"every file fails",
+         {"OUT/A.NC", "OUT/B.NC"},
          "コピーしたファイル 0、コピー出来なかったファイル 2"},
     };
     for (const auto& c : cases) {
@@ -156,8 +157,9 @@ TEST_F(CopyWindowTest, start_whenFilesCannotBeCopied_endsSayingHowManyArrivedIns
         ASSERT_EQ(dialogs.messages.size(), c.inTheWay.size() + 1);
         const MessageRequest& end = dialogs.messages.back();
         EXPECT_EQ(end.kind, MessageKind::SystemBox);
-        EXPECT_EQ(end.text, QStringLiteral("コピー出来なかったファイルが有ります。\n")
-                                + QString::fromUtf8(c.counts));
+        EXPECT_EQ(end.text,
+                  QStringLiteral("コピー出来なかったファイルが有ります。\n")
+                      + QString::fromUtf8(c.counts));
         EXPECT_EQ(end.caption, QStringLiteral("未完了"));
         EXPECT_EQ(end.icon, MessageIcon::Warning);
         EXPECT_FALSE(dialogs.messageTexts().contains(QStringLiteral("ファイルをコピーしました。")));
@@ -167,6 +169,31 @@ TEST_F(CopyWindowTest, start_whenFilesCannotBeCopied_endsSayingHowManyArrivedIns
             EXPECT_EQ(readC("OUT/B.NC"), "beta");
         }
     }
+}
+
+// Two jobs' programs of one name in one list: the second would land on the target the first
+// has just written. It is not written and not asked about: it is a failed file naming both, and
+// the copy does not end in the success message.
+TEST_F(CopyWindowTest, start_secondFileOnTheFirstsTarget_failsNamingBothWithoutAskingToReplace)
+{
+    writeC("JOB1/O1.NC", "job 1");
+    writeC("JOB2/o1.nc", "job 2");
+    tree.mkdir("c/OUT");
+    main.lines = {"FILE=C:\\JOB1\\O1.NC", "FILE=C:\\JOB2\\o1.nc"};
+    dialogs.expectMessage(DialogButton::Ok); // the second file's error
+    dialogs.expectMessage(DialogButton::Ok); // the end
+
+    start(QStringLiteral("C:\\OUT"));
+
+    EXPECT_EQ(readC("OUT/O1.NC"), "job 1");
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("C:\\JOB2\\O1.NC をコピーできません。\n"
+                             "C:\\JOB1\\O1.NC と同じコピー先 O1.NC になるためコピーしません。"));
+    EXPECT_EQ(dialogs.messages[1].text,
+              QStringLiteral("コピー出来なかったファイルが有ります。\n"
+                             "コピーしたファイル 1、コピー出来なかったファイル 1"));
+    EXPECT_FALSE(dialogs.messageTexts().contains(QStringLiteral("ファイルをコピーしました。")));
 }
 
 TEST_F(CopyWindowTest, start_whenNothingIsFound_keepsCopyPathAndCloses)

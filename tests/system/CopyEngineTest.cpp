@@ -2,6 +2,7 @@
 
 #include "system/FileErrorText.h"
 #include "system/FileNamespace.h"
+#include "system/Sha256.h"
 #include "tests/support/FaultySystemCalls.h"
 #include "tests/support/TempTree.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -31,6 +33,10 @@ public:
     std::optional<std::uint64_t> spacePerFile;
     // A host path removed just before it is opened.
     std::string vanishOnOpen;
+    // Called before each read of watchedSource, with which opening of it (from 0) and which
+    // read through that opening (from 0): a test saves the source there.
+    std::string watchedSource;
+    std::function<void(int open, int read)> beforeSourceRead;
 
     int openFile(const std::string& path, unsigned flags, unsigned mode, int& fd) override
     {
@@ -39,7 +45,18 @@ public:
         const int rc = FaultySystemCalls::openFile(path, flags, mode, fd);
         if (rc == 0 && (flags & OpenWrite))
             writtenTo_[fd] = 0;
+        if (rc == 0 && !(flags & OpenWrite) && path == watchedSource)
+            watchedReads_[fd] = {opensOf_[path]++, 0};
+        else if (rc == 0)
+            watchedReads_.erase(fd);
         return rc;
+    }
+    int readFile(int fd, char* buffer, std::size_t size, std::size_t& got) override
+    {
+        if (const auto watched = watchedReads_.find(fd);
+            watched != watchedReads_.end() && beforeSourceRead)
+            beforeSourceRead(watched->second.first, watched->second.second++);
+        return FaultySystemCalls::readFile(fd, buffer, size, got);
     }
     int writeFile(int fd, const char* data, std::size_t size, std::size_t& written) override
     {
@@ -57,6 +74,8 @@ public:
 
 private:
     std::map<int, std::uint64_t> writtenTo_;
+    std::map<std::string, int> opensOf_;
+    std::map<int, std::pair<int, int>> watchedReads_; // opening, reads so far
 };
 
 struct ProgressCall {
@@ -247,20 +266,152 @@ TEST_F(CopyEngineTest, targetInOtherLetterCase_isReplacedUnderItsOwnName)
     EXPECT_EQ(report.copied, 1u);
 }
 
-TEST_F(CopyEngineTest, twoFilesOfOneName_theSecondAsksBeforeReplacingTheFirst)
+TEST_F(CopyEngineTest, secondFileOnATargetThisCopyWrote_failsNamingBothAndIsNeverAsked)
 {
-    tree.write("SRC1/A.NC", "first");
-    tree.write("SRC2/a.nc", "second");
+    struct Case {
+        const char* name;
+        std::vector<std::string> sources; // in the case's folder (the files below)
+        bool olderTarget;                 // OUT/O1.NC is there before the copy (replaced: Yes)
+    } cases[] = {
+        {"same name in two folders", {"A\\O1.NC", "B\\O1.NC"}, false},
+        {"names differing in letter case", {"A\\O1.NC", "B\\o1.nc"}, false},
+        {"over a target that was there before", {"A\\O1.NC", "B\\O1.NC"}, true},
+        {"one file listed twice", {"A\\O1.NC", "A\\O1.NC"}, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string dir = "CASE" + std::to_string(++index);
+        tree.write(dir + "/A/O1.NC", "from A");
+        tree.write(dir + "/B/O1.NC", "from B");
+        tree.write(dir + "/B/o1.nc", "from b");
+        tree.write(dir + "/C/P2.NC", "from C");
+        tree.mkdir(dir + "/OUT");
+        if (c.olderTarget)
+            tree.write(dir + "/OUT/O1.NC", "older");
+        ui = RecordingCopyUi();
+        if (c.olderTarget)
+            ui.replaceAnswers = {ReplaceAnswer::Yes};
+        const std::string base = "C:\\" + dir + "\\";
+        std::vector<std::string> sources;
+        for (const std::string& source : c.sources)
+            sources.push_back(base + source);
+        sources.push_back(base + "C\\P2.NC"); // the copy goes on after the refused file
+
+        const CopyReport report = copyFiles(files, sources, base + "OUT", ui, {true, false});
+
+        EXPECT_EQ(tree.read(dir + "/OUT/O1.NC"), "from A") << c.name;
+        EXPECT_EQ(namesIn(dir + "/OUT"), (std::set<std::string>{"O1.NC", "P2.NC"})) << c.name;
+        EXPECT_EQ(ui.replaceQuestions.size(), c.olderTarget ? 1u : 0u) << c.name;
+        EXPECT_THAT(ui.errorPaths, ElementsAre(sources[1])) << c.name;
+        EXPECT_THAT(ui.errorTexts,
+                    ElementsAre(base + "A\\O1.NC と同じコピー先 O1.NC になるためコピーしません。"))
+            << c.name;
+        EXPECT_EQ(report.copied, 2u) << c.name;
+        EXPECT_EQ(report.failed, 1u) << c.name;
+        EXPECT_FALSE(report.aborted) << c.name;
+        // The record names the target once, from the file that is in it.
+        ASSERT_EQ(report.files.size(), 2u) << c.name;
+        EXPECT_EQ(report.files[0].programPath, sources[0]) << c.name;
+        EXPECT_EQ(report.files[0].sha256, sha256Hex("from A")) << c.name;
+    }
+}
+
+TEST_F(CopyEngineTest, hashedCopy_recordsTheDigestOfEachTargetsBytes)
+{
+    // Sizes around the pieces the copy reads: none, less than one, several and a part.
+    const std::vector<std::size_t> sizes = {0, 1, 100000, (512u << 10), (3u << 20) + 7};
+    std::vector<std::string> sources;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        std::string bytes(sizes[i], '\0');
+        for (std::size_t b = 0; b < bytes.size(); ++b)
+            bytes[b] = static_cast<char>((b * 7 + i) % 251);
+        tree.write("SRC/F" + std::to_string(i) + ".NC", bytes);
+        sources.push_back("C:\\SRC\\F" + std::to_string(i) + ".NC");
+    }
     tree.mkdir("OUT");
-    ui.replaceAnswers = {ReplaceAnswer::No};
+    for (const CopyOptions options : {CopyOptions{true, false}, CopyOptions{false, true}}) {
+        fs::remove_all(host("OUT"));
+        tree.mkdir("OUT");
+        ui = RecordingCopyUi();
 
-    const CopyReport report = copy({"C:\\SRC1\\A.NC", "C:\\SRC2\\A.NC"}, "C:\\OUT");
+        const CopyReport report = copyFiles(files, sources, "C:\\OUT", ui, options);
 
-    EXPECT_THAT(ui.replaceQuestions, ElementsAre("C:\\OUT\\A.NC"));
-    EXPECT_THAT(namesIn("OUT"), ElementsAre("A.NC"));
-    EXPECT_EQ(tree.read("OUT/A.NC"), "first");
-    EXPECT_EQ(report.copied, 1u);
-    EXPECT_EQ(report.skipped, 1u);
+        ASSERT_EQ(report.files.size(), sizes.size());
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const std::string name = "F" + std::to_string(i) + ".NC";
+            EXPECT_EQ(report.files[i].programPath, sources[i]);
+            EXPECT_EQ(report.files[i].size, sizes[i]);
+            EXPECT_EQ(report.files[i].sha256, sha256Hex(tree.read("OUT/" + name))) << name;
+            EXPECT_EQ(tree.read("OUT/" + name), tree.read("SRC/" + name)) << name;
+        }
+    }
+}
+
+TEST_F(CopyEngineTest, sourceChangedWhileCopied_isCopiedAgainOnce_elseFailsLeavingNoTarget)
+{
+    const std::string older = "older target";
+    const std::string first(3u << 20, 'a');
+    struct Case {
+        const char* name;
+        bool hash;
+        bool byRename;             // saved the way editors do: a new file renamed over it
+        std::set<int> changedOpen; // the opens of the source during which it changes
+        bool copied;
+    } cases[] = {
+        {"rewritten in place once, hashed", true, false, {0}, true},
+        {"rewritten in place once, not hashed", false, false, {0}, true},
+        {"saved by rename once, hashed", true, true, {0}, true},
+        {"rewritten during both copies, hashed", true, false, {0, 1}, false},
+        {"saved by rename during both copies, not hashed", false, true, {0, 1}, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string dir = "CASE" + std::to_string(++index);
+        const std::string sourceHost = host(dir + "/SRC/A.NC");
+        tree.write(dir + "/SRC/A.NC", first);
+        // Saved long ago: a save in the same clock tick as the write above would keep its time.
+        fs::last_write_time(sourceHost, fs::file_time_type::clock::now() - std::chrono::hours(24));
+        tree.write(dir + "/OUT/A.NC", older);
+        ui = RecordingCopyUi();
+        ui.replaceAnswers = {ReplaceAnswer::Yes};
+        int opens = 0;
+        std::string last = first;
+        sys.watchedSource = sourceHost;
+        // The second piece of the source is read after it was saved anew.
+        sys.beforeSourceRead = [&](int open, int read) {
+            opens = std::max(opens, open + 1);
+            if (read != 1 || c.changedOpen.count(open) == 0)
+                return;
+            last = std::string((3u << 20) - 5 * open, static_cast<char>('b' + open));
+            if (c.byRename) {
+                tree.write(dir + "/SRC/saved.tmp", last);
+                fs::rename(host(dir + "/SRC/saved.tmp"), sourceHost);
+            } else {
+                std::ofstream(sourceHost, std::ios::binary | std::ios::trunc) << last;
+            }
+        };
+
+        const CopyReport report = copyFiles(files, {"C:\\" + dir + "\\SRC\\A.NC"},
+                                            "C:\\" + dir + "\\OUT", ui, {c.hash, false});
+        sys.beforeSourceRead = nullptr;
+
+        EXPECT_EQ(opens, 2) << c.name;
+        EXPECT_EQ(namesIn(dir + "/OUT"), std::set<std::string>{"A.NC"}) << c.name;
+        if (c.copied) {
+            EXPECT_EQ(tree.read(dir + "/OUT/A.NC"), last) << c.name;
+            EXPECT_EQ(report.copied, 1u) << c.name;
+            EXPECT_THAT(ui.errorTexts, IsEmpty()) << c.name;
+            ASSERT_EQ(report.files.size(), 1u) << c.name;
+            EXPECT_EQ(report.files[0].sha256, c.hash ? sha256Hex(last) : "") << c.name;
+        } else {
+            EXPECT_EQ(tree.read(dir + "/OUT/A.NC"), older) << c.name;
+            EXPECT_EQ(report.copied, 0u) << c.name;
+            EXPECT_EQ(report.failed, 1u) << c.name;
+            EXPECT_THAT(ui.errorTexts, ElementsAre("コピー中にコピー元が変更されました。"))
+                << c.name;
+            EXPECT_THAT(report.files, IsEmpty()) << c.name;
+        }
+    }
 }
 
 TEST_F(CopyEngineTest, cancelInTheMiddle_keepsEarlierFilesAndLeavesNoPartialFile)

@@ -11,6 +11,13 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +54,8 @@ public:
         calls.push_back("joined " + std::to_string(index) + " " + path + " "
                         + std::to_string(bytes));
     }
+
+    void startingOver() override { calls.push_back("over"); }
 
     std::vector<std::string> calls;
     bool replace = true;
@@ -202,6 +211,106 @@ TEST_F(JoinEngineTest, digests_areOfEachFilesShareAndOfTheFileWritten)
             EXPECT_EQ(result.files[i].programPath, list[i]);
             EXPECT_EQ(result.files[i].size, shares[i].size());
             EXPECT_EQ(result.files[i].sha256, sha256Hex(shares[i])) << i;
+        }
+    }
+}
+
+// Calls a test's function before each read of one file, telling which opening of it (from 0)
+// and which read through that opening (from 0): the test saves the file there.
+class SavingSystemCalls : public FaultySystemCalls {
+public:
+    std::string watched;
+    std::function<void(int open, int read)> beforeRead;
+
+    int openFile(const std::string& path, unsigned flags, unsigned mode, int& fd) override
+    {
+        const int rc = FaultySystemCalls::openFile(path, flags, mode, fd);
+        if (rc == 0 && path == watched && !(flags & OpenWrite))
+            reads_[fd] = {opens_++, 0};
+        else if (rc == 0)
+            reads_.erase(fd);
+        return rc;
+    }
+    int readFile(int fd, char* buffer, std::size_t size, std::size_t& got) override
+    {
+        if (const auto found = reads_.find(fd); found != reads_.end() && beforeRead)
+            beforeRead(found->second.first, found->second.second++);
+        return FaultySystemCalls::readFile(fd, buffer, size, got);
+    }
+
+private:
+    int opens_ = 0;
+    std::map<int, std::pair<int, int>> reads_;
+};
+
+// An input saved while the join reads it, with digests (the output is written from the bytes
+// read): the join starts over once with the file as saved, so the output and every digest are
+// of what was written; saved again, the join fails and leaves a Replacement output unwritten.
+TEST_F(JoinEngineTest, inputSavedWhileRead_joinsAgainOnce_elseFailsWritingNoNewOutput)
+{
+    const auto text = [](char mark) {
+        std::string made;
+        for (int i = 0; made.size() < 2'500'000; ++i)
+            made += std::string(1, mark) + std::to_string(i) + " G01\r\n";
+        return made;
+    };
+    struct Case {
+        const char* name;
+        JoinWrite how;
+        JoinDigest digest;
+        std::set<int> savedDuring; // the openings of B.NC during which it is saved
+        bool joined;
+    } cases[] = {
+        {"saved once, replacement, digests", JoinWrite::Replacement, JoinDigest::Sha256, {0}, true},
+        {"saved once, in place, digests", JoinWrite::InPlace, JoinDigest::Sha256, {0}, true},
+        {"saved twice, replacement, digests",
+         JoinWrite::Replacement,
+         JoinDigest::Sha256,
+         {0, 1},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bHost = (tree.root() / "NC/BIG.NC").string();
+        tree.write("NC/BIG.NC", text('x'));
+        // Written long ago: a save within the same clock tick would keep the file's times.
+        std::filesystem::last_write_time(
+            bHost, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+        tree.write("OUT.NC", "older");
+        SavingSystemCalls saving;
+        saving.currentFolderOverride = tree.root().string();
+        saving.watched = bHost;
+        std::string saved = text('x');
+        saving.beforeRead = [&](int open, int read) {
+            if (read != 1 || c.savedDuring.count(open) == 0)
+                return;
+            saved = text(static_cast<char>('p' + open));
+            std::ofstream(bHost, std::ios::binary | std::ios::trunc) << saved;
+        };
+        FileNamespace files(drives, saving);
+        ui.calls.clear();
+        const std::vector<std::string> list = {"C:\\NC\\A.NC", "C:\\NC\\BIG.NC"};
+
+        if (!c.joined) {
+            try {
+                joinFiles(files, list, "C:\\OUT.NC", c.how, ui, c.digest);
+                ADD_FAILURE() << "no error";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.kind(), FileError::Kind::ChangedWhileRead);
+                EXPECT_EQ(error.path(), "C:\\NC\\BIG.NC");
+            }
+            EXPECT_EQ(tree.read("OUT.NC"), "older");
+            continue;
+        }
+        const JoinResult result = joinFiles(files, list, "C:\\OUT.NC", c.how, ui, c.digest);
+        ASSERT_EQ(result.outcome, JoinOutcome::Joined);
+        const std::string written = tree.read("OUT.NC");
+        EXPECT_EQ(written, "a1\r\n" + saved);
+        EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "over"), 1);
+        if (c.digest == JoinDigest::Sha256) {
+            EXPECT_EQ(result.sha256, sha256Hex(written));
+            ASSERT_EQ(result.files.size(), 2u);
+            EXPECT_EQ(result.files[1].sha256, sha256Hex(saved));
         }
     }
 }
