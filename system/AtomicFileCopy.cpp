@@ -81,8 +81,11 @@ TransferResult transferHashed(File& in, File& out, WrittenDigests& digests,
         std::size_t got = 0;
         if (const int rc = in.readFully(piece.data(), piece.size(), got); rc != 0)
             return {Result::Failed, CopyStep::ReadSource, rc};
-        if (got == 0)
+        if (got == 0) {
+            // The storage goes back for the next file's pieces instead of new pages for each.
+            digests.share(std::move(piece));
             return {};
+        }
         piece.resize(got);
         const WrittenDigests::Piece shared = digests.share(std::move(piece));
         digests.add(shared);
