@@ -447,8 +447,8 @@ struct HistoryOutput {
                     writeFileJson(file, entry.file, fileDamage);
                     std::string transfer;
                     writeTransferJson(transfer, entry.transfer, transferDamage, {});
-                    // "file" sorts between "destinationSha256"/"fileCount" and "id".
-                    const std::size_t at = transfer.find(",\"id\":");
+                    // "file" sorts between "destinationSha256" and "fileCount".
+                    const std::size_t at = transfer.find(",\"fileCount\":");
                     json += transfer.substr(0, at) + ",\"file\":" + file + transfer.substr(at);
                     out() << json;
                     if (!transferDamage.empty() || !fileDamage.empty()) {

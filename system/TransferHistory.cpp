@@ -584,6 +584,8 @@ void TransferHistory::streamFileTransfers(const HistoryFilter& filter,
     SqliteStatement select = db_->prepare(sql);
     const int next = bindConditions(select, conditions, 1);
     select.bindBlob(next, filter.fileNameKey);
+    SqliteStatement count =
+        db_->prepare("SELECT count(*) FROM transfer_files WHERE transfer_id = ?");
     std::size_t given = 0;
     RowDamage transferDamage;
     RowDamage fileDamage;
@@ -593,6 +595,9 @@ void TransferHistory::streamFileTransfers(const HistoryFilter& filter,
         FileTransfer entry{decodeTransfer(select, transferDamage),
                            decodeFile(select, 12, fileDamage)};
         requireCopyTarget(entry.transfer.command == "copy", entry.file, fileDamage);
+        count.reset();
+        count.bind(1, entry.transfer.id);
+        entry.transfer.fileCount = count.step() ? static_cast<std::size_t>(count.integer(0)) : 0;
         if (!matchesFile(filter, entry.file))
             continue;
         if (!visit(entry, transferDamage, fileDamage))

@@ -101,7 +101,8 @@ struct HistoryStream {
     std::function<bool(const RecordedFile&, const RowDamage&)> file = {};
 };
 
-// One file's transfer as a streamed read hands it over, with the damage of each of its rows.
+// One file's transfer as a streamed read hands it over (the transfer's fileCount set), with the
+// damage of each of its rows.
 using FileTransferVisitor =
     std::function<bool(const FileTransfer&, const RowDamage& transfer, const RowDamage& file)>;
 

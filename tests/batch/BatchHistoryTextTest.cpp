@@ -194,6 +194,14 @@ TEST_F(BatchHistoryTextTest, hostileNames_jsonIsValidAndGivesBackEveryStoredByte
     EXPECT_THAT(json.out, HasSubstr("e\\u001b[31mx.nc"));
     EXPECT_THAT(json.out, Not(HasSubstr("\\\\x1B")));
 
+    // One file's transfers, its own members under "file" in key order.
+    const BatchResult file = run({"history", "--file", kHostileNames[1].program, "--json"});
+    EXPECT_EQ(file.exitCode, 0) << file.err;
+    EXPECT_TRUE(validJson(file.out)) << file.out;
+    EXPECT_THAT(
+        file.out,
+        HasSubstr("x.nc\"},\"fileCount\":" + std::to_string(kHostileNames.size()) + ",\"id\":1,"));
+
     // A reader rebuilds each stored field from its text, or from its Hex companion where the
     // bytes are not text in their encoding.
     const std::string path = host("out.json");
