@@ -266,6 +266,7 @@ int runBatchProcess(int argc, char** argv)
     env.outputError = [&outBuffer] { return outBuffer.error(); };
     env.terminalColumns = [] { return terminalColumns(STDERR_FILENO); };
     env.history = HistoryPlace{defaultHistoryPath()};
+    env.outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     return runBatch(args, env);
 }
 

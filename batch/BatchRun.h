@@ -40,6 +40,9 @@ struct BatchEnvironment {
     // The transfer history copies and joins are recorded in, verify and history read; none:
     // nothing recorded (verify then knows of no transfer).
     std::optional<HistoryPlace> history{};
+    // Standard output is a terminal: what is written for a program to read (a manifest) is
+    // shown with its control bytes made visible instead.
+    bool outputIsTerminal = false;
 };
 
 // args without the program name; returns the exit code.

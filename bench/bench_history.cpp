@@ -3,6 +3,8 @@
 //   vorpel-batch join   of 200 files of 2 MB    against openssl dgst -sha256 of its inputs
 //   vorpel-batch verify of 1,000 files          against openssl dgst -sha256 of both sides
 //   vorpel-batch history --file for one file among 1,000,000 recorded   (goal under 50 ms)
+//   vorpel-batch history --json of all 1,000,000 against sqlite3 -json over the same rows, in
+//                        time (goal at most 1.0 x) and in peak memory (goal under 64 MB)
 //   the windows' copy and join engines with recording against the same without recording
 // The hash on one core is the floor the batch commands are held to: the copy, which hashes two
 // files at once on two cores, at most 0.7 x, the join and verify at most 1.0 x. Every file the
@@ -221,6 +223,68 @@ void benchWindows(Tree& tree)
     fs::remove(joinedHost);
 }
 
+struct ChildFigures {
+    double seconds = 0;
+    double peakMegabytes = 0;
+};
+
+// args run to its end, standard output to /dev/null: its time and its peak resident memory,
+// counted by /usr/bin/time (a child started from this process directly would carry this
+// process's own peak in its count: the kernel keeps the larger across the exec).
+ChildFigures measureChild(const std::vector<std::string>& args, const fs::path& figuresPath)
+{
+    std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", figuresPath.string()};
+    timed.insert(timed.end(), args.begin(), args.end());
+    ChildFigures figures;
+    const auto start = Clock::now();
+    const int exitCode = runProcess(timed);
+    figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (exitCode != 0)
+        std::fprintf(stderr, "%s ended with exit code %d\n", args[0].c_str(), exitCode);
+    std::ifstream kilobytes(figuresPath);
+    double peak = 0;
+    kilobytes >> peak;
+    figures.peakMegabytes = peak / 1024.0;
+    return figures;
+}
+
+// history --json over every file recorded, against sqlite3's own JSON of the same rows (each
+// transfer's columns with each of its files', newest transfer first), three runs each.
+void benchHistoryJson(Tree& tree, const std::string& database)
+{
+    const std::string rows =
+        "SELECT t.id, t.time_ms, t.user, t.machine, t.command, t.invocation, t.list_program,"
+        " t.list_host, t.list_sha256, t.destination_program, t.destination_host,"
+        " t.destination_sha256, f.program_path, f.source_host, f.target_host, f.size,"
+        " f.modified_ns, f.sha256 FROM transfers t LEFT JOIN transfer_files f"
+        " ON f.transfer_id = t.id ORDER BY t.id DESC, f.position";
+    std::vector<double> oursTimes, anchorTimes, oursPeaks, anchorPeaks;
+    for (int round = 0; round <= kRounds; ++round) {
+        ::sync();
+        const ChildFigures ours = measureChild(
+            {tree.batch, "history", "--json", "--settings", tree.settings}, tree.root / "figures");
+        ::sync();
+        const ChildFigures anchor =
+            measureChild({"sqlite3", "-readonly", "-json", database, rows}, tree.root / "figures");
+        std::printf("  run %d: history --json %.2f s, %.1f MB   sqlite3 -json %.2f s, %.1f MB\n",
+                    round, ours.seconds, ours.peakMegabytes, anchor.seconds, anchor.peakMegabytes);
+        if (round > 0) {
+            oursTimes.push_back(ours.seconds);
+            anchorTimes.push_back(anchor.seconds);
+            oursPeaks.push_back(ours.peakMegabytes);
+            anchorPeaks.push_back(anchor.peakMegabytes);
+        }
+    }
+    row("vorpel-batch history --json, 1,000,000 files", "sqlite3 -json",
+        {median(oursTimes), median(anchorTimes)}, "<= 1.0");
+    const double peak = *std::max_element(oursPeaks.begin(), oursPeaks.end());
+    std::printf("  %-40s %9.1f MB   %-28s %9.1f MB   (goal under 64 MB)\n",
+                "history --json peak memory", peak, "sqlite3 -json", median(anchorPeaks));
+    vorpel::bench::printTableRow("vorpel-batch history --json peak memory (anchor: the 64 MB goal)",
+                                 vorpel::bench::figure(peak, "MB"), vorpel::bench::figure(64, "MB"),
+                                 peak / 64, "< 1.0");
+}
+
 void benchHistoryLookup(Tree& tree)
 {
     const vorpel::HistoryPlace place{(tree.root / "state/vorpel/history.sqlite3").string()};
@@ -267,13 +331,17 @@ void benchHistoryLookup(Tree& tree)
     // The process's start counted too: the whole answer as a user waits for it.
     const Figures figures{median(times), 0.050};
     row("vorpel-batch history --file, 1,000,000 files", "the 50 ms goal", figures, "< 1.0");
+    benchHistoryJson(tree, place.path);
     fs::remove_all(tree.root / "state");
 }
 
 } // namespace
 
-int main()
+// bench_history [batch|windows|history]: one part alone (history: the 1,000,000-file history's
+// lookups and JSON); every part without an argument.
+int main(int argc, char** argv)
 {
+    const std::string only = argc > 1 ? argv[1] : "";
     Tree tree;
     tree.root = fs::temp_directory_path() / ("vorpel-bench-history-" + std::to_string(::getpid()));
     tree.batch = VORPEL_BATCH_EXECUTABLE;
@@ -284,8 +352,10 @@ int main()
     // The batch runs record in the benchmark's own history, not the user's.
     setenv("XDG_STATE_HOME", (tree.root / "batch-state").c_str(), 1);
 
+    // The copy's and the join's files, for the parts that copy and join.
+    const bool copies = only != "history";
     std::string copyList;
-    for (int i = 0; i < kCopyFiles; ++i) {
+    for (int i = 0; copies && i < kCopyFiles; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "F%04d.NC", i);
         writeFile(tree.root / "c/SRC" / name, programText(kCopyFileBytes, i));
@@ -295,7 +365,7 @@ int main()
     }
     writeFile(tree.root / "c/COPY.LST", copyList);
     std::string joinList;
-    for (int i = 0; i < kJoinFiles; ++i) {
+    for (int i = 0; copies && i < kJoinFiles; ++i) {
         const std::string name = "P" + std::to_string(1000 + i) + ".NC";
         writeFile(tree.root / "c/JOIN" / name, programText(kJoinFileBytes, i));
         joinList += "FILE=C:\\JOIN\\" + name + "\r\n";
@@ -304,9 +374,12 @@ int main()
     }
     writeFile(tree.root / "c/JOIN.LST", joinList);
 
-    benchBatch(tree);
-    benchWindows(tree);
-    benchHistoryLookup(tree);
+    if (only.empty() || only == "batch")
+        benchBatch(tree);
+    if (only.empty() || only == "windows")
+        benchWindows(tree);
+    if (only.empty() || only == "history")
+        benchHistoryLookup(tree);
     fs::remove_all(tree.root);
     return 0;
 }

@@ -8,6 +8,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 qt6-gtk-platformtheme libfontconfig-dev
   qt6-translations-l10n
   libsqlite3-dev libssl-dev openssl
+  # The history benchmark's anchor (sqlite3's own JSON of the rows history --json writes) and
+  # its measure of a child's peak memory.
+  sqlite3 time
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
   xdg-utils

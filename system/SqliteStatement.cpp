@@ -113,4 +113,9 @@ bool SqliteStatement::isNull(int column) const
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
+int SqliteStatement::storageClass(int column) const
+{
+    return sqlite3_column_type(statement_, column);
+}
+
 } // namespace vorpel

@@ -36,6 +36,9 @@ public:
     // The column's bytes as stored (text or blob); empty for NULL.
     std::string bytes(int column) const;
     bool isNull(int column) const;
+    // The column's storage class in this row: SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT,
+    // SQLITE_BLOB or SQLITE_NULL, so that a reader can tell a value of the wrong kind.
+    int storageClass(int column) const;
 
 private:
     void check(int resultCode) const;

@@ -152,6 +152,99 @@ RecordedFile readFile(const SqliteStatement& row, int first)
     return file;
 }
 
+// A row's columns read back with what of them cannot be: a value of the wrong kind or a NULL
+// where the history always writes one is handed over empty and named, never trusted.
+class RowReader {
+public:
+    RowReader(const SqliteStatement& row, RowDamage& damage) : row_(row), damage_(damage) {}
+
+    std::int64_t integer(int column, const char* name)
+    {
+        if (row_.storageClass(column) == SQLITE_INTEGER)
+            return row_.integer(column);
+        damage_.push_back(name);
+        return 0;
+    }
+
+    // Text or bytes; optional: NULL is a value of its own (an empty one).
+    std::string bytes(int column, const char* name, bool optional = false)
+    {
+        const int kind = row_.storageClass(column);
+        if (kind == SQLITE_TEXT || kind == SQLITE_BLOB)
+            return row_.bytes(column);
+        if (!(optional && kind == SQLITE_NULL))
+            damage_.push_back(name);
+        return {};
+    }
+
+    // A digest: NULL when none could be made, else 64 lower-case hexadecimal digits.
+    std::string sha256(int column, const char* name)
+    {
+        std::string text = bytes(column, name, true);
+        if (text.empty() || isSha256Hex(text))
+            return text;
+        if (row_.storageClass(column) != SQLITE_NULL && (damage_.empty() || damage_.back() != name))
+            damage_.push_back(name);
+        return {};
+    }
+
+private:
+    const SqliteStatement& row_;
+    RowDamage& damage_;
+};
+
+TransferRecord decodeTransfer(const SqliteStatement& row, RowDamage& damage)
+{
+    RowReader read(row, damage);
+    TransferRecord record;
+    record.id = read.integer(0, "id");
+    record.timeMs = read.integer(1, "time_ms");
+    record.user = read.bytes(2, "user");
+    record.machine = read.bytes(3, "machine");
+    record.command = read.bytes(4, "command");
+    record.invocation = read.bytes(5, "invocation");
+    record.listProgram = read.bytes(6, "list_program");
+    record.listHost = read.bytes(7, "list_host");
+    record.listSha256 = read.sha256(8, "list_sha256");
+    record.destinationProgram = read.bytes(9, "destination_program");
+    record.destinationHost = read.bytes(10, "destination_host");
+    record.destinationSha256 = read.sha256(11, "destination_sha256");
+    // Older records hold no identity: NULL, and they are found by their host paths.
+    record.destinationIdentity = PathIdentity{read.bytes(12, "destination_volume", true),
+                                              read.bytes(13, "destination_inside", true)};
+    if (record.command != "copy" && record.command != "join"
+        && std::find(damage.begin(), damage.end(), "command") == damage.end())
+        damage.push_back("command");
+    return record;
+}
+
+RecordedFile decodeFile(const SqliteStatement& row, int first, RowDamage& damage)
+{
+    RowReader read(row, damage);
+    RecordedFile file;
+    file.programPath = read.bytes(first, "program_path");
+    file.sourceHost = read.bytes(first + 1, "source_host");
+    file.targetHost = read.bytes(first + 2, "target_host", true);
+    const std::int64_t size = read.integer(first + 3, "size");
+    if (size < 0)
+        damage.push_back("size");
+    file.size = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
+    file.modifiedNs = read.integer(first + 4, "modified_ns");
+    file.sha256 = read.sha256(first + 5, "sha256");
+    file.targetIdentity = PathIdentity{read.bytes(first + 6, "target_volume", true),
+                                       read.bytes(first + 7, "target_inside", true)};
+    return file;
+}
+
+// A copy writes every file it records to a target: one without is damaged (a join's files have
+// none, its output being the transfer's).
+void requireCopyTarget(bool copy, const RecordedFile& file, RowDamage& damage)
+{
+    if (copy && file.targetHost.empty()
+        && std::find(damage.begin(), damage.end(), "target_host") == damage.end())
+        damage.push_back("target_host");
+}
+
 // The WHERE clause of filter's transfer fields, and the values to bind in order.
 struct Conditions {
     std::string sql;
@@ -256,6 +349,13 @@ std::string historyPathFrom(const char* xdgStateHome, const char* homeVariable)
 std::string defaultHistoryPath()
 {
     return historyPathFrom(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+}
+
+bool isSha256Hex(std::string_view text)
+{
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 std::string fileNameKey(const std::string& programPath)
@@ -555,6 +655,89 @@ std::vector<FileTransfer> TransferHistory::fileTransfers(const HistoryFilter& fi
             break;
     }
     return found;
+}
+
+void TransferHistory::streamTransfers(const HistoryFilter& filter, const HistoryStream& stream)
+{
+    const Conditions conditions = transferConditions(filter, identities_);
+    // Without the files: one row a transfer. With them: the files joined in, a transfer's
+    // files following it in the order written; the primary key's index gives that order, so
+    // nothing is sorted or gathered before the first row comes.
+    const bool withFiles = static_cast<bool>(stream.file);
+    std::string sql = "SELECT " + transferColumns(identities_);
+    if (withFiles)
+        sql += ", f.position, " + fileColumns(identities_)
+            + " FROM transfers t LEFT JOIN transfer_files f ON f.transfer_id = t.id"
+            + conditions.sql + " ORDER BY t.id DESC, f.position";
+    else
+        sql += " FROM transfers t" + conditions.sql + " ORDER BY t.id DESC";
+    SqliteStatement select = db_->prepare(sql);
+    bindConditions(select, conditions, 1);
+    SqliteStatement count =
+        db_->prepare("SELECT count(*) FROM transfer_files WHERE transfer_id = ?");
+    std::size_t transfersGiven = 0;
+    std::optional<std::int64_t> current;
+    bool copy = false;
+    RowDamage damage;
+    while (select.step()) {
+        const std::int64_t id = select.integer(0);
+        if (!current || *current != id) {
+            if (filter.limit != 0 && transfersGiven == filter.limit)
+                return;
+            current = id;
+            ++transfersGiven;
+            damage.clear();
+            TransferRecord record = decodeTransfer(select, damage);
+            copy = record.command == "copy";
+            count.reset();
+            count.bind(1, id);
+            record.fileCount = count.step() ? static_cast<std::size_t>(count.integer(0)) : 0;
+            if (!stream.transfer(record, damage))
+                return;
+        }
+        // A transfer with no file comes once, its file columns NULL.
+        if (!withFiles || select.isNull(kTransferColumnCount))
+            continue;
+        damage.clear();
+        const RecordedFile file = decodeFile(select, kTransferColumnCount + 1, damage);
+        requireCopyTarget(copy, file, damage);
+        if (!stream.file(file, damage))
+            return;
+    }
+}
+
+void TransferHistory::streamFileTransfers(const HistoryFilter& filter,
+                                          const FileTransferVisitor& visit)
+{
+    Conditions conditions = transferConditions(filter, identities_);
+    std::string sql = "SELECT " + transferColumns(identities_) + ", " + fileColumns(identities_)
+        + " FROM transfer_files f JOIN transfers t ON t.id = f.transfer_id"
+        + (conditions.sql.empty() ? " WHERE " : conditions.sql + " AND ")
+        + "f.name_key = ? ORDER BY f.transfer_id DESC, f.position";
+    SqliteStatement select = db_->prepare(sql);
+    const int next = bindConditions(select, conditions, 1);
+    select.bindBlob(next, filter.fileNameKey);
+    SqliteStatement count =
+        db_->prepare("SELECT count(*) FROM transfer_files WHERE transfer_id = ?");
+    std::size_t given = 0;
+    RowDamage transferDamage;
+    RowDamage fileDamage;
+    while (select.step()) {
+        transferDamage.clear();
+        fileDamage.clear();
+        FileTransfer entry{decodeTransfer(select, transferDamage),
+                           decodeFile(select, kTransferColumnCount, fileDamage)};
+        requireCopyTarget(entry.transfer.command == "copy", entry.file, fileDamage);
+        count.reset();
+        count.bind(1, entry.transfer.id);
+        entry.transfer.fileCount = count.step() ? static_cast<std::size_t>(count.integer(0)) : 0;
+        if (!matchesFile(filter, entry.file))
+            continue;
+        if (!visit(entry, transferDamage, fileDamage))
+            return;
+        if (filter.limit != 0 && ++given >= filter.limit)
+            return;
+    }
 }
 
 std::optional<RecordedFile> TransferHistory::lastSentTo(const std::string& targetHost,

@@ -13,9 +13,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorpel {
@@ -103,6 +105,30 @@ struct FileTransfer {
     RecordedFile file;
 };
 
+// What of a stored row could not be read back as the history writes it: the names of its
+// columns that hold NULL where a value must be, a value of the wrong kind, or a digest that is
+// not 64 lower-case hexadecimal digits. Such a field is handed over empty (0 for a number),
+// never as if it were true. Empty: the row is whole.
+using RowDamage = std::vector<std::string>;
+
+// What a streamed read hands over, row by row, as the database gives them: nothing is held
+// beyond the row at hand. A callback returns false to end the read there.
+struct HistoryStream {
+    // Each transfer matching the filter, newest first, with fileCount set and files empty.
+    std::function<bool(const TransferRecord&, const RowDamage&)> transfer;
+    // Each file of the transfer handed over last, in the order it was written, before the next
+    // transfer. None: the files are not read at all.
+    std::function<bool(const RecordedFile&, const RowDamage&)> file = {};
+};
+
+// One file's transfer as a streamed read hands it over (the transfer's fileCount set), with the
+// damage of each of its rows.
+using FileTransferVisitor =
+    std::function<bool(const FileTransfer&, const RowDamage& transfer, const RowDamage& file)>;
+
+// A stored SHA-256 the history can vouch for: 64 lower-case hexadecimal digits.
+bool isSha256Hex(std::string_view text);
+
 // A failure of the history: of its database (SQLite's extended result code and the reason in
 // Japanese), or a refusal of the history's own (no place for it, a database of a newer
 // version; code 0).
@@ -139,6 +165,11 @@ public:
     std::vector<TransferRecord> transfers(const HistoryFilter& filter, bool withFiles);
     // Files matching filter's file fields, newest transfer first.
     std::vector<FileTransfer> fileTransfers(const HistoryFilter& filter);
+    // The same as transfers and fileTransfers, streamed: one query, newest transfer first, each
+    // row handed over as it is read and none kept, with what of it is damaged. A million files
+    // are read in the memory of one.
+    void streamTransfers(const HistoryFilter& filter, const HistoryStream& stream);
+    void streamFileTransfers(const HistoryFilter& filter, const FileTransferVisitor& visit);
     // The last file written by a copy to the target that is identity (when known, and for the
     // records that hold one), or that lay at targetHost (the records that hold no identity).
     std::optional<RecordedFile> lastSentTo(const std::string& targetHost,
