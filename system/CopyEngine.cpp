@@ -251,6 +251,9 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
             if (!replaceAll) {
                 const std::string targetProgram = programChild(
                     destinationProgramFolder, utf8ToCp932(*existingName).value_or(*existingName));
+                // The copy waits for the user here: what it has written is counted and
+                // recorded first, not left waiting on the answer.
+                settle(0);
                 const ReplaceAnswer answer = ui.confirmReplace(targetProgram);
                 if (answer == ReplaceAnswer::Cancel) {
                     report.aborted = true;
@@ -270,6 +273,10 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
         request.readBack = options.verify;
         const FileCopyOutcome outcome =
             copyFileAtomically(sys, request, buffer, [&](std::uint64_t fileBytes) {
+                // The file before this one counts as copied (and is recorded) as soon as its
+                // digest is done, not only when this one ends: a run killed while a large file
+                // is copied keeps every file before it in the history.
+                settle(hashing.size());
                 return ui.progress(index, sources.size(), bytesBefore + fileBytes, totalBytes,
                                    source.programPath);
             });

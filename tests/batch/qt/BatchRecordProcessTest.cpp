@@ -140,11 +140,13 @@ TEST_F(BatchRecordProcessTest, copyStoppedByAnySignal_recordsExactlyTheFilesWrit
             << "the copy ended before the signal came";
         const std::set<std::string> recorded = recordedIn("D:\\" + folder);
         if (signalNumber == SIGKILL) {
-            // Killed between a file's rename and its record, that one file is missing; never
-            // one that is not there.
+            // Killed between a file's rename and its record, only the files still in flight
+            // are missing: the one just written and the one before it, whose digest the other
+            // core may still be taking (two files are hashed at once). Never one that is not
+            // there.
             EXPECT_TRUE(
                 std::includes(targets.begin(), targets.end(), recorded.begin(), recorded.end()));
-            EXPECT_LE(targets.size() - recorded.size(), 1u);
+            EXPECT_LE(targets.size() - recorded.size(), 2u);
             EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
             // What a killed run could not remove, a later copy into the folder does (one that
             // started after the temporary was last written: it is made older here so that the
