@@ -763,7 +763,7 @@ std::optional<RecordedFile> TransferHistory::lastSentTo(const std::string& targe
     return readFile(select, 0);
 }
 
-std::optional<std::string> recordTransfer(const HistoryPlace& place, TransferRecord record)
+void stampTransfer(TransferRecord& record)
 {
     if (record.timeMs == 0)
         record.timeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -773,6 +773,11 @@ std::optional<std::string> recordTransfer(const HistoryPlace& place, TransferRec
         record.user = userName();
     if (record.machine.empty())
         record.machine = machineName();
+}
+
+std::optional<std::string> recordTransfer(const HistoryPlace& place, TransferRecord record)
+{
+    stampTransfer(record);
     try {
         TransferHistory history(place);
         history.add(record);

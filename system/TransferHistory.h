@@ -192,6 +192,10 @@ private:
     bool identities_ = true;
 };
 
+// Fills in the time (now), the user and the machine (this process's) where record leaves them
+// empty: what every run's record says of when, by whom and where.
+void stampTransfer(TransferRecord& record);
+
 // Adds record to the history at place, never throwing: nullopt when recorded, else the message
 // the user gets (UTF-8). The time, user and machine are filled in here when empty.
 std::optional<std::string> recordTransfer(const HistoryPlace& place, TransferRecord record);

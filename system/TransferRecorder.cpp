@@ -7,28 +7,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace vorpel {
 namespace {
-
-std::string userName()
-{
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name)
-        return entry->pw_name;
-    if (const char* user = std::getenv("USER"))
-        return user;
-    return std::to_string(::getuid());
-}
-
-std::string machineName()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return {};
-    return name;
-}
 
 // Tells this run's pieces from every other run's in the pending file.
 std::string newRunKey()
@@ -60,14 +42,7 @@ TransferRecorder::~TransferRecorder() = default;
 void TransferRecorder::begin(TransferRecord transfer)
 {
     transfer.files.clear();
-    if (transfer.timeMs == 0)
-        transfer.timeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
-    if (transfer.user.empty())
-        transfer.user = userName();
-    if (transfer.machine.empty())
-        transfer.machine = machineName();
+    stampTransfer(transfer);
     transfer_ = std::move(transfer);
     try {
         history_ = std::make_unique<TransferHistory>(place_);

@@ -107,57 +107,19 @@ TEST_F(BatchDestinationTest, aBindMountOfTheDestination_isFoundByVerifyAndHistor
     tree.mkdir("d/bound");
     const std::string from = host("c/m3");
     const std::string to = host("d/bound");
-    int pipeEnds[2] = {-1, -1};
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
+    const ChildRuns runs = runInChild([&] {
         const bool mounted =
             (::unshare(CLONE_NEWNS) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0)
             && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
             && ::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) == 0;
         if (!mounted)
             ::_exit(77);
-        std::string serialized;
-        for (const BatchResult& result : readAt(to))
-            serialized +=
-                std::to_string(result.exitCode) + '\0' + result.out + '\0' + result.err + '\0';
-        for (std::size_t written = 0; written < serialized.size();) {
-            const ssize_t n =
-                ::write(pipeEnds[1], serialized.data() + written, serialized.size() - written);
-            if (n <= 0)
-                ::_exit(11);
-            written += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    std::string serialized;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        serialized.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
+        return readAt(to);
+    });
+    if (runs.status == 77)
         GTEST_SKIP() << "no mount namespace of our own here";
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    std::vector<BatchResult> results;
-    for (std::size_t at = 0; at < serialized.size();) {
-        auto next = [&] {
-            const std::size_t end = serialized.find('\0', at);
-            std::string part = serialized.substr(at, end - at);
-            at = end + 1;
-            return part;
-        };
-        BatchResult result;
-        result.exitCode = std::stoi(next());
-        result.out = next();
-        result.err = next();
-        results.push_back(result);
-    }
-    expectFound(results);
+    ASSERT_EQ(runs.status, 0);
+    expectFound(runs.results);
 }
 
 TEST_F(BatchDestinationTest, anOlderRecordWithoutIdentity_isFoundByItsHostPath)

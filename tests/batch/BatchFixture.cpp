@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vorpel::test {
 
@@ -27,8 +29,8 @@ BatchResult BatchTest::run(const std::vector<std::string>& args)
 {
     std::ostringstream out;
     std::ostringstream err;
-    BatchEnvironment env{sys, host("prog/vorpel-batch"), host("home"), out, err, false, stopSignal,
-                         config};
+    BatchEnvironment env{
+        sys, host("prog/vorpel-batch"), host("home"), out, err, false, stopSignal, config};
     env.history = history;
     BatchResult result;
     result.exitCode = runBatch(args, env);
@@ -50,6 +52,55 @@ std::string BatchTest::writeList(const std::string& relative,
         bytes += line + "\r\n";
     tree.write(relative, bytes);
     return host(relative);
+}
+
+ChildRuns runInChild(const std::function<std::vector<BatchResult>()>& inChild)
+{
+    ChildRuns runs;
+    int pipeEnds[2] = {-1, -1};
+    if (::pipe(pipeEnds) != 0)
+        return runs;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string serialized;
+        for (const BatchResult& result : inChild())
+            serialized +=
+                std::to_string(result.exitCode) + '\0' + result.out + '\0' + result.err + '\0';
+        for (std::size_t written = 0; written < serialized.size();) {
+            const ssize_t n =
+                ::write(pipeEnds[1], serialized.data() + written, serialized.size() - written);
+            if (n <= 0)
+                ::_exit(11);
+            written += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string serialized;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        serialized.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child == -1 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return runs;
+    runs.status = WEXITSTATUS(status);
+    std::size_t at = 0;
+    auto next = [&] {
+        const std::size_t end = serialized.find('\0', at);
+        std::string part = serialized.substr(at, end - at);
+        at = end + 1;
+        return part;
+    };
+    while (at < serialized.size()) {
+        BatchResult result;
+        result.exitCode = std::stoi(next());
+        result.out = next();
+        result.err = next();
+        runs.results.push_back(result);
+    }
+    return runs;
 }
 
 } // namespace vorpel::test

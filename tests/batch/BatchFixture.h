@@ -52,6 +52,16 @@ protected:
     std::optional<HistoryPlace> history;
 };
 
+// What runs made in a child process of their own (another user, a mount namespace of its own).
+struct ChildRuns {
+    int status = -1; // the child's exit status; -1 when it could not be started or ended abnormally
+    std::vector<BatchResult> results;
+};
+// Forks; the child calls inChild, which returns its runs' results or ends the child itself with
+// _exit (77 by convention: what the test needs cannot be set up here), and hands them back over a
+// pipe.
+ChildRuns runInChild(const std::function<std::vector<BatchResult>()>& inChild);
+
 // "表" in code page 932: its trail byte is 0x5C, a backslash.
 inline const std::string kHyou = "\x95\x5c";
 

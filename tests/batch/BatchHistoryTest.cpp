@@ -37,6 +37,14 @@ protected:
         tree.mkdir("d/m3");
     }
 
+    // A case of a table starts with no history and an empty destination.
+    void startAfresh()
+    {
+        std::filesystem::remove_all(host("state"));
+        std::filesystem::remove_all(host("d/m3"));
+        tree.mkdir("d/m3");
+    }
+
     std::vector<TransferRecord> transfers(const HistoryFilter& filter = {})
     {
         TransferHistory store(*history);
@@ -119,9 +127,7 @@ TEST_F(BatchHistoryTest, anUnwritableHistory_leavesTheTransferAndItsExitCodeAsTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(host("state"));
-        std::filesystem::remove_all(host("d/m3"));
-        tree.mkdir("d/m3");
+        startAfresh();
         c.spoil();
         history->busyTimeoutMs = c.busyTimeoutMs;
 
@@ -358,10 +364,8 @@ TEST_F(BatchHistoryTest, copyVerify_failsATargetChangedBetweenWriteAndReadBack)
 }
 
 // What a run of history or verify gives, as a child process returns it.
-struct ReaderRuns {
-    int status = -1; // the child's exit status: 0 ran, 77 could not set up (skip)
-    std::vector<BatchResult> results;
-};
+// The readers' runs in their child: status 0 ran, 77 could not set up (skip).
+using ReaderRuns = ChildRuns;
 
 class BatchHistoryReadOnlyTest : public BatchHistoryTest {
 protected:
@@ -423,57 +427,16 @@ protected:
             {"history", "--json"},
             {"verify", list, host("d/m3"), "--json"},
             {"verify", list, host("d/m3")}};
-        int pipeEnds[2] = {-1, -1};
-        if (::pipe(pipeEnds) != 0)
-            return {};
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeEnds[0]);
+        return runInChild([&] {
             if (prepare && !prepare())
                 ::_exit(77);
             if (asOtherUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(10);
-            std::string serialized;
-            for (const std::vector<std::string>& args : commands) {
-                const BatchResult result = run(args);
-                serialized +=
-                    std::to_string(result.exitCode) + '\0' + result.out + '\0' + result.err + '\0';
-            }
-            for (std::size_t written = 0; written < serialized.size();) {
-                const ssize_t n =
-                    ::write(pipeEnds[1], serialized.data() + written, serialized.size() - written);
-                if (n <= 0)
-                    ::_exit(11);
-                written += static_cast<std::size_t>(n);
-            }
-            ::_exit(0);
-        }
-        ::close(pipeEnds[1]);
-        std::string serialized;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-            serialized.append(buffer, static_cast<std::size_t>(n));
-        ::close(pipeEnds[0]);
-        ReaderRuns runs;
-        int status = 0;
-        if (child == -1 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-            return runs;
-        runs.status = WEXITSTATUS(status);
-        std::size_t at = 0;
-        auto next = [&] {
-            const std::size_t end = serialized.find('\0', at);
-            std::string part = serialized.substr(at, end - at);
-            at = end + 1;
-            return part;
-        };
-        while (at < serialized.size()) {
-            BatchResult result;
-            result.exitCode = std::stoi(next());
-            result.out = next();
-            result.err = next();
-            runs.results.push_back(result);
-        }
-        return runs;
+            std::vector<BatchResult> results;
+            for (const std::vector<std::string>& args : commands)
+                results.push_back(run(args));
+            return results;
+        });
     }
 
     // The child as uid 65534 reads the list, the sources and the targets.
@@ -523,9 +486,7 @@ TEST_F(BatchHistoryReadOnlyTest, historyAndVerify_readTheDatabaseWithoutWritingI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(host("state"));
-        std::filesystem::remove_all(host("d/m3"));
-        tree.mkdir("d/m3");
+        startAfresh();
         recordOneCopy();
         if (c.firstSchema)
             makeFirstSchema();
@@ -592,9 +553,7 @@ TEST_F(BatchHistoryReadOnlyTest, aDamagedDatabase_isToldInJapaneseByHistoryAndVe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(host("state"));
-        std::filesystem::remove_all(host("d/m3"));
-        tree.mkdir("d/m3");
+        startAfresh();
         recordOneCopy();
         c.damage();
         const std::vector<std::string> names = folderNames();
