@@ -13,6 +13,10 @@ packages=(
   sqlite3 time
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
+  # Sending to the machines: libcurl speaks FTP/FTPS; the tests start Debian's FTP server (with
+  # its TLS support) on 127.0.0.1 and a pseudo-terminal pair through socat; curl is the anchor
+  # of the send benchmark.
+  libcurl4-openssl-dev python3-pyftpdlib python3-openssl socat curl
   xdg-utils
   # The screen saver tests start a private message bus of their own.
   dbus-daemon

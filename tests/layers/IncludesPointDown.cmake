@@ -15,25 +15,28 @@ cmake_minimum_required(VERSION 3.25)
 # What each folder may include (besides itself), and whether it may include Qt.
 set(allowed_core "core")
 set(allowed_system "system;core")
+set(allowed_machine "machine;system;core")
 set(allowed_platform "platform;system;core")
-set(allowed_forms "forms;platform;system;core")
-set(allowed_app "app;forms;platform;system;core")
-set(allowed_batch "batch;system;core")
+set(allowed_forms "forms;platform;machine;system;core")
+set(allowed_app "app;forms;platform;machine;system;core")
+set(allowed_batch "batch;machine;system;core")
 set(allowed_tests/core "tests/core;core")
 set(allowed_tests/support "tests/support;system;core")
 set(allowed_tests/system "tests/system;tests/support;system;core")
+set(allowed_tests/machine "tests/machine;tests/support;machine;system;core")
 set(allowed_tests/support/qt "tests/support/qt;tests/support;platform;system;core")
 set(allowed_tests/platform "tests/platform;tests/support/qt;tests/support;platform;system;core")
-set(allowed_tests/forms "tests/forms;tests/support/qt;tests/support;forms;platform;system;core")
-set(allowed_tests/app "tests/app;tests/support/qt;tests/support;app;forms;platform;system;core")
-set(allowed_tests/batch "tests/batch;tests/support;batch;system;core")
+set(allowed_tests/forms "tests/forms;tests/support/qt;tests/support;forms;platform;machine;system;core")
+set(allowed_tests/app "tests/app;tests/support/qt;tests/support;app;forms;platform;machine;system;core")
+set(allowed_tests/batch "tests/batch;tests/support;batch;machine;system;core")
 # The batch tests that take Qt's JSON and QProcess as the reference: Qt Core, and nothing of the
 # layers above the batch.
-set(allowed_tests/batch/qt "tests/batch/qt;tests/batch;tests/support;batch;system;core")
-set(qt_free core system batch tests/core tests/support tests/system tests/batch)
+set(allowed_tests/batch/qt "tests/batch/qt;tests/batch;tests/support;batch;machine;system;core")
+set(qt_free core system machine batch tests/core tests/support tests/system tests/machine tests/batch)
 # The folders a file can lie in, longest first so that tests/support/qt wins over tests/support.
-set(layers tests/support/qt tests/batch/qt tests/support tests/core tests/system tests/platform
-           tests/forms tests/app tests/batch core system platform forms app batch bench)
+set(layers tests/support/qt tests/batch/qt tests/support tests/core tests/system tests/machine
+           tests/platform tests/forms tests/app tests/batch core system machine platform forms app batch
+           bench)
 
 # The layer that holds the file at the absolute path `file`, or "" when none does.
 function(layer_of file out)
@@ -72,8 +75,8 @@ endfunction()
 cmake_path(SET SOURCE_DIR NORMALIZE "${SOURCE_DIR}")
 string(REGEX REPLACE "(.)/$" "\\1" SOURCE_DIR "${SOURCE_DIR}")
 set(failures "")
-foreach(folder core system platform forms app batch tests/core tests/support tests/system
-               tests/support/qt tests/platform tests/forms tests/app tests/batch tests/batch/qt)
+foreach(folder core system machine platform forms app batch tests/core tests/support tests/system
+               tests/machine tests/support/qt tests/platform tests/forms tests/app tests/batch tests/batch/qt)
   file(GLOB sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
   list(FIND qt_free "${folder}" qt_free_index)
   foreach(source IN LISTS sources)
