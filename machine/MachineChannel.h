@@ -39,6 +39,14 @@ using ChannelStatus = std::optional<ChannelError>;
 // transfer then ends with ChannelErrorKind::Stopped and leaves nothing under the real name).
 using ChannelProgress = std::function<bool(std::uint64_t bytesDone)>;
 
+// How an FTP channel logs in: the password given (read from standard input or asked by the
+// window), else the user's ~/.netrc through libcurl's own reader. Never from the settings file
+// or the command line, never written anywhere.
+struct ChannelCredentials {
+    std::optional<std::string> password;
+    std::string netrcPath; // empty: $HOME/.netrc
+};
+
 class MachineChannel {
 public:
     virtual ~MachineChannel() = default;
