@@ -305,6 +305,14 @@ std::variant<MachineProfile, ProfileError> readProfile(const IniSection& section
     std::map<const KeyRule*, int> seen;
     for (const IniKeyLine& key : section.keys) {
         const KeyRule* rule = ruleOf(key.key);
+        // A password written here would lie in a file every user of the machine may read:
+        // the profile is refused with the places a password is taken from instead. The value
+        // itself is never repeated.
+        if (rule == nullptr && equalsIgnoringAsciiCase(key.key, "Password"))
+            return errorAt(name, "Password", key.line,
+                           machine + " の設定 Password（" + lineText(key.line) +
+                               "）: パスワードは設定ファイルに書けません。~/.netrc に書くか、"
+                               "vorpel-batch の --password-stdin で渡してください。");
         if (rule == nullptr)
             return errorAt(name, shown(key.key), key.line,
                            machine + " の設定 " + shown(key.key) + "（" + lineText(key.line) +

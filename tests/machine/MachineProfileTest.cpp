@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"folder without Folder", "[Machine.MC3]\r\nChannel=folder\r\n", "Folder", 1},
         RefusedCase{"folder with an empty Folder", "[Machine.MC3]\r\nChannel=folder\r\nFolder=\r\n", "Folder",
                     3},
+        RefusedCase{"a password in the settings file",
+                    "[Machine.MC3]\r\nChannel=ftp\r\nHost=cnc\r\npassword=secret9\r\n", "Password", 4},
         RefusedCase{"a line that is no key line",
                     "[Machine.MC3]\r\nChannel=ftp\r\nHost=cnc\r\nPort 2121\r\n", "", 4}));
 
@@ -264,6 +266,15 @@ TEST(MachineProfileRead, twoProfilesOfOneNameAreBothLeftOut)
     // Each names the other's line, so both can be found.
     EXPECT_NE(read.errors[0].message.find("7 行目"), std::string::npos) << read.errors[0].message;
     EXPECT_NE(read.errors[1].message.find("1 行目"), std::string::npos) << read.errors[1].message;
+}
+
+TEST(MachineProfileRead, passwordLineIsRefusedWithoutRepeatingThePassword)
+{
+    const MachineProfiles read =
+        readMachineProfiles("[Machine.MC3]\r\nChannel=ftp\r\nHost=cnc\r\nPassword=secret9\r\n");
+    ASSERT_EQ(read.errors.size(), 1u);
+    EXPECT_EQ(read.errors[0].message.find("secret9"), std::string::npos) << read.errors[0].message;
+    EXPECT_NE(read.errors[0].message.find(".netrc"), std::string::npos) << read.errors[0].message;
 }
 
 TEST(MachineProfileRead, badValueMessageQuotesTheValue)
