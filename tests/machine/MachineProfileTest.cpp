@@ -93,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "ONumbers", 4},
         RefusedCase{"Eob word unknown", "[Machine.MC3]\r\nChannel=ftp\r\nHost=cnc\r\nEob=LFCR\r\n", "Eob", 4},
         RefusedCase{"ftp without Host", "\r\n[Machine.MC3]\r\nChannel=ftp\r\nPort=21\r\n", "Host", 2},
+        RefusedCase{"Host that would change the URL", "[Machine.MC3]\r\nChannel=ftp\r\nHost=cnc/x@y\r\n",
+                    "Host", 3},
+        RefusedCase{"control byte in User", "[Machine.MC3]\r\nChannel=ftp\r\nHost=cnc\r\nUser=a\x1b[2Jb\r\n",
+                    "User", 4},
+        RefusedCase{"relative Device", "[Machine.MC3]\r\nChannel=serial\r\nDevice=ttyUSB0\r\n", "Device", 3},
         RefusedCase{"ftp with an empty Host", "[Machine.MC3]\r\nChannel=ftp\r\nHost=\r\n", "Host", 3},
         RefusedCase{"serial without Device", "[Machine.MC3]\r\nChannel=serial\r\nBaud=4800\r\n", "Device", 1},
         RefusedCase{"folder without Folder", "[Machine.MC3]\r\nChannel=folder\r\n", "Folder", 1},
@@ -103,10 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"a line that is no key line",
                     "[Machine.MC3]\r\nChannel=ftp\r\nHost=cnc\r\nPort 2121\r\n", "", 4}));
 
-TEST(MachineProfileRead, ftpProfileTakesEveryKeyInAnyLetterCase)
+TEST(MachineProfileRead, ftpProfileTakesEveryKeyInAnyLetterCaseBesideComments)
 {
     const MachineProfiles read = readMachineProfiles("[Main]\r\nLeft=10\r\n"
                                                      "[machine.Mill-2]\r\n"
+                                                     "; the second mill, bay 3\r\n"
+                                                     "# Port=21 before the firewall\r\n"
                                                      "channel=FTP\r\n"
                                                      "HOST = 192.168.0.20 \r\n"
                                                      "port=2121\r\n"
@@ -134,6 +141,7 @@ TEST(MachineProfileRead, ftpProfileTakesEveryKeyInAnyLetterCase)
     EXPECT_EQ(p->line, 3);
     EXPECT_EQ(p->channel, MachineChannelKind::Ftp);
     EXPECT_EQ(p->ftp.host, "192.168.0.20");
+    EXPECT_EQ(read.profiles.size(), 1u);
     EXPECT_EQ(p->ftp.port, 2121);
     EXPECT_EQ(p->ftp.user, "cnc");
     EXPECT_EQ(p->ftp.folder, "/PRG/MAIN");
