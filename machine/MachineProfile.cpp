@@ -302,7 +302,9 @@ bool isComment(std::string_view text)
     return !text.empty() && (text.front() == ';' || text.front() == '#');
 }
 
-// One section, read into a profile or refused with the first fault in line order.
+// One section, read into a profile or refused with its first fault: a line that is no key line,
+// then Channel (which decides the keys that belong), then the keys in line order, then a
+// required key that is missing.
 std::variant<MachineProfile, ProfileError> readProfile(const IniSection& section,
                                                        const std::string& name)
 {
