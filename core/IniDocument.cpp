@@ -100,6 +100,28 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
     return std::nullopt;
 }
 
+std::vector<IniSection> IniDocument::sections() const
+{
+    std::vector<IniSection> found;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const std::string& line = lines_[i];
+        const int number = static_cast<int>(i) + 1;
+        if (const auto name = sectionNameOf(line)) {
+            found.push_back(IniSection{std::string(*name), number, {}, {}});
+            continue;
+        }
+        if (found.empty())
+            continue;
+        if (const auto entry = keyLineOf(line))
+            found.back().keys.push_back(IniKeyLine{std::string(entry->name),
+                                                   std::string(cutAtCharacter(entry->value, kMaxValueBytes)),
+                                                   number});
+        else if (!trimBlanks(line).empty())
+            found.back().otherLines.push_back(IniTextLine{std::string(trimBlanks(line)), number});
+    }
+    return found;
+}
+
 void IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
 {
     const std::string_view wantedSection = trimBlanks(section);

@@ -13,6 +13,29 @@
 
 namespace vorpel {
 
+// A "Key=Value" line of a section, as the enumeration hands it out.
+struct IniKeyLine {
+    std::string key;   // blanks around it removed, spelt as in the file
+    std::string value; // blanks around it removed, cut as value() cuts it
+    int line = 0;      // 1-based line in the document
+};
+
+// Any other non-blank line of a section.
+struct IniTextLine {
+    std::string text; // blanks around it removed
+    int line = 0;     // 1-based line in the document
+};
+
+// A section with the lines under it, up to the next section.
+struct IniSection {
+    std::string name; // between the brackets, blanks around it removed
+    int line = 0;     // 1-based line of its header
+    std::vector<IniKeyLine> keys; // in the file's order, repeated keys included
+    // Lines that are neither blank nor a key line: comments, or a mistake in a hand-written
+    // section that whoever reads it can then point at.
+    std::vector<IniTextLine> otherLines;
+};
+
 class IniDocument {
 public:
     // Longest value handed out: the reader of the settings file keeps at most this many bytes.
@@ -25,6 +48,11 @@ public:
     // ASCII letter case; blanks (space, tab) around names and values are ignored. The value is
     // cut to at most kMaxValueBytes bytes, never inside a double-byte character.
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
+
+    // Every section in the file's order, repeated ones included, with all its key lines: for
+    // sections whose names and keys the program does not know in advance ("[Machine.NAME]").
+    // Lines before the first section belong to none and are not handed out.
+    std::vector<IniSection> sections() const;
 
     // Changes only that key's value (the line keeps the key's spelling from the file). A missing
     // key is appended after the last non-blank line of its section, a missing section at the end

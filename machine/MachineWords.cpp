@@ -60,6 +60,10 @@ constexpr std::array<std::pair<SerialMode, std::string_view>, 2> kModes{{
     {SerialMode::Memory, "memory"},
     {SerialMode::Drip, "drip"},
 }};
+constexpr std::array<std::pair<bool, std::string_view>, 2> kTls{{
+    {false, "none"},
+    {true, "explicit"},
+}};
 
 } // namespace
 
@@ -75,5 +79,7 @@ std::string_view parityWord(SerialParity parity) { return wordOf(kParities, pari
 std::optional<SerialParity> parityFromWord(std::string_view word) { return valueOf(kParities, word); }
 std::string_view modeWord(SerialMode mode) { return wordOf(kModes, mode); }
 std::optional<SerialMode> modeFromWord(std::string_view word) { return valueOf(kModes, word); }
+std::string_view tlsWord(bool explicitTls) { return wordOf(kTls, explicitTls); }
+std::optional<bool> tlsFromWord(std::string_view word) { return valueOf(kTls, word); }
 
 } // namespace vorpel

@@ -26,4 +26,9 @@ std::optional<SerialParity> parityFromWord(std::string_view word);
 std::string_view modeWord(SerialMode mode);
 std::optional<SerialMode> modeFromWord(std::string_view word);
 
+// FtpSettings::tls: "explicit" (true) asks for TLS on the control connection, "none" (false)
+// does not.
+std::string_view tlsWord(bool explicitTls);
+std::optional<bool> tlsFromWord(std::string_view word);
+
 } // namespace vorpel

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorpel {
 namespace {
@@ -151,6 +152,49 @@ TEST(IniDocumentWrite, unchangedDocumentSerializesWithCrLfLines)
 {
     EXPECT_EQ(IniDocument::parse("a\nb\r\nc\rd").serialize(), "a\r\nb\r\nc\r\nd\r\n");
     EXPECT_EQ(IniDocument::parse("").serialize(), "");
+}
+
+// Mixed line ends count one line each; a key before any section, blank lines and a second
+// section of the same name are each where the file has them.
+TEST(IniDocumentSections, listsEverySectionWithItsKeyLinesAndLineNumbers)
+{
+    const std::string file = "Lost=1\r\n"                  // 1
+                             "[Machine.A]\n"                // 2
+                             " Channel = ftp \r"            // 3
+                             "\r\n"                         // 4
+                             "Host=h=1\r\n"                 // 5
+                             "no equals here\r\n"           // 6
+                             "[\x83\x5D"
+                             "A]\r\n"                       // 7: "ソ" ends in "]"
+                             "k=\r\n"                       // 8
+                             "[machine.a]\r\n"              // 9
+                             "host=second\r\n";             // 10
+    const std::vector<IniSection> sections = IniDocument::parse(file).sections();
+    ASSERT_EQ(sections.size(), 3u);
+
+    EXPECT_EQ(sections[0].name, "Machine.A");
+    EXPECT_EQ(sections[0].line, 2);
+    ASSERT_EQ(sections[0].keys.size(), 2u);
+    EXPECT_EQ(sections[0].keys[0].key, "Channel");
+    EXPECT_EQ(sections[0].keys[0].value, "ftp");
+    EXPECT_EQ(sections[0].keys[0].line, 3);
+    EXPECT_EQ(sections[0].keys[1].key, "Host");
+    EXPECT_EQ(sections[0].keys[1].value, "h=1");
+    EXPECT_EQ(sections[0].keys[1].line, 5);
+    ASSERT_EQ(sections[0].otherLines.size(), 1u);
+    EXPECT_EQ(sections[0].otherLines[0].text, "no equals here");
+    EXPECT_EQ(sections[0].otherLines[0].line, 6);
+
+    EXPECT_EQ(sections[1].name, "\x83\x5D"
+                                "A");
+    EXPECT_EQ(sections[1].line, 7);
+    ASSERT_EQ(sections[1].keys.size(), 1u);
+    EXPECT_EQ(sections[1].keys[0].value, "");
+
+    EXPECT_EQ(sections[2].name, "machine.a");
+    EXPECT_EQ(sections[2].line, 9);
+    ASSERT_EQ(sections[2].keys.size(), 1u);
+    EXPECT_EQ(sections[2].keys[0].line, 10);
 }
 
 } // namespace
