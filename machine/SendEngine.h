@@ -50,18 +50,19 @@ struct SendOptions {
     bool join = false;    // send the list's joined program as one (also when the profile says so)
     // The history the send is recorded in; none: not recorded.
     std::optional<HistoryPlace> history;
-    std::string invocation; // "vorpel" (the window) or the command line, as the history keeps it
+    std::string invocation;  // "vorpel" (the window) or the command line, as the history keeps it
     std::string listProgram; // the link file, as the history keeps it
     std::string listHost;
 };
 
 struct SendReport {
     std::vector<PreflightRow> preflight;
-    bool refused = false;   // a preflight row refused: nothing was sent
-    bool cancelled = false; // the user (or a signal) stopped the run
+    bool refused = false;                   // a preflight row refused: nothing was sent
+    bool cancelled = false;                 // the user (or a signal) stopped the run
     std::optional<ChannelError> connection; // the connection could not be made or was lost for good
-    std::vector<SentProgram> programs; // in list order (one when joined)
-    std::string recordMessage;         // what the user is told when the record could not be written
+    std::vector<SentProgram> programs;      // in list order (one when joined)
+    std::string recordMessage; // what the user is told when the record could not be written
+    bool recorded = false;     // every program sent is in the history
 };
 
 class SendUi {
@@ -78,6 +79,28 @@ public:
     // A program has ended (whatever its fate), recorded already when sent.
     virtual void programDone(const SentProgram& program) { (void)program; }
 };
+
+// One program as it goes over the wire: the listed file (or the list, for a joined program)
+// and its bytes after the profile's line ends and "%".
+struct PreparedProgram {
+    std::string programPath; // as listed (code page 932); the list's own for a joined program
+    std::string sourceHost;
+    std::int64_t modifiedNs = 0;
+    std::string bytes;
+};
+
+// Every program of a send read, framed and checked, with the preflight's row of each (the
+// clashes between them marked); a file that cannot be read, or is too large to pass, is a
+// refused row with empty bytes. join: the list's joined program, one row named after the list
+// (listProgram). The send and the verify of a machine both build their programs here, so they
+// compare the very bytes a send would put.
+struct PreparedSend {
+    std::vector<PreflightRow> rows;
+    std::vector<PreparedProgram> programs; // one per row
+};
+PreparedSend prepareSend(const MachineProfile& profile, const FileNamespace& files,
+                         const std::vector<SendSource>& sources, bool join,
+                         const std::string& listProgram, const std::string& listHost);
 
 SendReport sendPrograms(const MachineProfile& profile, MachineChannel& channel,
                         const FileNamespace& files, const std::vector<SendSource>& sources,
