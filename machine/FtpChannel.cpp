@@ -126,8 +126,10 @@ CURL* FtpChannel::freshRequest(Exchange& exchange)
     setUpCurlOnce();
     if (!handle_)
         handle_.reset(curl_easy_init());
+    if (!multi_)
+        multi_.reset(curl_multi_init());
     CURL* handle = handle_.get();
-    if (handle == nullptr)
+    if (handle == nullptr || !multi_)
         return nullptr;
     // A reset forgets the last request's options but keeps the open connection.
     curl_easy_reset(handle);
@@ -177,10 +179,36 @@ CURL* FtpChannel::freshRequest(Exchange& exchange)
     return handle;
 }
 
+CURLcode FtpChannel::run()
+{
+    // libcurl's easy interface can sit for up to a second before it connects an FTP data
+    // connection, waiting on no socket at all; its multi interface, asked again every few
+    // milliseconds when nothing happens, starts it at once. Sockets that become ready wake the
+    // wait sooner.
+    constexpr int kLongestWaitMs = 2;
+    CURLM* multi = multi_.get();
+    CURL* handle = handle_.get();
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_FAILED_INIT;
+    for (int running = 1; running > 0;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        if (running > 0 && curl_multi_poll(multi, nullptr, 0, kLongestWaitMs, nullptr) != CURLM_OK)
+            break;
+    }
+    int queued = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &queued))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+            result = message->data.result;
+    curl_multi_remove_handle(multi, handle);
+    return result;
+}
+
 ChannelStatus FtpChannel::perform(Exchange& exchange, const std::string& doing)
 {
     CURL* handle = handle_.get();
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = run();
     if (code == CURLE_OK) {
         connectionLost_ = false;
         return std::nullopt;
@@ -317,7 +345,7 @@ void FtpChannel::removeQuietly(const std::string& temporary)
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(handle, CURLOPT_POSTQUOTE, remove.get());
     // A temporary name the control never created cannot be removed either: nothing to say.
-    curl_easy_perform(handle);
+    run();
 }
 
 ChannelStatus FtpChannel::get(const std::string& name, std::string& bytes,
@@ -344,8 +372,9 @@ ChannelStatus FtpChannel::get(const std::string& name, std::string& bytes,
 
 void FtpChannel::close()
 {
-    // The cleanup sends QUIT over the connection libcurl still holds.
+    // The multi handle's cleanup sends QUIT over the connection it still holds.
     handle_.reset();
+    multi_.reset();
 }
 
 } // namespace vorpel

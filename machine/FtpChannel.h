@@ -44,10 +44,15 @@ private:
     struct HandleDeleter {
         void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
     };
+    struct MultiDeleter {
+        void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    };
 
     // The run's handle with the run's options and none of the last request's.
     CURL* freshRequest(Exchange& exchange);
     ChannelStatus perform(Exchange& exchange, const std::string& doing);
+    // Runs the handle's request to its end.
+    CURLcode run();
     // What keeps the profile's place or the password from any request, before libcurl sees it.
     ChannelStatus unusable(const std::string& doing) const;
     static ChannelError noLibcurl(const std::string& doing);
@@ -60,7 +65,10 @@ private:
     std::optional<std::string> password_;
     std::string netrcPath_;
     std::string login_; // the user the URLs name
+    // The request's handle, and the multi handle that runs it and keeps the connection
+    // between requests (closed with it).
     std::unique_ptr<CURL, HandleDeleter> handle_;
+    std::unique_ptr<CURLM, MultiDeleter> multi_;
     std::array<char, CURL_ERROR_SIZE> errorText_{};
     bool connectionLost_ = false;
     std::uint64_t uploads_ = 0;
