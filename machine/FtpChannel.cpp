@@ -219,7 +219,7 @@ ChannelStatus FtpChannel::perform(Exchange& exchange, const std::string& doing)
     failure.replyLine = exchange.replyLine;
     failure.curlText = errorText_[0] != '\0' ? errorText_.data() : curl_easy_strerror(code);
     failure.inPostQuote = exchange.renames && code == CURLE_QUOTE_ERROR;
-    ChannelError error = ftpError(failure, {doing, settings_.timeoutSeconds,
+    ChannelError error = ftpError(failure, {doing, settings_.timeoutSeconds, login_,
                                             password_.value_or(std::string())});
     if (ftpConnectionLost(error.kind))
         connectionLost_ = true;

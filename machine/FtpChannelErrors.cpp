@@ -16,17 +16,20 @@ std::string withoutPassword(std::string text, const std::string& password)
     return text;
 }
 
-std::string reason(ChannelErrorKind kind, const FtpFailure& failure, int timeoutSeconds)
+std::string reason(ChannelErrorKind kind, const FtpFailure& failure,
+                   const FtpFailureContext& context)
 {
     switch (kind) {
     case ChannelErrorKind::Connect:
         return "機械に接続できないか、接続が切れました";
     case ChannelErrorKind::Login:
+        if (!context.user.empty())
+            return "ユーザー「" + context.user + "」とそのパスワードを機械が受け付けませんでした";
         return "ユーザー名かパスワードを機械が受け付けませんでした";
     case ChannelErrorKind::Tls:
         return "TLS で接続できません (機械が TLS に応じないか、機械の証明書を確かめられません)";
     case ChannelErrorKind::Timeout:
-        return "機械が " + std::to_string(timeoutSeconds) + " 秒応答しません";
+        return "機械が " + std::to_string(context.timeoutSeconds) + " 秒応答しません";
     case ChannelErrorKind::NotFound:
         return failure.code == CURLE_REMOTE_ACCESS_DENIED ? "機械にそのフォルダーがありません"
                                                           : "機械にそのプログラムがありません";
@@ -98,11 +101,11 @@ ChannelError ftpError(const FtpFailure& failure, const FtpFailureContext& contex
 {
     const ChannelErrorKind kind = ftpErrorKind(failure);
     std::string message = context.doing + "ができませんでした: "
-        + reason(kind, failure, context.timeoutSeconds) + "。";
+        + reason(kind, failure, context) + "。";
     if (!failure.replyLine.empty())
-        message += "機械の最後の応答: " + failure.replyLine + "。";
+        message += " 機械の最後の応答: " + failure.replyLine;
     if (!failure.curlText.empty())
-        message += "(" + failure.curlText + ")";
+        message += " [" + failure.curlText + "]";
     return {kind, withoutPassword(std::move(message), context.password)};
 }
 

@@ -21,6 +21,7 @@ struct FtpFailure {
 struct FtpFailureContext {
     std::string doing;        // "「O1234」の ftp://HOST/NC への送信", in the message's first words
     int timeoutSeconds = 0;
+    std::string user;         // the login, when the profile names one
     std::string password;     // taken out of the message; empty when none was given
 };
 

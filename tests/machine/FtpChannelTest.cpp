@@ -71,12 +71,14 @@ struct FolderDuringUpload {
     const FtpTestServer& server;
     std::uint64_t size;
     std::vector<std::vector<std::string>> seen;
+    std::uint64_t lastReported = 0;
 
     ChannelProgress progress()
     {
         return [this](std::uint64_t done) {
             if (done > 0 && done < size)
                 seen.push_back(server.namesIn());
+            lastReported = done;
             return true;
         };
     }
@@ -154,8 +156,23 @@ TEST(FtpChannelPut, whileUploading_onlyATemporaryNameExists)
         ASSERT_EQ(names.size(), 1u);
         EXPECT_THAT(names[0], StartsWith(".vorpel-"));
     }
+    EXPECT_EQ(during.lastReported, bytes.size());
     EXPECT_THAT(server.namesIn(), ElementsAre("O1000.NC"));
     EXPECT_EQ(server.read("O1000.NC"), bytes);
+
+    // The download reports its bytes as they come, up to the whole program.
+    std::vector<std::uint64_t> reported;
+    std::string back;
+    ASSERT_EQ(channel.get("O1000.NC", back,
+                          [&](std::uint64_t done) {
+                              reported.push_back(done);
+                              return true;
+                          }),
+              std::nullopt);
+    EXPECT_EQ(back, bytes);
+    ASSERT_THAT(reported, Not(IsEmpty()));
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_EQ(reported.back(), bytes.size());
 }
 
 TEST(FtpChannelPut, withRenameOff_uploadsUnderTheNameItself)
@@ -290,6 +307,7 @@ TEST(FtpChannelFaults, wrongPassword_failsLogin_andNeverSaysThePassword)
         EXPECT_EQ(status->kind, ChannelErrorKind::Login);
         EXPECT_THAT(status->message, HasSubstr("127.0.0.1"));
         EXPECT_THAT(status->message, HasSubstr("530"));
+        EXPECT_THAT(status->message, HasSubstr(server.user()));
         EXPECT_THAT(status->message, Not(HasSubstr("Wr0ng-Passw0rd-77")));
         EXPECT_THAT(status->message, Not(HasSubstr(server.password())));
     }
