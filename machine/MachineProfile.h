@@ -37,6 +37,9 @@ struct FtpSettings {
     std::string folder; // remote folder, "/" separated; empty: the login folder
     bool passive = true;
     bool tls = false;     // Tls=explicit: FTPS, TLS asked for on the control connection
+    // CaFile: the certificate (PEM) of the authority that signed the control's own, for a shop
+    // whose controls carry certificates of its own making; empty: the system's authorities.
+    std::string caFile;
     bool rename = true;   // upload under a temporary name, then rename
     bool readBack = true; // download after upload and compare the SHA-256
     int timeoutSeconds = 30;
