@@ -76,12 +76,12 @@ ChannelStatus receivePunched(SerialPort& port, const PunchedWait& wait,
             received += bytes.size();
             splitter.feed(bytes);
             deadline = Clock::now() + std::chrono::seconds(wait.quietSeconds);
-            if (wait.count > 0 && splitter.completeCount() >= wait.count) break;
         }
         if (progress && !progress(received)) {
             status = ChannelError{ChannelErrorKind::Stopped, "受信を中止しました。"};
             break;
         }
+        if (wait.count > 0 && splitter.completeCount() >= wait.count) break;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
