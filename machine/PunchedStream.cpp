@@ -23,7 +23,8 @@ constexpr std::size_t mostONumberDigits = 9;
 void PunchedSplitter::feed(std::string_view bytes)
 {
     for (const char c : bytes) {
-        if (isLineControl(c)) continue;
+        if (isLineControl(c))
+            continue;
         if (!inProgram_) {
             if (c == '%') {
                 inProgram_ = true;
@@ -34,7 +35,8 @@ void PunchedSplitter::feed(std::string_view bytes)
         }
         open_ += c;
         if (inComment_) {
-            if (c == ')' || c == '\n' || c == '\r') inComment_ = false;
+            if (c == ')' || c == '\n' || c == '\r')
+                inComment_ = false;
         } else if (c == '(') {
             inComment_ = true;
         } else if (c == '%') {
@@ -48,7 +50,8 @@ void PunchedSplitter::feed(std::string_view bytes)
 std::vector<PunchedProgram> PunchedSplitter::programs() const
 {
     std::vector<PunchedProgram> all = complete_;
-    if (inProgram_) all.push_back({open_, false});
+    if (inProgram_)
+        all.push_back({open_, false});
     return all;
 }
 
@@ -60,8 +63,7 @@ std::vector<PunchedProgram> splitPunched(std::string_view stream)
 }
 
 ChannelStatus receivePunched(SerialPort& port, const PunchedWait& wait,
-                             std::vector<PunchedProgram>& programs,
-                             const ChannelProgress& progress)
+                             std::vector<PunchedProgram>& programs, const ChannelProgress& progress)
 {
     using Clock = std::chrono::steady_clock;
     constexpr int sliceMilliseconds = 50; // how soon a stop is seen
@@ -71,7 +73,8 @@ ChannelStatus receivePunched(SerialPort& port, const PunchedWait& wait,
     ChannelStatus status;
     for (;;) {
         std::string bytes;
-        if ((status = port.readAvailable(bytes))) break;
+        if ((status = port.readAvailable(bytes)))
+            break;
         if (!bytes.empty()) {
             received += bytes.size();
             splitter.feed(bytes);
@@ -81,14 +84,15 @@ ChannelStatus receivePunched(SerialPort& port, const PunchedWait& wait,
             status = ChannelError{ChannelErrorKind::Stopped, "受信を中止しました。"};
             break;
         }
-        if (wait.count > 0 && splitter.completeCount() >= wait.count) break;
+        if (wait.count > 0 && splitter.completeCount() >= wait.count)
+            break;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             if (received == 0)
                 status = ChannelError{ChannelErrorKind::Timeout,
-                                      port.device() + ": " + std::to_string(wait.firstByteSeconds) +
-                                          " 秒待ちましたが、機械から何も届きません。"};
+                                      port.device() + ": " + std::to_string(wait.firstByteSeconds)
+                                          + " 秒待ちましたが、機械から何も届きません。"};
             break;
         }
         bool arrived = false;
@@ -99,8 +103,8 @@ ChannelStatus receivePunched(SerialPort& port, const PunchedWait& wait,
     programs = splitter.programs();
     if (!status && received > 0 && programs.empty())
         status = ChannelError{ChannelErrorKind::Refused,
-                              port.device() + ": " + std::to_string(received) +
-                                  " バイト届きましたが、% で始まるプログラムがありません。"};
+                              port.device() + ": " + std::to_string(received)
+                                  + " バイト届きましたが、% で始まるプログラムがありません。"};
     return status;
 }
 
@@ -116,15 +120,18 @@ std::optional<std::string> punchedProgramName(std::string_view program, std::str
         }
         if (digits.empty()) {
             for (const BlockWord& word : blockWords(line)) {
-                if (word.letter != 'O') continue;
-                if (wordInteger(word) && word.number.find_first_not_of("0123456789") ==
-                                             std::string_view::npos)
+                if (word.letter != 'O')
+                    continue;
+                if (wordInteger(word)
+                    && word.number.find_first_not_of("0123456789") == std::string_view::npos)
                     digits = word.number;
                 break;
             }
         }
-        if (digits.empty()) continue;
-        if (digits.size() > mostONumberDigits) return std::nullopt;
+        if (digits.empty())
+            continue;
+        if (digits.size() > mostONumberDigits)
+            return std::nullopt;
         return "O" + std::string(digits) + std::string(extension);
     }
     return std::nullopt;

@@ -56,7 +56,8 @@ int PosixSerialCalls::readAvailable(int fd, char* buffer, std::size_t size, std:
             got = static_cast<std::size_t>(n);
             return 0;
         }
-        if (errno == EINTR) continue;
+        if (errno == EINTR)
+            continue;
         return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
     }
 }
@@ -70,7 +71,8 @@ int PosixSerialCalls::writeSome(int fd, const char* data, std::size_t size, std:
             written = static_cast<std::size_t>(n);
             return 0;
         }
-        if (errno == EINTR) continue;
+        if (errno == EINTR)
+            continue;
         return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
     }
 }
@@ -78,8 +80,10 @@ int PosixSerialCalls::writeSome(int fd, const char* data, std::size_t size, std:
 int PosixSerialCalls::drainOutput(int fd)
 {
     for (;;) {
-        if (::tcdrain(fd) == 0) return 0;
-        if (errno != EINTR) return errno;
+        if (::tcdrain(fd) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
     }
 }
 
@@ -96,7 +100,8 @@ int pollFor(int fd, short events, int milliseconds, bool& ready)
             ready = n > 0;
             return 0;
         }
-        if (errno != EINTR) return errno;
+        if (errno != EINTR)
+            return errno;
     }
 }
 
@@ -138,14 +143,28 @@ SerialCalls& systemSerialCalls()
 std::optional<speed_t> serialSpeed(int baud)
 {
     static constexpr std::array<std::pair<int, speed_t>, 18> speeds{{
-        {50, B50},         {75, B75},         {110, B110},       {150, B150},
-        {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
-        {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-        {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800},
-        {921600, B921600}, {4000000, B4000000},
+        {50, B50},
+        {75, B75},
+        {110, B110},
+        {150, B150},
+        {300, B300},
+        {600, B600},
+        {1200, B1200},
+        {2400, B2400},
+        {4800, B4800},
+        {9600, B9600},
+        {19200, B19200},
+        {38400, B38400},
+        {57600, B57600},
+        {115200, B115200},
+        {230400, B230400},
+        {460800, B460800},
+        {921600, B921600},
+        {4000000, B4000000},
     }};
     for (const auto& [rate, speed] : speeds)
-        if (rate == baud) return speed;
+        if (rate == baud)
+            return speed;
     return std::nullopt;
 }
 
@@ -158,14 +177,25 @@ termios rawSerialAttributes(const termios& current, const SerialSettings& settin
     attributes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     attributes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     switch (settings.dataBits) {
-    case 5: attributes.c_cflag |= CS5; break;
-    case 6: attributes.c_cflag |= CS6; break;
-    case 7: attributes.c_cflag |= CS7; break;
-    default: attributes.c_cflag |= CS8; break;
+    case 5:
+        attributes.c_cflag |= CS5;
+        break;
+    case 6:
+        attributes.c_cflag |= CS6;
+        break;
+    case 7:
+        attributes.c_cflag |= CS7;
+        break;
+    default:
+        attributes.c_cflag |= CS8;
+        break;
     }
-    if (settings.parity != SerialParity::None) attributes.c_cflag |= PARENB;
-    if (settings.parity == SerialParity::Odd) attributes.c_cflag |= PARODD;
-    if (settings.stopBits == 2) attributes.c_cflag |= CSTOPB;
+    if (settings.parity != SerialParity::None)
+        attributes.c_cflag |= PARENB;
+    if (settings.parity == SerialParity::Odd)
+        attributes.c_cflag |= PARODD;
+    if (settings.stopBits == 2)
+        attributes.c_cflag |= CSTOPB;
     // No modem carrier on a control's cable: without CLOCAL the open and reads would wait for it.
     attributes.c_cflag |= CLOCAL | CREAD;
     // Reads never wait inside the driver: the channel polls with its own time-outs.
@@ -186,7 +216,8 @@ SerialPort::~SerialPort()
 ChannelError SerialPort::failure(ChannelErrorKind kind, std::string_view what, int cause) const
 {
     std::string message = device_ + ": " + std::string(what);
-    if (cause != 0) message += "（" + systemReasonText(cause) + "）";
+    if (cause != 0)
+        message += "（" + systemReasonText(cause) + "）";
     message += "。";
     return ChannelError{kind, std::move(message)};
 }
@@ -204,13 +235,15 @@ ChannelStatus SerialPort::open(const SerialSettings& settings)
     int rc = calls_.openDevice(device_, fd);
     if (rc == EBUSY)
         return ChannelError{ChannelErrorKind::Busy, device_ + " は他のプログラムが使用中です。"};
-    if (rc != 0) return failure(ChannelErrorKind::Local, "開けません", rc);
+    if (rc != 0)
+        return failure(ChannelErrorKind::Local, "開けません", rc);
 
     rc = calls_.lockDevice(fd);
     if (rc != 0) {
         calls_.closeDevice(fd);
         if (rc == EWOULDBLOCK || rc == EAGAIN)
-            return ChannelError{ChannelErrorKind::Busy, device_ + " は他のプログラムが使用中です。"};
+            return ChannelError{ChannelErrorKind::Busy,
+                                device_ + " は他のプログラムが使用中です。"};
         return failure(ChannelErrorKind::Local, "占有できません", rc);
     }
 
@@ -239,7 +272,8 @@ ChannelStatus SerialPort::open(const SerialSettings& settings)
     }
     rc = calls_.discardInput(fd_);
     if (rc != 0) {
-        ChannelError error = failure(ChannelErrorKind::Local, "受信済みのバイトを捨てられません", rc);
+        ChannelError error =
+            failure(ChannelErrorKind::Local, "受信済みのバイトを捨てられません", rc);
         close();
         return error;
     }
@@ -257,11 +291,14 @@ ChannelStatus SerialPort::open(const SerialSettings& settings)
 
 void SerialPort::close()
 {
-    if (fd_ < 0) return;
+    if (fd_ < 0)
+        return;
     // Put back what the device had (another program may rely on it); failures here leave
     // nothing for the user to do, and the descriptor is released regardless.
-    if (saved_) calls_.setAttributes(fd_, *saved_);
-    if (exclusive_) calls_.setExclusive(fd_, false);
+    if (saved_)
+        calls_.setAttributes(fd_, *saved_);
+    if (exclusive_)
+        calls_.setExclusive(fd_, false);
     calls_.closeDevice(fd_);
     fd_ = -1;
     saved_.reset();
@@ -274,37 +311,43 @@ ChannelStatus SerialPort::readAvailable(std::string& bytes)
     for (;;) {
         std::size_t got = 0;
         const int rc = calls_.readAvailable(fd_, buffer.data(), buffer.size(), got);
-        if (rc != 0) return failure(ChannelErrorKind::Connect, "受信できません", rc);
+        if (rc != 0)
+            return failure(ChannelErrorKind::Connect, "受信できません", rc);
         bytes.append(buffer.data(), got);
-        if (got < buffer.size()) return std::nullopt;
+        if (got < buffer.size())
+            return std::nullopt;
     }
 }
 
 ChannelStatus SerialPort::waitForInput(int milliseconds, bool& arrived)
 {
     const int rc = calls_.waitReadable(fd_, milliseconds, arrived);
-    if (rc != 0) return failure(ChannelErrorKind::Connect, "受信を待てません", rc);
+    if (rc != 0)
+        return failure(ChannelErrorKind::Connect, "受信を待てません", rc);
     return std::nullopt;
 }
 
 ChannelStatus SerialPort::writeSome(std::string_view bytes, std::size_t& written)
 {
     const int rc = calls_.writeSome(fd_, bytes.data(), bytes.size(), written);
-    if (rc != 0) return failure(ChannelErrorKind::Connect, "送信できません", rc);
+    if (rc != 0)
+        return failure(ChannelErrorKind::Connect, "送信できません", rc);
     return std::nullopt;
 }
 
 ChannelStatus SerialPort::waitForRoom(int milliseconds, bool& room)
 {
     const int rc = calls_.waitWritable(fd_, milliseconds, room);
-    if (rc != 0) return failure(ChannelErrorKind::Connect, "送信を待てません", rc);
+    if (rc != 0)
+        return failure(ChannelErrorKind::Connect, "送信を待てません", rc);
     return std::nullopt;
 }
 
 ChannelStatus SerialPort::drain()
 {
     const int rc = calls_.drainOutput(fd_);
-    if (rc != 0) return failure(ChannelErrorKind::Connect, "送信を終えられません", rc);
+    if (rc != 0)
+        return failure(ChannelErrorKind::Connect, "送信を終えられません", rc);
     return std::nullopt;
 }
 
@@ -312,7 +355,8 @@ ChannelStatus SerialPort::clearToSend(bool& clear)
 {
     int lines = 0;
     const int rc = calls_.modemLines(fd_, lines);
-    if (rc != 0) return failure(ChannelErrorKind::Local, "CTS を読めません", rc);
+    if (rc != 0)
+        return failure(ChannelErrorKind::Local, "CTS を読めません", rc);
     clear = (lines & TIOCM_CTS) != 0;
     return std::nullopt;
 }

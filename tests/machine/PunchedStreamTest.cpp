@@ -30,8 +30,8 @@ std::vector<SplitCase> splitCases()
 {
     return {
         {"three programs with leader and DC codes, and a broken-off fourth",
-         leader + "\x12" + first + "\n" + leader + second + "\r\n" + third + "\x14" + leader +
-             "\x12%\nO4000\nG00",
+         leader + "\x12" + first + "\n" + leader + second + "\r\n" + third + "\x14" + leader
+             + "\x12%\nO4000\nG00",
          {{first, true}, {second, true}, {third, true}, {"%\nO4000\nG00", false}}},
         {"XON and XOFF inside a program",
          "%\nO1000(FIRST)\x13\x11\nG00\x13 X0\nM30\n\x11%",
@@ -74,7 +74,8 @@ TEST(PunchedStreamTest, split_byteByByte_isTheSameAsAtOnce)
     for (const SplitCase& c : splitCases()) {
         SCOPED_TRACE(c.name);
         PunchedSplitter splitter;
-        for (const char byte : c.stream) splitter.feed(std::string_view(&byte, 1));
+        for (const char byte : c.stream)
+            splitter.feed(std::string_view(&byte, 1));
         expectPrograms(splitter.programs(), c.expected);
     }
 }
@@ -126,10 +127,11 @@ TEST(PunchedStreamTest, receive_takesTheCountedProgramsAsTheControlPunchesThem)
     });
     std::vector<PunchedProgram> programs;
     std::uint64_t lastProgress = 0;
-    const ChannelStatus received = receivePunched(port, {20, 20, 2}, programs, [&](std::uint64_t n) {
-        lastProgress = n;
-        return true;
-    });
+    const ChannelStatus received =
+        receivePunched(port, {20, 20, 2}, programs, [&](std::uint64_t n) {
+            lastProgress = n;
+            return true;
+        });
     punching.join();
     ASSERT_EQ(received, std::nullopt) << received->message;
     expectPrograms(programs, {{first, true}, {second, true}});
@@ -187,8 +189,8 @@ TEST(PunchedStreamTest, receive_stop_endsAtOnceKeepingWhatArrived)
     ASSERT_EQ(port.open(settingsFor(control)), std::nullopt);
     control.punch(first + "\n%\nO2000\n");
     std::vector<PunchedProgram> programs;
-    const ChannelStatus status = receivePunched(port, {600, 600, 5}, programs,
-                                                [](std::uint64_t received) { return received == 0; });
+    const ChannelStatus status = receivePunched(
+        port, {600, 600, 5}, programs, [](std::uint64_t received) { return received == 0; });
     ASSERT_NE(status, std::nullopt);
     EXPECT_EQ(status->kind, ChannelErrorKind::Stopped);
     expectPrograms(programs, {{first, true}, {"%\nO2000\n", false}});

@@ -249,10 +249,8 @@ TEST(SerialChannelTest, blockBytes_followTheLineSpeedWithinBounds)
     };
     // 10 ms of the line: 115200 baud 8N1 is 11520 characters a second.
     const std::vector<Case> cases = {
-        {115200, 8, SerialParity::None, 1, 115},
-        {38400, 7, SerialParity::Even, 2, 34},
-        {9600, 7, SerialParity::Even, 2, 8},
-        {300, 7, SerialParity::Even, 2, 8},
+        {115200, 8, SerialParity::None, 1, 115},   {38400, 7, SerialParity::Even, 2, 34},
+        {9600, 7, SerialParity::Even, 2, 8},       {300, 7, SerialParity::Even, 2, 8},
         {4000000, 8, SerialParity::None, 1, 4000},
     };
     for (const Case& c : cases) {

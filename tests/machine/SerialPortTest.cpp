@@ -155,7 +155,8 @@ TEST(SerialPortTest, openFailures_sayWhyAndLeaveNoDescriptorOpen)
         {"locked by another sender", 0, EWOULDBLOCK, 0, 0, ChannelErrorKind::Busy,
          "は他のプログラムが使用中です。"},
         {"no such device", ENOENT, 0, 0, 0, ChannelErrorKind::Local, "開けません"},
-        {"not a terminal", 0, 0, ENOTTY, 0, ChannelErrorKind::Local, "シリアルポートではありません"},
+        {"not a terminal", 0, 0, ENOTTY, 0, ChannelErrorKind::Local,
+         "シリアルポートではありません"},
         {"settings refused", 0, 0, 0, EINVAL, ChannelErrorKind::Local, "通信条件を設定できません"},
     };
     for (const OpenFailure& c : cases) {

@@ -36,20 +36,23 @@ public:
         const std::string log = (folder / "socat.log").string();
         const std::string first = "pty,raw,echo=0,link=" + senderEnd_.string();
         const std::string second = "pty,raw,echo=0,link=" + controlEnd_.string();
-        std::vector<char*> argv = {const_cast<char*>(socatPath), const_cast<char*>("-d"),
-                                   const_cast<char*>("-d"), const_cast<char*>(first.c_str()),
-                                   const_cast<char*>(second.c_str()), nullptr};
+        std::vector<char*> argv = {
+            const_cast<char*>(socatPath),      const_cast<char*>("-d"),
+            const_cast<char*>("-d"),           const_cast<char*>(first.c_str()),
+            const_cast<char*>(second.c_str()), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         started_ = posix_spawn(&pid_, socatPath, &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
-        for (int i = 0; started_ && i < 1000 && !ready(); ++i) std::this_thread::sleep_for(10ms);
+        for (int i = 0; started_ && i < 1000 && !ready(); ++i)
+            std::this_thread::sleep_for(10ms);
     }
     ~SocatPair()
     {
-        if (!started_) return;
+        if (!started_)
+            return;
         ::kill(pid_, SIGTERM);
         int status = 0;
         ::waitpid(pid_, &status, 0);
@@ -73,7 +76,8 @@ private:
 
 TEST(SerialSocatTest, sendThroughXoffThenReceiveTwoPunchedPrograms_overSocatsPair)
 {
-    if (::access(socatPath, X_OK) != 0) GTEST_SKIP() << "socat is not installed: no socat pair";
+    if (::access(socatPath, X_OK) != 0)
+        GTEST_SKIP() << "socat is not installed: no socat pair";
     test::TempTree tree;
     SocatPair pair(tree.root());
     ASSERT_TRUE(pair.ready()) << tree.read("socat.log");
@@ -104,8 +108,8 @@ TEST(SerialSocatTest, sendThroughXoffThenReceiveTwoPunchedPrograms_overSocatsPai
 
     const std::string first = "%\nO1000\nG00 X0\nM30\n%";
     const std::string second = "%\nO2000\nG00 X1\nM30\n%";
-    control.punch(std::string(20, '\0') + "\x12" + first + "\n" + second + "\n\x14" +
-                  std::string(20, '\0'));
+    control.punch(std::string(20, '\0') + "\x12" + first + "\n" + second + "\n\x14"
+                  + std::string(20, '\0'));
     std::vector<PunchedProgram> programs;
     const ChannelStatus received = receivePunched(channel.port(), {20, 20, 2}, programs, {});
     ASSERT_EQ(received, std::nullopt) << received->message;

@@ -35,7 +35,8 @@ public:
     int openDevice(const std::string& path, int& fd) override
     {
         ++opens;
-        if (openError != 0) return openError;
+        if (openError != 0)
+            return openError;
         return PosixSerialCalls::openDevice(path, fd);
     }
     int lockDevice(int fd) override
@@ -56,25 +57,29 @@ public:
     {
         const int rc = PosixSerialCalls::writeSome(fd, data, size, done);
         written += done;
-        if (clearToSend && !clearToSend()) writtenWhileNotClear += done;
+        if (clearToSend && !clearToSend())
+            writtenWhileNotClear += done;
         return rc;
     }
     int drainOutput(int fd) override
     {
-        if (lineEnd == nullptr) return PosixSerialCalls::drainOutput(fd);
+        if (lineEnd == nullptr)
+            return PosixSerialCalls::drainOutput(fd);
         // A far end that stops reading altogether would hang a real drain too; the test fails
         // on the error instead of hanging.
         return lineEnd->waitForCount(written, std::chrono::seconds(20)) ? 0 : EIO;
     }
     int modemLines(int fd, int& lines) override
     {
-        if (!clearToSend) return PosixSerialCalls::modemLines(fd, lines);
+        if (!clearToSend)
+            return PosixSerialCalls::modemLines(fd, lines);
         lines = clearToSend() ? TIOCM_CTS : 0;
         return 0;
     }
     int raiseModemLines(int fd, int lines) override
     {
-        if (!clearToSend) return PosixSerialCalls::raiseModemLines(fd, lines);
+        if (!clearToSend)
+            return PosixSerialCalls::raiseModemLines(fd, lines);
         return 0;
     }
     int closeDevice(int fd) override

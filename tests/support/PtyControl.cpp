@@ -60,8 +60,10 @@ PtyControl::PtyControl(const std::string& farEnd)
 PtyControl::~PtyControl()
 {
     stop();
-    if (controlEnd_ >= 0) ::close(controlEnd_);
-    if (senderEnd_ >= 0) ::close(senderEnd_);
+    if (controlEnd_ >= 0)
+        ::close(controlEnd_);
+    if (senderEnd_ >= 0)
+        ::close(senderEnd_);
 }
 
 void PtyControl::start(const PtyControlScript& script)
@@ -76,7 +78,8 @@ void PtyControl::stop()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void PtyControl::sendByte(char c)
@@ -111,7 +114,8 @@ void PtyControl::run()
         {
             std::lock_guard lock(mutex_);
             if (stopping_) {
-                if (held) mostDuringXoff_ = std::max(mostDuringXoff_, duringXoff);
+                if (held)
+                    mostDuringXoff_ = std::max(mostDuringXoff_, duringXoff);
                 return;
             }
         }
@@ -124,7 +128,8 @@ void PtyControl::run()
         pollfd entry{controlEnd_, POLLIN, 0};
         ::poll(&entry, 1, 2);
         const ssize_t n = ::read(controlEnd_, buffer.data(), buffer.size());
-        if (n <= 0) continue; // nothing yet, or the sender's end is not open now
+        if (n <= 0)
+            continue; // nothing yet, or the sender's end is not open now
         std::string arrived(buffer.data(), static_cast<std::size_t>(n));
         std::uint64_t count = 0;
         {
@@ -144,15 +149,16 @@ void PtyControl::run()
                 held = true;
                 duringXoff = 0;
                 xonDue = Clock::now() + script_.xonAfter.value_or(std::chrono::milliseconds(0));
-                nextXoff = script_.xoffEvery > 0 ? std::optional(count + script_.xoffEvery)
-                                                 : std::nullopt;
+                nextXoff =
+                    script_.xoffEvery > 0 ? std::optional(count + script_.xoffEvery) : std::nullopt;
                 std::lock_guard lock(mutex_);
                 ++xoffs_;
             }
         }
         std::lock_guard lock(mutex_);
         received_ += arrived;
-        if (held) mostDuringXoff_ = std::max(mostDuringXoff_, duringXoff);
+        if (held)
+            mostDuringXoff_ = std::max(mostDuringXoff_, duringXoff);
         changed_.notify_all();
     }
 }
