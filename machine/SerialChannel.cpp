@@ -226,7 +226,9 @@ ChannelStatus SerialChannel::put(const std::string& name, std::string_view bytes
                                               programDone(offset), total, progress))
             return status;
         offset += size;
-        if (progress && !progress(programDone(offset)))
+        // A stop asked for once the last byte is out comes too late to stop anything: the
+        // control has the whole program, and the caller must hear that it does.
+        if (progress && !progress(programDone(offset)) && offset < frame.size())
             return stoppedError(programDone(offset), total);
     }
     return std::nullopt;

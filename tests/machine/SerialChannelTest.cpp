@@ -176,6 +176,33 @@ TEST(SerialChannelTest, stopWhileHeldByXoff_endsAtOnceAsStopped)
     EXPECT_EQ(calls.written, atStop);
 }
 
+// A stop that comes with the last block's progress is too late: the control has it all, and
+// reporting it stopped would hide a program that is at the control.
+TEST(SerialChannelTest, stopAskedAfterTheLastByte_stillReportsTheProgramSent)
+{
+    PtyControl control;
+    control.start({});
+    SerialSettings settings = lineTo(control, SerialFlow::XonXoff);
+    settings.dcCodes = true;
+    SerialChannel channel(settings);
+    ASSERT_EQ(channel.open(), std::nullopt);
+    const std::string program = longProgram(30);
+    std::size_t calls = 0;
+    // First count the progress calls of a whole send, then stop at the last of them.
+    ASSERT_EQ(channel.put("O1000", program, [&](std::uint64_t) { return ++calls > 0; }),
+              std::nullopt);
+    const std::size_t stopFrom = calls;
+    calls = 0;
+    const ChannelStatus status =
+        channel.put("O1000", program, [&](std::uint64_t) { return ++calls < stopFrom; });
+    EXPECT_EQ(status, std::nullopt) << status->message;
+    calls = 0;
+    const ChannelStatus early =
+        channel.put("O1000", program, [&](std::uint64_t) { return ++calls < stopFrom - 1; });
+    ASSERT_NE(early, std::nullopt);
+    EXPECT_EQ(early->kind, ChannelErrorKind::Stopped);
+}
+
 TEST(SerialChannelTest, rtsFlow_sendsNothingWhileCtsIsDown)
 {
     PtyControl control;
