@@ -23,41 +23,72 @@ constexpr std::size_t mostONumberDigits = 9;
 void PunchedSplitter::feed(std::string_view bytes)
 {
     for (const char c : bytes) {
-        if (isLineControl(c))
-            continue;
-        if (!inProgram_) {
-            if (c == '%') {
-                inProgram_ = true;
-                inComment_ = false;
-                open_.assign(1, c);
-            }
+        if (!parityMarked_) {
+            take(c);
             continue;
         }
-        open_ += c;
-        if (inComment_) {
-            if (c == ')' || c == '\n' || c == '\r')
-                inComment_ = false;
-        } else if (c == '(') {
-            inComment_ = true;
-        } else if (c == '%') {
-            complete_.push_back({std::move(open_), true});
-            open_.clear();
-            inProgram_ = false;
+        switch (mark_) {
+        case Mark::None:
+            if (c == '\377')
+                mark_ = Mark::Escape;
+            else
+                take(c);
+            break;
+        case Mark::Escape:
+            // "\377 \377" is a real \377; "\377 \0" announces a damaged byte.
+            mark_ = c == '\0' ? Mark::Damaged : Mark::None;
+            if (c != '\0')
+                take(c);
+            break;
+        case Mark::Damaged:
+            mark_ = Mark::None;
+            ++damaged_;
+            // Kept as it came (a NUL for a break), so the saved bytes show where it was; never
+            // taken for a mark or a DC code.
+            if (inProgram_)
+                open_ += c;
+            break;
         }
+    }
+}
+
+void PunchedSplitter::take(char c)
+{
+    if (isLineControl(c))
+        return;
+    if (!inProgram_) {
+        if (c == '%') {
+            inProgram_ = true;
+            inComment_ = false;
+            open_.assign(1, c);
+        }
+        return;
+    }
+    open_ += c;
+    if (inComment_) {
+        if (c == ')' || c == '\n' || c == '\r')
+            inComment_ = false;
+    } else if (c == '(') {
+        inComment_ = true;
+    } else if (c == '%') {
+        closed_.push_back({std::move(open_), damaged_ == 0, damaged_});
+        open_.clear();
+        damaged_ = 0;
+        inProgram_ = false;
     }
 }
 
 std::vector<PunchedProgram> PunchedSplitter::programs() const
 {
-    std::vector<PunchedProgram> all = complete_;
+    std::vector<PunchedProgram> all = closed_;
     if (inProgram_)
-        all.push_back({open_, false});
+        all.push_back({open_, false, damaged_});
     return all;
 }
 
-std::vector<PunchedProgram> splitPunched(std::string_view stream)
+std::vector<PunchedProgram> splitPunched(std::string_view stream, bool parityMarked)
 {
-    PunchedSplitter splitter;
+    PunchedSplitter splitter(parityMarked);
     splitter.feed(stream);
     return splitter.programs();
 }
@@ -67,7 +98,7 @@ ChannelStatus receivePunched(SerialPort& port, const PunchedWait& wait,
 {
     using Clock = std::chrono::steady_clock;
     constexpr int sliceMilliseconds = 50; // how soon a stop is seen
-    PunchedSplitter splitter;
+    PunchedSplitter splitter(port.parityMarked());
     std::uint64_t received = 0;
     Clock::time_point deadline = Clock::now() + std::chrono::seconds(wait.firstByteSeconds);
     ChannelStatus status;
@@ -84,7 +115,7 @@ ChannelStatus receivePunched(SerialPort& port, const PunchedWait& wait,
             status = ChannelError{ChannelErrorKind::Stopped, "受信を中止しました。"};
             break;
         }
-        if (wait.count > 0 && splitter.completeCount() >= wait.count)
+        if (wait.count > 0 && splitter.closedCount() >= wait.count)
             break;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();

@@ -20,27 +20,42 @@ class SerialPort;
 
 struct PunchedProgram {
     std::string bytes;
-    bool complete = false; // its closing "%" arrived
+    // Its closing "%" arrived and the line damaged none of its bytes: only then is it a program.
+    bool complete = false;
+    // Bytes the line damaged (a parity error, a break) in it or in the noise just before it;
+    // they are kept as they came.
+    std::size_t damaged = 0;
 };
 
 // Takes bytes as they arrive, in pieces of any size.
 class PunchedSplitter {
 public:
+    PunchedSplitter() = default;
+    // parityMarked: the bytes come from a port that marks damaged bytes (SerialPort::parityMarked).
+    explicit PunchedSplitter(bool parityMarked) : parityMarked_(parityMarked) {}
+
     void feed(std::string_view bytes);
-    // The programs whose closing "%" has arrived.
-    std::size_t completeCount() const { return complete_.size(); }
-    // Every program in order: the complete ones, then the one still open (incomplete), if any.
+    // The programs whose closing "%" has arrived, damaged or not.
+    std::size_t closedCount() const { return closed_.size(); }
+    // Every program in order: the closed ones, then the one still open (incomplete), if any.
     std::vector<PunchedProgram> programs() const;
 
 private:
-    std::vector<PunchedProgram> complete_;
+    void take(char c);
+
+    enum class Mark { None, Escape, Damaged }; // after "\377", after "\377 \0"
+
+    bool parityMarked_ = false;
+    Mark mark_ = Mark::None;
+    std::vector<PunchedProgram> closed_;
     std::string open_;
+    std::size_t damaged_ = 0; // in the open program, or in the noise before the next
     bool inProgram_ = false;
     bool inComment_ = false;
 };
 
 // A whole stream at once.
-std::vector<PunchedProgram> splitPunched(std::string_view stream);
+std::vector<PunchedProgram> splitPunched(std::string_view stream, bool parityMarked = false);
 
 struct PunchedWait {
     int firstByteSeconds = 30; // for the control to start punching
@@ -48,7 +63,7 @@ struct PunchedWait {
     std::size_t count = 0;     // programs to wait for; 0: until the line is quiet
 };
 
-// Receives from an open port until count programs are complete or the line stays quiet; the
+// Receives from an open port until count programs are closed or the line stays quiet; the
 // programs (complete or not) are left in programs even when the receive fails or is stopped.
 // progress gets the bytes received so far; false stops at once (ChannelErrorKind::Stopped).
 ChannelStatus receivePunched(SerialPort& port, const PunchedWait& wait,

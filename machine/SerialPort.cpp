@@ -198,6 +198,12 @@ termios rawSerialAttributes(const termios& current, const SerialSettings& settin
         attributes.c_cflag |= CSTOPB;
     // No modem carrier on a control's cable: without CLOCAL the open and reads would wait for it.
     attributes.c_cflag |= CLOCAL | CREAD;
+    // A byte the line damaged must not pass for a good one in a received program: with parity
+    // on, the driver hands it over as "\377 \0 byte" (and a real \377 as "\377 \377"), which
+    // the reader of punched programs takes apart. Without parity nothing is marked.
+    attributes.c_iflag &= ~static_cast<tcflag_t>(IGNPAR | PARMRK | INPCK);
+    if (settings.parity != SerialParity::None)
+        attributes.c_iflag |= INPCK | PARMRK;
     // Reads never wait inside the driver: the channel polls with its own time-outs.
     attributes.c_cc[VMIN] = 0;
     attributes.c_cc[VTIME] = 0;
@@ -262,6 +268,7 @@ ChannelStatus SerialPort::open(const SerialSettings& settings)
     }
     fd_ = fd;
     exclusive_ = true;
+    parityMarked_ = settings.parity != SerialParity::None;
     saved_ = found;
 
     rc = calls_.setAttributes(fd_, rawSerialAttributes(found, settings, *speed));

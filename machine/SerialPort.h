@@ -78,7 +78,8 @@ SerialCalls& systemSerialCalls();
 std::optional<speed_t> serialSpeed(int baud);
 
 // The profile's frame in raw attributes: every input and output translation off, the driver's
-// own flow control off, the receiver on and the modem's carrier ignored.
+// own flow control off, the receiver on and the modem's carrier ignored; with parity, bytes
+// received damaged are marked (INPCK, PARMRK).
 termios rawSerialAttributes(const termios& current, const SerialSettings& settings, speed_t speed);
 
 class SerialPort {
@@ -95,6 +96,9 @@ public:
     void close();
 
     const std::string& device() const { return device_; }
+    // Bytes received with a parity error come marked "\377 \0 byte", a real \377 as
+    // "\377 \377" (PARMRK): set when the profile has parity.
+    bool parityMarked() const { return parityMarked_; }
 
     // Appends what has arrived, without waiting.
     ChannelStatus readAvailable(std::string& bytes);
@@ -116,6 +120,7 @@ private:
     std::string device_;
     std::optional<termios> saved_;
     bool exclusive_ = false;
+    bool parityMarked_ = false;
 };
 
 } // namespace vorpel

@@ -13,6 +13,7 @@ namespace vorpel {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using test::PtyControl;
 
 const std::string leader(5, '\0');
@@ -24,6 +25,7 @@ struct SplitCase {
     const char* name;
     std::string stream;
     std::vector<PunchedProgram> expected;
+    bool parityMarked = false; // the port marks damaged bytes "\377 \0 byte"
 };
 
 std::vector<SplitCase> splitCases()
@@ -46,6 +48,29 @@ std::vector<SplitCase> splitCases()
         {"a mark in an unclosed comment ends at the line end",
          "%\nO1(NOTE\n%",
          {{"%\nO1(NOTE\n%", true}}},
+        {"\\377 passes as it is where the port marks nothing",
+         "%\nO1(\377\377)\n%",
+         {{"%\nO1(\377\377)\n%", true}}},
+        // A damaged byte is kept where it came but makes no program whole, however the rest
+        // looks, and is never read as a mark or a DC code.
+        {"a damaged byte",
+         "%\nO1\nG00 X\377\0"
+         "1\nM30\n%"s,
+         {{"%\nO1\nG00 X1\nM30\n%", false, 1}},
+         true},
+        {"a damaged byte that reads as a mark",
+         "%\nO1\n\377\0%\nM30\n%\n%\nO2\n%"s,
+         {{"%\nO1\n%\nM30\n%", false, 1}, {"%\nO2\n%", true}},
+         true},
+        {"a damaged byte that reads as a DC code",
+         "%\nO1\n\377\0\x13M30\n%"s,
+         {{"%\nO1\n\x13M30\n%", false, 1}},
+         true},
+        {"a real \\377 comes doubled", "%\nO1(\377\377)\n%", {{"%\nO1(\377)\n%", true}}, true},
+        {"a break in the leader: the program after it is suspect",
+         std::string("\0\0\377\0\0\0\0", 7) + "%\nO1\n%",
+         {{"%\nO1\n%", false, 1}},
+         true},
     };
 }
 
@@ -56,6 +81,7 @@ void expectPrograms(const std::vector<PunchedProgram>& got,
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].bytes, expected[i].bytes) << i;
         EXPECT_EQ(got[i].complete, expected[i].complete) << i;
+        EXPECT_EQ(got[i].damaged, expected[i].damaged) << i;
     }
 }
 
@@ -63,7 +89,7 @@ TEST(PunchedStreamTest, split_takesEachProgramBetweenItsMarksWithoutLineControlB
 {
     for (const SplitCase& c : splitCases()) {
         SCOPED_TRACE(c.name);
-        expectPrograms(splitPunched(c.stream), c.expected);
+        expectPrograms(splitPunched(c.stream, c.parityMarked), c.expected);
     }
 }
 
@@ -73,7 +99,7 @@ TEST(PunchedStreamTest, split_byteByByte_isTheSameAsAtOnce)
 {
     for (const SplitCase& c : splitCases()) {
         SCOPED_TRACE(c.name);
-        PunchedSplitter splitter;
+        PunchedSplitter splitter(c.parityMarked);
         for (const char byte : c.stream)
             splitter.feed(std::string_view(&byte, 1));
         expectPrograms(splitter.programs(), c.expected);
@@ -136,6 +162,25 @@ TEST(PunchedStreamTest, receive_takesTheCountedProgramsAsTheControlPunchesThem)
     ASSERT_EQ(received, std::nullopt) << received->message;
     expectPrograms(programs, {{first, true}, {second, true}});
     EXPECT_GE(lastProgress, first.size() + second.size());
+}
+
+// With parity on, the driver doubles a real \377 (its mark for damaged bytes starts with one):
+// the program comes out as the control sent it.
+TEST(PunchedStreamTest, receive_withParity_realByte377ComesOutOnce)
+{
+    PtyControl control;
+    control.start({});
+    SerialSettings settings = settingsFor(control);
+    settings.parity = SerialParity::Even;
+    SerialPort port;
+    ASSERT_EQ(port.open(settings), std::nullopt);
+    ASSERT_TRUE(port.parityMarked());
+    const std::string program = "%\nO1000(\377\376)\nM30\n%";
+    control.punch(program);
+    std::vector<PunchedProgram> programs;
+    const ChannelStatus status = receivePunched(port, {20, 20, 1}, programs, {});
+    ASSERT_EQ(status, std::nullopt) << status->message;
+    expectPrograms(programs, {{program, true}});
 }
 
 TEST(PunchedStreamTest, receive_brokenOffProgram_isKeptIncompleteWhenTheLineGoesQuiet)

@@ -108,15 +108,16 @@ TEST(SerialPortTest, rawAttributes_carryTheProfilesFrameAndSpeed)
         SerialParity parity;
         int stopBits;
         tcflag_t frame;
+        tcflag_t marking; // damaged bytes marked where there is parity to find them by
     };
     const std::vector<Case> cases = {
-        {7, SerialParity::Even, 2, CS7 | PARENB | CSTOPB},
-        {7, SerialParity::Odd, 1, CS7 | PARENB | PARODD},
-        {8, SerialParity::None, 1, CS8},
-        {8, SerialParity::Even, 1, CS8 | PARENB},
+        {7, SerialParity::Even, 2, CS7 | PARENB | CSTOPB, INPCK | PARMRK},
+        {7, SerialParity::Odd, 1, CS7 | PARENB | PARODD, INPCK | PARMRK},
+        {8, SerialParity::None, 1, CS8, 0},
+        {8, SerialParity::Even, 1, CS8 | PARENB, INPCK | PARMRK},
     };
     termios cooked{};
-    cooked.c_iflag = ICRNL | IXON | IXOFF | IXANY | ISTRIP;
+    cooked.c_iflag = ICRNL | IXON | IXOFF | IXANY | ISTRIP | IGNPAR;
     cooked.c_oflag = OPOST | ONLCR;
     cooked.c_lflag = ECHO | ICANON | ISIG | IEXTEN;
     cooked.c_cflag = CS8 | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL;
@@ -130,6 +131,7 @@ TEST(SerialPortTest, rawAttributes_carryTheProfilesFrameAndSpeed)
         EXPECT_EQ(raw.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB), c.frame);
         EXPECT_EQ(raw.c_cflag & (CRTSCTS | CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
         EXPECT_EQ(raw.c_iflag & (ICRNL | IXON | IXOFF | IXANY | ISTRIP), 0u);
+        EXPECT_EQ(raw.c_iflag & (INPCK | PARMRK | IGNPAR), c.marking);
         EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
         EXPECT_EQ(raw.c_oflag & OPOST, 0u);
         EXPECT_EQ(::cfgetospeed(&raw), static_cast<speed_t>(B2400));
