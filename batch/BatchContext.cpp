@@ -165,7 +165,14 @@ std::string BatchContext::scan(const std::vector<std::string>& shownLines)
         report.missing.push_back(path);
         say(missingFileText(path));
     };
-    return runScan(shownLines, services);
+    ScanResult found = runScanAsListed(shownLines, services);
+    listedFiles_ = std::move(found.listedFiles);
+    return std::move(found.foundFiles);
+}
+
+std::vector<std::string> BatchContext::listedFound() const
+{
+    return splitFoundFiles(listedFiles_);
 }
 
 std::vector<std::size_t> BatchContext::foundEntries(std::size_t foundCount) const

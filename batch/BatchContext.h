@@ -64,6 +64,9 @@ public:
     // each missing file reported on its own line. Returns FoundFiles (each found path followed
     // by ";"), which the copy and the join split as the windows do.
     std::string scan(const std::vector<std::string>& shownLines);
+    // The found files of the last scan as the list spells them, one for each path of FoundFiles
+    // split, in order: what the history records and verify shows, never what is looked up.
+    std::vector<std::string> listedFound() const;
     // The report's entries of the found files, one for each path of FoundFiles split, in order;
     // empty when they do not pair up.
     std::vector<std::size_t> foundEntries(std::size_t foundCount) const;
@@ -75,6 +78,7 @@ private:
     std::ostream& err_;
     std::function<int()> stopSignal_;
     std::unique_ptr<TransferRecorder> recorder_;
+    std::string listedFiles_; // the last scan's found files as listed, each followed by ";"
 };
 
 // "ファイル %s は開けません" with the path, and the system's reason.

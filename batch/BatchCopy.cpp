@@ -115,6 +115,7 @@ private:
 
 struct Sources {
     std::vector<std::string> paths;
+    std::vector<std::string> listed;  // each path as the list spells it
     std::vector<std::size_t> entries; // the report's entry of each path; empty when unknown
 };
 
@@ -125,6 +126,9 @@ struct Sources {
 Sources withoutRepeats(BatchContext& context, std::vector<std::string> found)
 {
     const std::vector<std::size_t> entries = context.foundEntries(found.size());
+    std::vector<std::string> listed = context.listedFound();
+    if (listed.size() != found.size())
+        listed = found;
     FileNamespace::CacheScope cache(context.files);
     std::set<std::string> seen;
     Sources once;
@@ -141,6 +145,7 @@ Sources withoutRepeats(BatchContext& context, std::vector<std::string> found)
             continue;
         }
         once.paths.push_back(std::move(path));
+        once.listed.push_back(std::move(listed[i]));
         if (!entries.empty())
             once.entries.push_back(entries[i]);
     }
@@ -195,6 +200,7 @@ int runCopy(BatchContext& context, const std::vector<std::string>& shownLines)
     CopyOptions options;
     options.hash = true; // the history and the JSON report carry each file's digest
     options.verify = context.options.verify;
+    options.listedPaths = &found.listed; // the history keeps the list's own spelling
     const CopyReport copied = copyFiles(context.files, found.paths, destination, ui, options);
     context.progress.clear();
     context.settleEntries("found", "notCopied");

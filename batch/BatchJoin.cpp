@@ -58,8 +58,10 @@ int runJoin(BatchContext& context, const std::vector<std::string>& shownLines)
     }
 
     BatchJoinUi ui(context, found.size());
+    // The history keeps each file as the list spells it.
+    const std::vector<std::string> listed = context.listedFound();
     const JoinResult result = joinFiles(context.files, found, context.report.target,
-                                        JoinWrite::Replacement, ui, JoinDigest::Sha256);
+                                        JoinWrite::Replacement, ui, JoinDigest::Sha256, &listed);
     // The file written: OUT with ".NC" added where it had no extension, as the window writes.
     context.report.target = result.output;
     context.report.joined = result.joined;

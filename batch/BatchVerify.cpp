@@ -102,6 +102,8 @@ int runVerify(BatchContext& context, const std::vector<std::string>& shownLines)
     }
 
     const std::vector<std::string> found = splitFoundFiles(context.scan(shownLines));
+    // Each file is shown as the list spells it, as the history keeps it.
+    const std::vector<std::string> listed = context.listedFound();
     std::vector<Pending> pending;
     pending.reserve(found.size());
     {
@@ -113,10 +115,11 @@ int runVerify(BatchContext& context, const std::vector<std::string>& shownLines)
         // by another path than the copy's (a link, a bind mount, a stick mounted elsewhere)
         // finds its transfers.
         const VolumeMap volumes(SystemVolumeSource(), sys);
-        for (const std::string& programPath : found) {
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const std::string& programPath = found[i];
             context.stopPointReached();
             Pending entry;
-            entry.file.path = programPath;
+            entry.file.path = listed.size() == found.size() ? listed[i] : programPath;
             const std::optional<std::string> sourceHost = files.resolve(programPath);
             if (!sourceHost) {
                 entry.file.state = VerifyState::Unreadable;

@@ -26,6 +26,27 @@ bool isSpecialEntry(std::string_view entryPart)
     return cp932::contains(entryPart, "\\REL\\") || cp932::contains(entryPart, "\\NEC_PC\\");
 }
 
+// The bytes of spelled with every occurrence of needle in searched removed, found as
+// cp932::replaceText finds them. searched is spelled upper-cased: the same length and the same
+// character boundaries, so each hit covers the same bytes in both.
+std::string removeMatches(std::string_view searched, std::string_view spelled,
+                          std::string_view needle)
+{
+    std::string result;
+    result.reserve(spelled.size());
+    std::size_t copyFrom = 0;
+    for (std::size_t hit = cp932::findFromBoundary(searched, needle, 0); hit != cp932::npos;) {
+        result.append(spelled.substr(copyFrom, hit - copyFrom));
+        copyFrom = hit + needle.size();
+        std::size_t next = hit;
+        while (next < copyFrom)
+            next += cp932::charLength(searched, next);
+        hit = cp932::findFromBoundary(searched, needle, next);
+    }
+    result.append(spelled.substr(copyFrom));
+    return result;
+}
+
 } // namespace
 
 std::string ResolveSpecialPath(std::string_view upperEntryPart)
@@ -43,28 +64,40 @@ std::string ResolveSpecialPath(std::string_view upperEntryPart)
     return cp932::replaceText(path, "REL", *folder);
 }
 
-std::string EntryPath(std::string_view shownLine, EntryVariant variant)
+EntryPaths EntryPathAsListed(std::string_view shownLine, EntryVariant variant)
 {
     const std::string upperLine = cp932::upperCase(shownLine);
     // Upper-casing keeps every byte length and every character boundary, so the comment starts
     // at the same position in the line as written and in the upper-cased line.
     const std::size_t entryLength = entryPartLength(upperLine);
     const std::string_view upperEntry = std::string_view(upperLine).substr(0, entryLength);
+    const std::string_view writtenEntry = shownLine.substr(0, entryLength);
 
     const std::string_view specialTestedOn =
-        variant == EntryVariant::Open ? upperEntry : shownLine.substr(0, entryLength);
+        variant == EntryVariant::Open ? upperEntry : writtenEntry;
 
-    std::string path;
-    if (isSpecialEntry(specialTestedOn))
-        path = ResolveSpecialPath(upperEntry);
-    else if (cp932::contains(upperEntry, kKeyword))
-        path = cp932::replaceText(upperEntry, kKeyword, "");
+    EntryPaths paths;
+    if (isSpecialEntry(specialTestedOn)) {
+        paths.path = ResolveSpecialPath(upperEntry);
+        paths.listed = paths.path;
+    } else if (cp932::contains(upperEntry, kKeyword)) {
+        paths.path = cp932::replaceText(upperEntry, kKeyword, "");
+        paths.listed = removeMatches(upperEntry, writtenEntry, kKeyword);
+    }
 
     if (variant == EntryVariant::Open) {
-        path = cp932::replaceText(path, "\t", "");
-        path = cp932::replaceText(path, " ", "");
+        // Blanks and TABs are the same in both spellings.
+        for (std::string* path : {&paths.path, &paths.listed}) {
+            *path = cp932::replaceText(*path, "\t", "");
+            *path = cp932::replaceText(*path, " ", "");
+        }
     }
-    return path;
+    return paths;
+}
+
+std::string EntryPath(std::string_view shownLine, EntryVariant variant)
+{
+    return EntryPathAsListed(shownLine, variant).path;
 }
 
 } // namespace vorpel

@@ -18,6 +18,17 @@ enum class EntryVariant { Open, Scan };
 // The open variant's caller checks first that the upper-cased line contains "FILE=".
 std::string EntryPath(std::string_view shownLine, EntryVariant variant);
 
+// The path EntryPath gives, and the same path as the line spells it. Upper-casing keeps every
+// byte length and character boundary, so the bytes the lookup path is cut from the upper-cased
+// line are the same bytes of the line as written: listed holds them in their own case (small
+// letters, escape sequences and all). A special entry's path is built from the sub-program
+// table, not spelled in the line: its listed path is the resolved one.
+struct EntryPaths {
+    std::string path;   // what the file is looked up by (EntryPath)
+    std::string listed; // the same path in the list's own spelling
+};
+EntryPaths EntryPathAsListed(std::string_view shownLine, EntryVariant variant);
+
 // Resolves the upper-cased entry part of a "\REL\" or "\NEC_PC\" entry through the sub-program
 // table: "FILE=" removed, "\E9" and "\N9" read as "\O9", blanks removed, ".NC0" added when there is
 // no extension, and every "REL" replaced by the folder of the row that the file name matches.

@@ -7,23 +7,31 @@ namespace vorpel {
 
 std::string runScan(const LinkLines& shownLines, const ScanServices& services)
 {
-    std::string foundFiles; // every scan starts from nothing
+    return runScanAsListed(shownLines, services).foundFiles;
+}
+
+ScanResult runScanAsListed(const LinkLines& shownLines, const ScanServices& services)
+{
+    ScanResult found; // every scan starts from nothing
     for (const std::string_view line : shownLines) {
-        const std::string path = EntryPath(line, EntryVariant::Scan);
+        const EntryPaths entry = EntryPathAsListed(line, EntryVariant::Scan);
+        const std::string& path = entry.path;
         if (services.showProgress)
             services.showProgress(path);
         if (path.empty())
             continue; // a line that names no file is passed over silently
         if (services.fileExists && services.fileExists(path)) {
-            foundFiles += path;
-            foundFiles += ';';
+            found.foundFiles += path;
+            found.foundFiles += ';';
+            found.listedFiles += entry.listed;
+            found.listedFiles += ';';
             if (services.afterFound)
                 services.afterFound();
         } else if (services.reportMissing) {
             services.reportMissing(path);
         }
     }
-    return foundFiles;
+    return found;
 }
 
 std::vector<std::string> splitFoundFiles(std::string_view foundFiles)

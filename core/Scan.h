@@ -27,6 +27,16 @@ struct ScanServices {
 // except fileExists, without which nothing is found.
 std::string runScan(const LinkLines& shownLines, const ScanServices& services);
 
+// What a scan found, twice: FoundFiles as above, and the same entries as the list spells them
+// (EntryPathAsListed), each followed by ";". Split with splitFoundFiles, the two give the same
+// number of pieces, in the same order: a ";" stands at the same place in both spellings. The
+// first drives every lookup; the second is what the history records and shows.
+struct ScanResult {
+    std::string foundFiles;
+    std::string listedFiles;
+};
+ScanResult runScanAsListed(const LinkLines& shownLines, const ScanServices& services);
+
 // The paths of FoundFiles, one per entry. The final ";" gives no empty entry; a path that held a
 // ";" of its own falls apart into its pieces, as everywhere FoundFiles is split.
 std::vector<std::string> splitFoundFiles(std::string_view foundFiles);

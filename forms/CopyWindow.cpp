@@ -166,6 +166,8 @@ void TForm4::startCopy()
     }
 
     const std::vector<std::string> sources = splitFoundFiles(state.FoundFiles);
+    // The history keeps each file as the list spells it; the copy looks up the scan's paths.
+    const std::vector<std::string> listed = splitFoundFiles(state.FoundFilesListed);
     pauseKeepingUiAlive(services_.pacing.beforeCopyMs);
     QtCopyUi face(services_.dialogs, this);
     // Each file goes into the history as it is written, so a copy stopped part way (Cancel, the
@@ -177,8 +179,10 @@ void TForm4::startCopy()
     });
     CopyOptions options;
     options.hash = services_.history.has_value(); // the history keeps each file's digest
+    options.listedPaths = &listed;
     const CopyReport report = copyFiles(files, sources, state.CopyPath, copyUi, options);
     state.FoundFiles.clear();
+    state.FoundFilesListed.clear();
     const std::optional<std::string> historyFailure = copyUi.endRecord();
 
     if (!report.aborted) {

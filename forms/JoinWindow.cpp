@@ -94,6 +94,7 @@ void TPlusForm::FormShow()
     centreOver(*this, outerTopLeft(main_.window()), main_.window());
 
     joinList_ = splitFoundFiles(main_.state().FoundFiles);
+    joinListed_ = splitFoundFiles(main_.state().FoundFilesListed);
     QStringList shown;
     shown.reserve(static_cast<qsizetype>(joinList_.size()));
     for (const std::string& path : joinList_)
@@ -255,7 +256,7 @@ void TPlusForm::join()
         // With a history, the digests of what each file adds and of the whole output.
         const JoinResult result =
             joinFiles(services_.files, joinList_, typed, JoinWrite::InPlace, face,
-                      services_.history ? JoinDigest::Sha256 : JoinDigest::None);
+                      services_.history ? JoinDigest::Sha256 : JoinDigest::None, &joinListed_);
         if (result.outcome == JoinOutcome::NameClash) {
             showMessageBox(services_.dialogs, this, QString::fromUtf8(messages::kJoinNameIsAnInput),
                            kConfirm, MessageIcon::Error);

@@ -76,6 +76,7 @@ private:
     std::unique_ptr<Ui::TPlusForm> ui_;
     QStringListModel* joinModel_ = nullptr;
     std::vector<std::string> joinList_;
+    std::vector<std::string> joinListed_; // the same files as the list spells them (the history's)
     std::vector<std::string> history_;
 };
 

@@ -61,6 +61,7 @@ void TForm2::Timer1Timer()
     Animate1->start();
     AppState& state = main_.state();
     state.FoundFiles.clear();
+    state.FoundFilesListed.clear();
 
     {
         // One directory cache for the whole scan: thousands of lines name files in a few folders.
@@ -70,7 +71,9 @@ void TForm2::Timer1Timer()
         scan.showProgress = [this](const std::string& path) { showPath(path); };
         scan.afterFound = [this] { pauseKeepingUiAlive(services_.pacing.afterFoundFileMs); };
         scan.reportMissing = [this](const std::string& path) { reportMissing(path); };
-        state.FoundFiles = runScan(main_.shownLines(), scan);
+        ScanResult found = runScanAsListed(main_.shownLines(), scan);
+        state.FoundFiles = std::move(found.foundFiles);
+        state.FoundFilesListed = std::move(found.listedFiles);
     }
 
     pauseKeepingUiAlive(services_.pacing.afterLastLineMs);

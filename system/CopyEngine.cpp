@@ -214,6 +214,11 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
     std::vector<char> buffer(kBlockSize);
     std::uint64_t doneBytes = 0;
     bool replaceAll = false;
+    const bool spelled =
+        options.listedPaths != nullptr && options.listedPaths->size() == sources.size();
+    const auto listedSpelling = [&](std::size_t index) {
+        return spelled ? (*options.listedPaths)[index] : sources[index].programPath;
+    };
     auto fail = [&](const Source& source, const std::string& why) {
         ui.reportError(source.programPath, why);
         ++report.failed;
@@ -286,7 +291,8 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
                 destination.added(hostName);
             written.emplace(targetHost, source.programPath);
             CopiedFile file{source.programPath, *source.hostPath, targetHost,
-                            outcome.bytes,      outcome.modified, {}};
+                            outcome.bytes,      outcome.modified, {},
+                            listedSpelling(index)};
             if (outcome.digest.valid())
                 hashing.push_back({std::move(file), outcome.digest});
             else

@@ -16,12 +16,15 @@ enum class ReplaceAnswer { Yes, YesToAll, No, Cancel };
 
 // One target the copy wrote, as the transfer history keeps it.
 struct CopiedFile {
-    std::string programPath; // the source as listed (code page 932)
+    std::string programPath; // the source as looked up (code page 932)
     std::string sourceHost;
     std::string targetHost;
     std::uint64_t size = 0;
     timespec modified{}; // the source's, kept on the target
     std::string sha256;  // of the bytes copied; empty when they could not be hashed
+    // The source as the list spells it (CopyOptions::listedPaths), what the history records;
+    // programPath when the caller gave no spelling.
+    std::string listedPath = {};
 };
 
 struct CopyOptions {
@@ -30,6 +33,10 @@ struct CopyOptions {
     // Each target is stored on the disk and read back from it before it counts as copied; a
     // target whose bytes differ from the source's is a failed file and is not kept.
     bool verify = false;
+    // Each source as the list spells it, paired with the sources (the scan's listedFiles): what
+    // CopiedFile::listedPath carries. Looking up never uses it. None, or a list of another
+    // length: each listed path is the source's program path.
+    const std::vector<std::string>* listedPaths = nullptr;
 };
 
 struct CopyReport {

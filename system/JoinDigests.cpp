@@ -11,7 +11,7 @@ JoinDigests::JoinDigests(JoinSink& output, const FileNamespace& files)
 
 JoinDigests::~JoinDigests() = default;
 
-void JoinDigests::appendFile(const std::string& programPath,
+void JoinDigests::appendFile(const std::string& programPath, const std::string& listedPath,
                              const std::function<void(JoinSink&)>& append)
 {
     fileBytes_ = 0;
@@ -19,6 +19,7 @@ void JoinDigests::appendFile(const std::string& programPath,
     fileLane_.mark();
     JoinedFile file;
     file.programPath = programPath;
+    file.listedPath = listedPath;
     file.size = fileBytes_;
     if (std::optional<std::string> host = files_namespace_.resolve(programPath)) {
         EntryStatus status;

@@ -21,7 +21,9 @@ public:
     JoinDigests& operator=(const JoinDigests&) = delete;
 
     // Appends one file through append (which writes into this sink) and keeps its digest.
-    void appendFile(const std::string& programPath, const std::function<void(JoinSink&)>& append);
+    // listedPath: the file as the list spells it, or empty.
+    void appendFile(const std::string& programPath, const std::string& listedPath,
+                    const std::function<void(JoinSink&)>& append);
     // The files appended so far, with their digests; waits for their hashes to catch up.
     const std::vector<JoinedFile>& files();
     // The digest of everything appended; waits for the output's hash to catch up. Called once,

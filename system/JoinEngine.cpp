@@ -44,7 +44,7 @@ private:
 // digests, each file's share and the whole output hashed on the way.
 void appendAll(JoinSink& output, const FileNamespace& files,
                const std::vector<std::string>& joinList, JoinUi& ui, JoinDigest digest,
-               JoinResult& result)
+               const std::vector<std::string>* listed, JoinResult& result)
 {
     std::optional<JoinDigests> digests;
     if (digest == JoinDigest::Sha256)
@@ -61,7 +61,8 @@ void appendAll(JoinSink& output, const FileNamespace& files,
             appendJoinText(counted, files, path, [&] { return ui.readEmptyTextAnyway(path); });
         };
         if (digests)
-            digests->appendFile(path, [&](JoinSink&) { append(); });
+            digests->appendFile(path, listed ? (*listed)[i] : std::string(),
+                                [&](JoinSink&) { append(); });
         else
             append();
         ++result.joined;
@@ -77,14 +78,15 @@ void appendAll(JoinSink& output, const FileNamespace& files,
 
 // The output written from the first file on, into result (the output checked).
 JoinResult writeJoin(FileNamespace& files, const std::vector<std::string>& joinList, JoinWrite how,
-                     JoinUi& ui, JoinDigest digest, bool replacing, JoinResult result)
+                     JoinUi& ui, JoinDigest digest, const std::vector<std::string>* listed,
+                     bool replacing, JoinResult result)
 {
     SystemCalls& sys = files.system();
     const std::string& out = result.output;
     const std::string& outHost = result.outputHost;
     if (how == JoinWrite::InPlace) {
         JoinOutput output(sys, outHost, out);
-        appendAll(output, files, joinList, ui, digest, result);
+        appendAll(output, files, joinList, ui, digest, listed, result);
         output.close();
         return result;
     }
@@ -94,7 +96,7 @@ JoinResult writeJoin(FileNamespace& files, const std::vector<std::string>& joinL
         throw FileError::cannotWrite(out, error);
     {
         JoinOutput output(replacement.file(), out);
-        appendAll(output, files, joinList, ui, digest, result);
+        appendAll(output, files, joinList, ui, digest, listed, result);
         output.close();
     }
     if (result.outcome == JoinOutcome::Joined && !ui.keepOutput())
@@ -111,8 +113,11 @@ JoinResult writeJoin(FileNamespace& files, const std::vector<std::string>& joinL
 } // namespace
 
 JoinResult joinFiles(FileNamespace& files, const std::vector<std::string>& joinList,
-                     std::string_view outputName, JoinWrite how, JoinUi& ui, JoinDigest digest)
+                     std::string_view outputName, JoinWrite how, JoinUi& ui, JoinDigest digest,
+                     const std::vector<std::string>* listedPaths)
 {
+    if (listedPaths != nullptr && listedPaths->size() != joinList.size())
+        listedPaths = nullptr;
     JoinResult result;
     result.output = completeJoinName(outputName);
     const std::string& out = result.output;
@@ -147,13 +152,14 @@ JoinResult joinFiles(FileNamespace& files, const std::vector<std::string>& joinL
     // then not written, and an older one stays whole.
     const JoinResult checked = result;
     try {
-        return writeJoin(files, joinList, how, ui, digest, replacing, std::move(result));
+        return writeJoin(files, joinList, how, ui, digest, listedPaths, replacing,
+                         std::move(result));
     } catch (const FileError& error) {
         if (error.kind() != FileError::Kind::ChangedWhileRead)
             throw;
     }
     ui.startingOver();
-    return writeJoin(files, joinList, how, ui, digest, replacing, checked);
+    return writeJoin(files, joinList, how, ui, digest, listedPaths, replacing, checked);
 }
 
 } // namespace vorpel

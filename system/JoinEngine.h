@@ -90,9 +90,12 @@ struct JoinResult {
 // path as typed; empty names nothing to write and is the caller's to handle). Throws
 // FileError::cannotWrite for an output that cannot be created or written (a folder, a pipe or a
 // device is never written) and FileError::cannotOpen for an input that cannot be read; the join
-// ends there.
+// ends there. listedPaths: each file of joinList as the list spells it (the scan's listedFiles),
+// carried to JoinedFile::listedPath for the history; never looked up. None, or a list of another
+// length: no spelling is carried.
 JoinResult joinFiles(FileNamespace& files, const std::vector<std::string>& joinList,
                      std::string_view outputName, JoinWrite how, JoinUi& ui,
-                     JoinDigest digest = JoinDigest::None);
+                     JoinDigest digest = JoinDigest::None,
+                     const std::vector<std::string>* listedPaths = nullptr);
 
 } // namespace vorpel

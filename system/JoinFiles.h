@@ -32,11 +32,14 @@ struct UnchangedPiece {
 // One file a join appended, with the digest of the bytes it added to the output (which may
 // differ from the file's own bytes: its line ends are made CR LF).
 struct JoinedFile {
-    std::string programPath;
+    std::string programPath; // as looked up
     std::string sourceHost;
     std::uint64_t size = 0; // bytes it added to the output
     std::int64_t modifiedNs = 0;
     std::string sha256;
+    // As the list spells it (joinFiles' listedPaths), what the history records; empty: the
+    // caller gave no spelling, programPath stands for it.
+    std::string listedPath = {};
 };
 
 // Where the joined texts go.

@@ -104,8 +104,12 @@ TransferRecord copyTransferRecord(const TransferOrigin& origin,
 
 RecordedFile recordedCopy(const CopiedFile& file)
 {
-    return RecordedFile{file.programPath,           file.sourceHost, file.targetHost, file.size,
-                        nanoseconds(file.modified), file.sha256};
+    return RecordedFile{file.listedPath.empty() ? file.programPath : file.listedPath,
+                        file.sourceHost,
+                        file.targetHost,
+                        file.size,
+                        nanoseconds(file.modified),
+                        file.sha256};
 }
 
 TransferRecord joinTransferRecord(const TransferOrigin& origin, const std::string& outputProgram,
@@ -116,8 +120,14 @@ TransferRecord joinTransferRecord(const TransferOrigin& origin, const std::strin
     TransferRecord record = baseRecord(origin, "join", outputProgram, outputHost);
     record.destinationSha256 = outputSha256;
     for (const JoinedFile& file : joined)
-        record.files.push_back(RecordedFile{
-            file.programPath, file.sourceHost, {}, file.size, file.modifiedNs, file.sha256, {}});
+        record.files.push_back(
+            RecordedFile{file.listedPath.empty() ? file.programPath : file.listedPath,
+                         file.sourceHost,
+                         {},
+                         file.size,
+                         file.modifiedNs,
+                         file.sha256,
+                         {}});
     const SystemVolumeSource system;
     PosixSystemCalls sys;
     record.destinationIdentity =

@@ -1,3 +1,7 @@
+#include "batch/JsonText.h"
+#include "batch/TerminalText.h"
+#include "core/Cp932Text.h"
+#include "system/Cp932Codec.h"
 #include "system/FileErrorText.h"
 #include "system/Sha256.h"
 #include "system/TransferHistory.h"
@@ -574,6 +578,118 @@ TEST_F(BatchHistoryReadOnlyTest, aDamagedDatabase_isToldInJapaneseByHistoryAndVe
         EXPECT_THAT(runs.results[2].out, HasSubstr(c.reason));
         EXPECT_EQ(folderNames(), names);
     }
+}
+
+
+// The last part of a program path, where the history's file key starts.
+std::string_view fileNameOfListed(std::string_view programPath)
+{
+    return programPath.substr(programPath.find_last_of('\\') + 1);
+}
+
+
+// Names whose letters the scan upper-cases to look them up: the history keeps and shows each as
+// the list spells it. The double-byte name's trail byte is a small letter (0x83 0x61): no face
+// may change it. The escape sequence's letters come back in their own case.
+struct ListedName {
+    const char* what;
+    std::string line;   // as the list has it
+    std::string listed; // the program path as the list spells it
+    std::string host;   // the file's name on this machine, under c/nc
+};
+
+const std::vector<ListedName> kListedNames = {
+    {"small letters", "file=c:\\nc\\o1.nc", "c:\\nc\\o1.nc", "o1.nc"},
+    {"mixed case, a comment", "File=C:\\Nc\\MiXed.nC;first", "C:\\Nc\\MiXed.nC", "Mixed.Nc"},
+    {"small-letter trail byte", "FILE=C:\\NC\\\x83\x61" "b.nc", "C:\\NC\\\x83\x61" "b.nc",
+     "\xE3\x83\x82" "b.nc"},
+    {"escape sequence", "FILE=C:\\NC\\\x1b[31mred.nc", "C:\\NC\\\x1b[31mred.nc",
+     "\x1b[31mred.nc"},
+};
+
+class BatchListedPathsTest : public BatchHistoryTest {
+protected:
+    BatchListedPathsTest()
+    {
+        std::vector<std::string> lines;
+        for (const ListedName& name : kListedNames) {
+            write("c/nc/" + name.host, std::string(name.what) + "\r\n");
+            lines.push_back(name.line);
+        }
+        listed = writeList("listed.lst", lines);
+    }
+
+    static std::string jsonPath(const std::string& programPath)
+    {
+        return "\"path\":" + jsonString(cp932ToUtf8(programPath).value_or("?"));
+    }
+
+    std::string listed;
+};
+
+TEST_F(BatchListedPathsTest, copyAndJoin_recordAndShowEachProgramPathAsTheListSpellsIt)
+{
+    ASSERT_EQ(run({"copy", listed, "D:\\M3"}).exitCode, 0);
+    ASSERT_EQ(run({"join", listed, "D:\\ALL.NC"}).exitCode, 0);
+    const std::vector<TransferRecord> records = transfers();
+    ASSERT_EQ(records.size(), 2u);
+    const BatchResult json = run({"history", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const BatchResult manifest = run({"history", "--manifest", "--id", "1"});
+    ASSERT_EQ(manifest.exitCode, 0) << manifest.err;
+    const BatchResult verify = run({"verify", listed, "D:\\M3", "--json"});
+    EXPECT_EQ(verify.exitCode, 0) << verify.err;
+
+    for (std::size_t i = 0; i < kListedNames.size(); ++i) {
+        const ListedName& name = kListedNames[i];
+        SCOPED_TRACE(name.what);
+        for (const TransferRecord& record : records) {
+            ASSERT_EQ(record.files.size(), kListedNames.size()) << record.command;
+            EXPECT_EQ(record.files[i].programPath, name.listed) << record.command;
+            EXPECT_EQ(record.files[i].sourceHost, host("c/nc/" + name.host)) << record.command;
+        }
+        EXPECT_THAT(json.out, HasSubstr(jsonPath(name.listed)));
+        // The copy's targets, named as they lie in the destination.
+        EXPECT_THAT(manifest.out, HasSubstr(sha256Hex(std::string(name.what) + "\r\n") + "  "
+                                            + name.host + "\n"));
+        EXPECT_THAT(verify.out, HasSubstr(jsonPath(name.listed)));
+
+        // Found by its name in any letter case; the listing shows it as listed, escaped.
+        const std::string typed(fileNameOfListed(name.listed));
+        for (const std::string& asked : {typed, cp932::upperCase(typed)}) {
+            const BatchResult file = run({"history", "--file", cp932ToUtf8(asked).value_or("?")});
+            EXPECT_EQ(file.exitCode, 0) << file.err;
+            EXPECT_EQ(file.outLines().size(), 2u) << asked << "\n" << file.out;
+            EXPECT_THAT(file.out, HasSubstr(terminalText(name.listed) + " → ")) << asked;
+        }
+    }
+    EXPECT_THAT(json.out, Not(HasSubstr("O1.NC")));
+    EXPECT_THAT(json.out, Not(HasSubstr("[31M")));
+}
+
+TEST_F(BatchListedPathsTest, aRecordOfAnOlderVorpelInCapitals_isFoundWithTheNewOnes)
+{
+    {
+        TransferHistory store(*history);
+        TransferRecord older;
+        older.timeMs = 1;
+        older.command = "copy";
+        older.destinationProgram = "D:\\M3";
+        older.destinationHost = host("d/m3");
+        older.files.push_back({"C:\\NC\\O1.NC", host("c/nc/o1.nc"), host("d/m3/o1.nc"), 4, 0,
+                               sha256Hex("old\n"), {}});
+        store.add(older);
+    }
+    ASSERT_EQ(run({"copy", listed, "D:\\M3"}).exitCode, 0);
+
+    const BatchResult file = run({"history", "--file", "o1.NC"});
+    EXPECT_EQ(file.exitCode, 0) << file.err;
+    const std::vector<std::string> lines = file.outLines();
+    ASSERT_EQ(lines.size(), 2u) << file.out;
+    EXPECT_THAT(lines[0], HasSubstr("c:\\nc\\o1.nc → "));
+    EXPECT_THAT(lines[1], HasSubstr("C:\\NC\\O1.NC → "));
+    // A full path in other letters finds both, and only that file.
+    EXPECT_EQ(run({"history", "--file", "C:\\nc\\O1.nc"}).outLines().size(), 2u);
 }
 
 } // namespace

@@ -79,6 +79,54 @@ TEST(EntryPath, givesEachVariantsPathForEveryKindOfLine)
     }
 }
 
+TEST(EntryPathAsListed, keepsTheListsSpellingOfTheBytesThePathIsLookedUpBy)
+{
+    const struct {
+        std::string line;
+        EntryVariant variant;
+        std::string path;
+        std::string listed;
+    } cases[] = {
+        {"file=c:\\nc\\o1000.nc ;first", EntryVariant::Scan, "C:\\NC\\O1000.NC ",
+         "c:\\nc\\o1000.nc "},
+        {"file=c:\\nc\\o1000.nc ;first", EntryVariant::Open, "C:\\NC\\O1000.NC",
+         "c:\\nc\\o1000.nc"},
+        {"n10 File=c:\\a.nc", EntryVariant::Scan, "N10 C:\\A.NC", "n10 c:\\a.nc"},
+        {"n10 File=c:\\a b.nc", EntryVariant::Open, "N10C:\\AB.NC", "n10c:\\ab.nc"},
+        // Every keyword in any case goes; a keyword made by the removal stays in both.
+        {"FILE=c:\\a fIlE=b.nc", EntryVariant::Scan, "C:\\A B.NC", "c:\\a b.nc"},
+        {"file=File=x", EntryVariant::Scan, "X", "x"},
+        {"fFILE=ILE=x", EntryVariant::Scan, "FILE=X", "fILE=x"},
+        {"FILE=d:\\a.nc;b/*z", EntryVariant::Scan, "D:\\A.NC;B", "d:\\a.nc;b"},
+        // A small-letter trail byte is no letter: neither spelling changes it.
+        {"FILE=C:\\NC\\" + smallTrail + "b.nc", EntryVariant::Scan,
+         "C:\\NC\\" + smallTrail + "B.NC", "C:\\NC\\" + smallTrail + "b.nc"},
+        // A "FILE=" whose F is a trail byte is no keyword in either spelling.
+        {"FILE=C:\\\x83" "FILE=a", EntryVariant::Scan, "C:\\\x83" "FILE=A",
+         "C:\\\x83" "FILE=a"},
+        // Full-width small letters are upper-cased for the lookup only.
+        {"file=c:\\\x82\x8E\x82\x83\\a.nc", EntryVariant::Scan, "C:\\\x82\x6D\x82\x62\\A.NC",
+         "c:\\\x82\x8E\x82\x83\\a.nc"},
+        // The letters of an escape sequence in their own case.
+        {"FILE=C:\\e\x1b[31mx.nc", EntryVariant::Scan, "C:\\E\x1b[31MX.NC",
+         "C:\\e\x1b[31mx.nc"},
+        // A special entry's path comes from the table: the list spells no other.
+        {"FILE=D:\\NC\\REL\\o9500", EntryVariant::Scan, "D:\\NC\\TW\\O9500.NC0",
+         "D:\\NC\\TW\\O9500.NC0"},
+        {"file=d:\\nc\\rel\\o9500", EntryVariant::Open, "D:\\NC\\TW\\O9500.NC0",
+         "D:\\NC\\TW\\O9500.NC0"},
+        {"file=d:\\nc\\rel\\o9500", EntryVariant::Scan, "D:\\NC\\REL\\O9500",
+         "d:\\nc\\rel\\o9500"},
+        {";file=d:\\a.nc", EntryVariant::Scan, "", ""},
+    };
+    for (const auto& c : cases) {
+        const EntryPaths paths = EntryPathAsListed(c.line, c.variant);
+        EXPECT_EQ(paths.path, c.path) << c.line;
+        EXPECT_EQ(paths.listed, c.listed) << c.line;
+        EXPECT_EQ(paths.path, EntryPath(c.line, c.variant)) << c.line;
+    }
+}
+
 TEST(ResolveSpecialPath, resolvesUpperCasedEntryPartsThroughTheTable)
 {
     const struct {

@@ -166,5 +166,50 @@ TEST_F(WindowHistoryTest, aHistoryThatCannotBeWritten_isToldOnceAfterTheCommands
     }
 }
 
+
+// The windows record each file as the list spells it, though the scan looks it up in capitals:
+// small and mixed letters, a double-byte name whose trail byte is a small letter (0x83 0x61),
+// and an escape sequence whose letters keep their case.
+TEST_F(WindowHistoryTest, theWindowsCopyAndJoin_recordEachProgramPathAsTheListSpellsIt)
+{
+    const struct {
+        std::string line;
+        std::string listed;
+        std::string host; // under C:\NC
+    } names[] = {
+        {"file=c:\\nc\\o1.nc", "c:\\nc\\o1.nc", "o1.nc"},
+        {"File=C:\\Nc\\MiXed.nC ;first", "C:\\Nc\\MiXed.nC ", "Mixed.Nc"},
+        {"FILE=C:\\NC\\\x83\x61" "b.nc", "C:\\NC\\\x83\x61" "b.nc", "\xE3\x83\x82" "b.nc"},
+        {"FILE=C:\\NC\\\x1b[31mred.nc", "C:\\NC\\\x1b[31mred.nc", "\x1b[31mred.nc"},
+    };
+    std::vector<std::string> lines;
+    for (const auto& name : names) {
+        writeC("NC/" + name.host, name.listed + "\r\n");
+        lines.push_back(name.line);
+    }
+    main.lines = lines;
+    dialogs.expectMessage(DialogButton::Ok); // "ファイルをコピーしました。"
+    copyTo(QStringLiteral("C:\\OUT"));
+    form2.Timer1Timer(); // the join command's scan
+    dialogs.expectMessage(DialogButton::Ok); // "ファイル結合完了しました。"
+    plus.show();
+    plus.ComboBox1->setEditText(QStringLiteral("C:\\OUT\\ALL.NC"));
+    plus.Button1Click();
+
+    const std::vector<TransferRecord> records = recorded();
+    ASSERT_EQ(records.size(), 2u);
+    for (const TransferRecord& record : records) {
+        SCOPED_TRACE(record.command);
+        ASSERT_EQ(record.files.size(), std::size(names));
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            EXPECT_EQ(record.files[i].programPath, names[i].listed);
+            EXPECT_EQ(record.files[i].sourceHost, hostC("NC/" + names[i].host));
+            EXPECT_EQ(record.files[i].sha256, sha256Hex(names[i].listed + "\r\n"));
+        }
+    }
+    // The copy wrote each file under its own name, found through the capitals.
+    EXPECT_EQ(readC("OUT/\xE3\x83\x82" "b.nc"), names[2].listed + "\r\n");
+}
+
 } // namespace
 } // namespace vorpel::test
