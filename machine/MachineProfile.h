@@ -43,7 +43,6 @@ struct FtpSettings {
     bool rename = true;   // upload under a temporary name, then rename
     bool readBack = true; // download after upload and compare the SHA-256
     int timeoutSeconds = 30;
-    std::string caFile; // CaFile: a CA certificate (PEM) for FTPS; empty: the system's
 };
 
 struct SerialSettings {
