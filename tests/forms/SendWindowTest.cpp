@@ -3,6 +3,8 @@
 // bytes go (press stop, look at the window).
 #include "forms/SendUiQt.h"
 #include "forms/SendWindow.h"
+#include "system/Sha256.h"
+#include "system/TransferHistory.h"
 #include "tests/forms/SecondaryWindowFixture.h"
 
 #include <QComboBox>
@@ -345,6 +347,74 @@ TEST_F(SendWindowTest, send_programRefusedByTheControl_endsNamingItWithTheEscape
     EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("未完了"));
     EXPECT_EQ(cell(*window, 1, SendWindow::Outcome), QStringLiteral("失敗"));
     EXPECT_EQ(control.held.count("O3000.NC"), 1u);
+}
+
+// ---- a real share and the history ----------------------------------------------------------
+
+class SendToShareTest : public SendWindowTest {
+protected:
+    // The window with the program's own channels: a folder profile writes into C:\OUT.
+    std::unique_ptr<SendWindow> openOnShare()
+    {
+        tree.mkdir("c/OUT");
+        MachineProfiles all;
+        MachineProfile share = folderProfile();
+        share.name = "SHARE";
+        all.profiles = {share};
+        auto window = std::make_unique<SendWindow>(main, *services, std::move(all),
+                                                   machineChannelMaker(*services));
+        window->progressDelayMs = 0;
+        window->show();
+        return window;
+    }
+};
+
+// Each program sent is in the history under the profile's name, with the digest of the bytes
+// the share holds now.
+TEST_F(SendToShareTest, send_recordsEveryProgramWithTheDigestOfWhatTheShareHolds)
+{
+    services->history = HistoryPlace{(tree.root() / "state/vorpel/history.sqlite3").string()};
+    dialogs.expectMessage(DialogButton::Ok);
+    auto window = openOnShare();
+
+    window->SendButtonClick();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("完了"));
+    TransferHistory history(*services->history);
+    const std::vector<TransferRecord> transfers = history.transfers({}, true);
+    ASSERT_EQ(transfers.size(), 1u);
+    EXPECT_EQ(transfers[0].command, "send");
+    EXPECT_EQ(transfers[0].invocation, "vorpel");
+    EXPECT_EQ(transfers[0].destinationProgram, "SHARE");
+    EXPECT_EQ(transfers[0].listProgram, "C:\\JOB.LST");
+    ASSERT_EQ(transfers[0].files.size(), 3u);
+    for (const RecordedFile& file : transfers[0].files) {
+        const std::string name = file.programPath.substr(file.programPath.rfind('\\') + 1);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(file.sha256, sha256Hex(readC("OUT/" + name)));
+    }
+}
+
+// A history that cannot take the record is told after the end box, and the send is still
+// reported as the success it was.
+TEST_F(SendToShareTest, send_whenTheHistoryCannotBeWritten_saysSoAfterTheEndBox)
+{
+    tree.write("state/vorpel", "a file where the history's folder should be");
+    services->history = HistoryPlace{(tree.root() / "state/vorpel/history.sqlite3").string()};
+    dialogs.expectMessage(DialogButton::Ok);
+    dialogs.expectMessage(DialogButton::Ok);
+    auto window = openOnShare();
+
+    window->SendButtonClick();
+
+    EXPECT_EQ(readC("OUT/O2000.NC"), readC("NC/O2000.NC"));
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("機械へ送信しました。\n送信 3、既存のまま 0、失敗 0、未送信 0"));
+    EXPECT_THAT(dialogs.messages[1].text.toStdString(), HasSubstr("転送履歴"));
+    EXPECT_EQ(dialogs.messages[1].caption, QStringLiteral("転送履歴"));
+    EXPECT_EQ(dialogs.messages[1].icon, MessageIcon::Warning);
 }
 
 // ---- the password --------------------------------------------------------------------------
