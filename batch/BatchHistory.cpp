@@ -317,8 +317,11 @@ struct HistoryOutput {
                           << shownText(transfer.user) << "@" << shownText(transfer.machine) << "  "
                           << shownText(transfer.command) << "  "
                           << shownPath(transfer.listHost, transfer.listProgram) << " → "
-                          << shownPath(transfer.destinationHost, transfer.destinationProgram)
-                          << "  " << transfer.fileCount << " ファイル";
+                          << shownPath(transfer.destinationHost, transfer.destinationProgram);
+                    // A machine's transfers name the machine, as --dest finds them.
+                    if (transfer.command == "send" || transfer.command == "receive")
+                        out() << " [" << shownText(transfer.destinationProgram) << "]";
+                    out() << "  " << transfer.fileCount << " ファイル";
                     if (!damage.empty()) {
                         out() << "  [壊れた記録: " << damageText(damage) << "]";
                         sayDamaged(transfer.id, {}, damage);
@@ -657,8 +660,12 @@ int runHistory(const BatchOptions& options, FileNamespace& files, const BatchEnv
         }
         if (!options.historyDest.empty()) {
             filter.destinationHost = run.hostOf(options.historyDest);
-            if (filter.destinationHost.empty())
+            if (filter.destinationHost.empty()) {
                 filter.destinationHost = options.historyDest;
+                // Nothing of that name here: it may name a machine, whose sends and receives
+                // are found by the profile's name. An existing folder keeps its meaning.
+                filter.machineProfile = options.historyDest;
+            }
             // What the destination is, found by any path that reaches it.
             filter.destinationIdentity =
                 VolumeMap(SystemVolumeSource(), files.system()).identityOf(filter.destinationHost);

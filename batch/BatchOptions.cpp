@@ -2,10 +2,12 @@
 
 #include "batch/BatchContext.h"
 #include "batch/BatchHistory.h"
+#include "batch/BatchMachines.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace vorpel {
 
@@ -18,28 +20,32 @@ const std::vector<BatchCommandEntry>& batchCommands()
          .usage = "使い方: vorpel-batch check LIST",
          .options = {"--quiet"},
          .runOnList = runCheck,
-         .runAlone = nullptr},
+         .runAlone = nullptr,
+         .runOnMachine = nullptr},
         {.command = BatchCommand::Copy,
          .name = "copy",
          .arguments = 2,
          .usage = "使い方: vorpel-batch copy LIST DEST",
          .options = {"--replace", "--mkdir", "--verify"},
          .runOnList = runCopy,
-         .runAlone = nullptr},
+         .runAlone = nullptr,
+         .runOnMachine = nullptr},
         {.command = BatchCommand::Join,
          .name = "join",
          .arguments = 2,
          .usage = "使い方: vorpel-batch join LIST OUT",
          .options = {"--replace", "--empty="},
          .runOnList = runJoin,
-         .runAlone = nullptr},
+         .runAlone = nullptr,
+         .runOnMachine = nullptr},
         {.command = BatchCommand::Verify,
          .name = "verify",
          .arguments = 2,
-         .usage = "使い方: vorpel-batch verify LIST DEST",
-         .options = {},
+         .usage = "使い方: vorpel-batch verify LIST DEST / vorpel-batch verify LIST --machine NAME",
+         .options = {"--machine"},
          .runOnList = runVerify,
-         .runAlone = nullptr},
+         .runAlone = nullptr,
+         .runOnMachine = runVerifyMachine},
         {.command = BatchCommand::History,
          .name = "history",
          .arguments = 0,
@@ -47,7 +53,33 @@ const std::vector<BatchCommandEntry>& batchCommands()
                   "[--since TIME] [--until TIME] [--id N] [--manifest]",
          .options = {"--list", "--file", "--dest", "--since", "--until", "--id", "--manifest"},
          .runOnList = nullptr,
-         .runAlone = runHistory},
+         .runAlone = runHistory,
+         .runOnMachine = nullptr},
+        {.command = BatchCommand::Machines,
+         .name = "machines",
+         .arguments = 0,
+         .usage = "使い方: vorpel-batch machines",
+         .options = {},
+         .runOnList = nullptr,
+         .runAlone = runMachines,
+         .runOnMachine = nullptr},
+        {.command = BatchCommand::Send,
+         .name = "send",
+         .arguments = 2,
+         .usage = "使い方: vorpel-batch send LIST MACHINE [--dry-run] [--replace] [--join] "
+                  "[--password-stdin]",
+         .options = {"--dry-run", "--replace", "--join", "--password-stdin"},
+         .runOnList = nullptr,
+         .runAlone = nullptr,
+         .runOnMachine = runSend},
+        {.command = BatchCommand::Receive,
+         .name = "receive",
+         .arguments = 2,
+         .usage = "使い方: vorpel-batch receive MACHINE DEST [--file NAME] [--password-stdin]",
+         .options = {"--file", "--password-stdin"},
+         .runOnList = nullptr,
+         .runAlone = runReceive,
+         .runOnMachine = nullptr},
     };
     return kBatchCommands;
 }
@@ -95,7 +127,7 @@ std::string onlyForText(std::string_view option)
 bool takesNextArgument(std::string_view arg)
 {
     return arg == "--settings" || arg == "--list" || arg == "--file" || arg == "--dest"
-        || arg == "--since" || arg == "--until" || arg == "--id";
+        || arg == "--since" || arg == "--until" || arg == "--id" || arg == "--machine";
 }
 
 // The command the first word at or after args[from] names, the parser's way of telling words
@@ -117,9 +149,11 @@ std::optional<BatchCommand> commandAhead(const std::vector<std::string>& args, s
     return std::nullopt;
 }
 
-// The history options that take a value: where each goes.
-std::string* historyValue(BatchOptions& options, std::string_view name)
+// The options that take a text value: where each goes.
+std::string* optionValue(BatchOptions& options, std::string_view name)
 {
+    if (name == "--machine")
+        return &options.machine;
     if (name == "--list")
         return &options.historyList;
     if (name == "--file")
@@ -189,10 +223,19 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
         } else if (arg == "--verify") {
             options.verify = true;
             used.push_back("--verify");
+        } else if (arg == "--dry-run") {
+            options.dryRun = true;
+            used.push_back("--dry-run");
+        } else if (arg == "--join") {
+            options.join = true;
+            used.push_back("--join");
+        } else if (arg == "--password-stdin") {
+            options.passwordStdin = true;
+            used.push_back("--password-stdin");
         } else if (arg == "--manifest") {
             options.manifest = true;
             used.push_back("--manifest");
-        } else if (std::string* value = historyValue(options, arg.substr(0, arg.find('=')))) {
+        } else if (std::string* value = optionValue(options, arg.substr(0, arg.find('=')))) {
             const std::size_t equals = arg.find('=');
             used.push_back(std::string_view(arg).substr(0, equals));
             if (equals != std::string::npos) {
@@ -248,14 +291,29 @@ ParsedCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
         return usageError("知らないコマンドです: " + words.front());
     options.command = entry->command;
 
-    const std::size_t wanted = entry->arguments;
+    // verify --machine NAME compares with the machine instead of a DEST folder.
+    const bool verifyMachine = entry->command == BatchCommand::Verify && !options.machine.empty();
+    const std::size_t wanted = verifyMachine ? 1 : entry->arguments;
     if (words.size() - 1 != wanted)
         return usageError(std::string(entry->usage));
     if (wanted >= 1)
         options.list = words[1];
     if (wanted == 2)
         options.target = words[2];
-    if ((wanted >= 1 && options.list.empty()) || (wanted == 2 && options.target.empty()))
+    // A machine's name is no path: it goes where the commands look for it, and LIST and DEST
+    // keep their places.
+    if (entry->command == BatchCommand::Send) {
+        options.machine = std::exchange(options.target, {});
+        if (options.machine.empty())
+            return usageError("機械の名前を指定して下さい。");
+    } else if (entry->command == BatchCommand::Receive) {
+        options.machine = std::exchange(options.list, {});
+        if (options.machine.empty())
+            return usageError("機械の名前を指定して下さい。");
+    }
+    const bool listWanted = wanted >= 1 && entry->command != BatchCommand::Receive;
+    const bool targetWanted = wanted == 2 && entry->command != BatchCommand::Send;
+    if ((listWanted && options.list.empty()) || (targetWanted && options.target.empty()))
         return usageError("空のパスは指定出来ません。");
 
     // An option that the command does not take is a mistake the user should hear about, not
@@ -280,7 +338,15 @@ std::string batchUsageText(const std::string& settingsPath)
            "  vorpel-batch join LIST OUT       リストのファイルを結合して OUT に書きます\n"
            "  vorpel-batch verify LIST DEST    DEST のファイルがコピー元と送った時の内容の\n"
            "                                   どちらと同じか調べます\n"
+           "  vorpel-batch verify LIST --machine NAME\n"
+           "                                   機械 NAME のプログラムが送った時の内容と\n"
+           "                                   同じか調べます\n"
            "  vorpel-batch history             コピーと結合の履歴を新しい順に表示します\n"
+           "  vorpel-batch machines            設定ファイルの機械 ([Machine.NAME]) を表示します\n"
+           "  vorpel-batch send LIST MACHINE   リストのプログラムを送信前に確認し、機械に\n"
+           "                                   送信します\n"
+           "  vorpel-batch receive MACHINE DEST\n"
+           "                                   機械のプログラムを DEST フォルダに受信します\n"
            "\n"
            "LIST, DEST, OUT: このマシンのパス (/srv/nc/job.lst) かリストと同じ書き方のパス\n"
            "(D:\\NC\\JOB.LST)。ドライブ名は設定ファイルの [Drives] で割り当てます。\n"
@@ -304,6 +370,13 @@ std::string batchUsageText(const std::string& settingsPath)
            "  --id N           history: 番号 N の転送\n"
            "  --manifest       history: 一番新しい (か --id の) 転送のファイルを\n"
            "                   sha256sum -c で調べられる形で書きます\n"
+           "  --dry-run        send: 送信前の確認だけをして、何も送りません\n"
+           "  --replace        send: 機械に既に有るプログラムを置き換えます (無い時は残します)\n"
+           "  --join           send: リストのファイルを結合した1本のプログラムを送ります\n"
+           "  --password-stdin send, receive: パスワードを標準入力の1行から読みます\n"
+           "                   (無い時は ~/.netrc)\n"
+           "  --file NAME      receive: 機械のプログラム NAME だけを受信します\n"
+           "  --machine NAME   verify: DEST の代わりに機械 NAME と比べます\n"
            "  --json           結果を JSON で標準出力に書きます\n"
            "                   (files, found, missing, copied, failed, bytes 他)\n"
            "  --settings FILE  ドライブ割り当てを読む設定ファイル\n"

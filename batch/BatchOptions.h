@@ -7,7 +7,18 @@
 
 namespace vorpel {
 
-enum class BatchCommand { Check, Copy, Join, Verify, History, Help, Version };
+enum class BatchCommand {
+    Check,
+    Copy,
+    Join,
+    Verify,
+    History,
+    Machines,
+    Send,
+    Receive,
+    Help,
+    Version
+};
 
 // What the join does with a file whose text comes out empty (an empty file, or one that starts
 // with a NUL byte): the window asks; here the user answers once for the whole run.
@@ -19,7 +30,12 @@ enum class EmptyTextAnswer {
 struct BatchOptions {
     BatchCommand command = BatchCommand::Help;
     std::string list;   // LIST as given (a host path or a program path, UTF-8)
-    std::string target; // copy: DEST; join: OUT
+    std::string target; // copy: DEST; join: OUT; receive: DEST
+    // send, receive: MACHINE; verify --machine NAME: the profile's name, as given.
+    std::string machine;
+    bool dryRun = false;        // send --dry-run: the preflight only
+    bool join = false;          // send --join: the list's joined program as one
+    bool passwordStdin = false; // send, receive --password-stdin: one line from standard input
     bool replace = false;
     bool makeFolder = false;
     bool json = false;
@@ -31,7 +47,7 @@ struct BatchOptions {
     bool verify = false;
     // history: the filters (each as given, empty when not) and the form of the answer.
     std::string historyList;             // --list LIST
-    std::string historyFile;             // --file FILE
+    std::string historyFile;             // --file FILE (receive: --file NAME, the program)
     std::string historyDest;             // --dest DEST
     std::string since;                   // --since TIME
     std::string until;                   // --until TIME
@@ -63,6 +79,10 @@ struct BatchCommandEntry {
     // others on the drive map alone.
     int (*runOnList)(BatchContext& context, const std::vector<std::string>& shownLines);
     int (*runAlone)(const BatchOptions& options, FileNamespace& files, const BatchEnvironment& env);
+    // What it runs on its list when a machine is named (send; verify --machine): the machine's
+    // profile is read from the settings file the environment names.
+    int (*runOnMachine)(BatchContext& context, const std::vector<std::string>& shownLines,
+                        const BatchEnvironment& env);
 };
 
 // Every command, in the order --help and the completion offer them.

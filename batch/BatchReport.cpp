@@ -224,6 +224,8 @@ std::string batchReportJson(const BatchReport& report, int exitCode)
         object.setJson("error", textValue(report.error));
     object.setBool("interrupted", report.interrupted);
     object.setInteger("exitCode", exitCode);
+    for (const auto& [key, json] : report.commandJson)
+        object.setJson(key, json);
     return object.text() + "\n";
 }
 

@@ -5,6 +5,7 @@
 // change.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,11 @@ struct VerifiedFile {
     std::string reason;     // Unreadable: why (UTF-8)
 };
 
+// The state of a file from the digests of its source, of the destination and of what was last
+// sent there (none: no transfer recorded), the one rule of every verify.
+VerifyState verifyStateOf(const std::string& source, const std::string& target,
+                          const std::optional<std::string>& sent, bool sentFromOtherSource);
+
 // The JSON name and the terminal's words for each state.
 const char* verifyStateKey(VerifyState state);
 std::string verifyStateText(VerifyState state);
@@ -94,6 +100,9 @@ struct BatchReport {
     std::string historyError;           // UTF-8: why the transfer was not recorded
     bool recorded = false;              // copy, join: the transfer is in the history
     std::string error;                  // UTF-8: what stopped the command, "" when nothing did
+    // Members only some commands write (send: the machine, its preflight and programs), each
+    // value already JSON.
+    std::map<std::string, std::string> commandJson;
     bool interrupted = false;
 };
 

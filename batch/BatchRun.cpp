@@ -2,6 +2,7 @@
 
 #include "batch/BatchContext.h"
 #include "batch/BatchHistory.h"
+#include "batch/BatchMachines.h"
 #include "batch/BatchOptions.h"
 #include "batch/DescriptorOutput.h"
 #include "batch/StopSignals.h"
@@ -145,7 +146,12 @@ int runParsed(const BatchOptions& options, const BatchEnvironment& env,
     if (exitCode != kExitUsage) {
         try {
             const std::optional<std::vector<std::string>> lines = readList(context);
-            exitCode = lines ? command.runOnList(context, *lines) : kExitUsage;
+            if (!lines)
+                exitCode = kExitUsage;
+            else if (command.runOnMachine && !options.machine.empty())
+                exitCode = command.runOnMachine(context, *lines, env);
+            else
+                exitCode = command.runOnList(context, *lines);
         } catch (const StopRequested& stop) {
             context.progress.clear();
             context.report.interrupted = true;
@@ -161,6 +167,7 @@ int runParsed(const BatchOptions& options, const BatchEnvironment& env,
     context.settleEntries("found",
                           options.command == BatchCommand::Copy       ? "notCopied"
                               : options.command == BatchCommand::Join ? "notJoined"
+                              : options.command == BatchCommand::Send ? "notSent"
                                                                       : "found");
     if (options.json)
         env.out << batchReportJson(context.report, exitCode);

@@ -30,12 +30,14 @@ std::shared_future<FileDigest> digestOf(SystemCalls& sys, FileHasher& hasher,
     return hasher.submit(fd);
 }
 
+} // namespace
+
 // The state of one file from its three digests and where the last transfer to the target read
 // its file: the rule the verify report is built on. When that transfer came from another source
 // file than the listed one, the listed source's digest says nothing of what happened since:
 // the target is either what that transfer sent, or changed at the destination since.
-VerifyState compare(const std::string& source, const std::string& target,
-                    const std::optional<std::string>& sent, bool sentFromOtherSource)
+VerifyState verifyStateOf(const std::string& source, const std::string& target,
+                          const std::optional<std::string>& sent, bool sentFromOtherSource)
 {
     if (source == target)
         return VerifyState::Same;
@@ -50,6 +52,8 @@ VerifyState compare(const std::string& source, const std::string& target,
         return VerifyState::ChangedAtSource;
     return VerifyState::ChangedOnBothSides;
 }
+
+namespace {
 
 // Whether the last transfer to a target read another file than the listed source: another
 // path, and not the same file reached by a link or another spelling.
@@ -170,8 +174,8 @@ int runVerify(BatchContext& context, const std::vector<std::string>& shownLines)
                 }
             }
             file.sentSha256 = sent.value_or("");
-            file.state = compare(file.sourceSha256, file.targetSha256, sent,
-                                 fromOtherSource(sys, file.sentSource, entry.sourceHost));
+            file.state = verifyStateOf(file.sourceSha256, file.targetSha256, sent,
+                                       fromOtherSource(sys, file.sentSource, entry.sourceHost));
         }
         if (file.state != VerifyState::Same) {
             ++different;

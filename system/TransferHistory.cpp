@@ -212,7 +212,8 @@ TransferRecord decodeTransfer(const SqliteStatement& row, RowDamage& damage)
     // Older records hold no identity: NULL, and they are found by their host paths.
     record.destinationIdentity = PathIdentity{read.bytes(12, "destination_volume", true),
                                               read.bytes(13, "destination_inside", true)};
-    if (record.command != "copy" && record.command != "join"
+    if (record.command != "copy" && record.command != "join" && record.command != "send"
+        && record.command != "receive"
         && std::find(damage.begin(), damage.end(), "command") == damage.end())
         damage.push_back("command");
     return record;
@@ -258,18 +259,35 @@ Conditions transferConditions(const HistoryFilter& filter, bool identities)
 {
     Conditions conditions;
     std::vector<std::string> parts;
+    std::string destination;
+    // A machine's sends and receives are found by the profile's name, whatever letter case the
+    // user types: it is the first condition, so that its text is bound first.
+    if (!filter.machineProfile.empty()) {
+        destination = "(t.command IN ('send', 'receive')"
+                      " AND upper(CAST(t.destination_program AS TEXT)) = ?)";
+        std::string upper = filter.machineProfile;
+        for (char& c : upper)
+            c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        conditions.texts.push_back(std::move(upper));
+    }
+    const auto orDestination = [&destination](const std::string& condition) {
+        destination =
+            destination.empty() ? condition : "(" + destination + " OR " + condition + ")";
+    };
     if (identities && filter.destinationIdentity && !filter.destinationIdentity->volume.empty()) {
         // A record that knows what its destination was is matched by that alone: the same
         // host path may name another stick today, and another path the same folder.
-        parts.push_back("((t.destination_volume = ? AND t.destination_inside = ?)"
-                        " OR (t.destination_volume IS NULL AND t.destination_host = ?))");
+        orDestination("((t.destination_volume = ? AND t.destination_inside = ?)"
+                      " OR (t.destination_volume IS NULL AND t.destination_host = ?))");
         conditions.texts.push_back(filter.destinationIdentity->volume);
         conditions.blobs.push_back(filter.destinationIdentity->inside);
         conditions.blobs.push_back(filter.destinationHost);
     } else if (!filter.destinationHost.empty()) {
-        parts.push_back("t.destination_host = ?");
+        orDestination("t.destination_host = ?");
         conditions.blobs.push_back(filter.destinationHost);
     }
+    if (!destination.empty())
+        parts.push_back(destination);
     if (!filter.listHost.empty()) {
         parts.push_back("t.list_host = ?");
         conditions.blobs.push_back(filter.listHost);

@@ -89,6 +89,9 @@ struct HistoryFilter {
     // matches by it, whatever path reached that destination then or now; one that did not (an
     // older record) matches by destinationHost.
     std::optional<PathIdentity> destinationIdentity;
+    // The name of a machine profile (ASCII case ignored): its sends and receives match too,
+    // besides the transfers to the destination above (when one is set).
+    std::string machineProfile;
     // Upper-cased file name (code page 932) of a source; with fileProgramKey set, only the file
     // of that program path, or the one lying at fileHost.
     std::string fileNameKey;

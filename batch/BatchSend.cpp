@@ -1,0 +1,322 @@
+#include "batch/BatchContext.h"
+#include "batch/BatchMachines.h"
+#include "batch/BatchRun.h"
+#include "batch/JsonText.h"
+
+#include "core/Scan.h"
+#include "core/Utf8Text.h"
+#include "machine/ChannelFactory.h"
+#include "machine/SendEngine.h"
+#include "system/FileNamespace.h"
+
+#include <memory>
+
+namespace vorpel {
+namespace {
+
+// The channel of a preflight alone (--dry-run) for a profile whose channel cannot be made here:
+// the preflight needs no connection, and reaches none.
+class PreflightOnlyChannel : public MachineChannel {
+public:
+    explicit PreflightOnlyChannel(std::string destination) : destination_(std::move(destination)) {}
+    std::string destinationOf(std::string_view name) const override
+    {
+        return destination_ + "/" + std::string(name);
+    }
+    std::string destination() const override { return destination_; }
+    ChannelStatus open() override { return unsupported(); }
+    ChannelStatus listNames(std::vector<std::string>&) override { return unsupported(); }
+    ChannelStatus put(const std::string&, std::string_view, const ChannelProgress&) override
+    {
+        return unsupported();
+    }
+    ChannelStatus get(const std::string&, std::string&, const ChannelProgress&) override
+    {
+        return unsupported();
+    }
+    void close() override {}
+
+private:
+    static ChannelError unsupported()
+    {
+        return ChannelError{ChannelErrorKind::Unsupported, "送信前の確認だけです。"};
+    }
+    std::string destination_;
+};
+
+const char* verdictWord(PreflightVerdict verdict)
+{
+    switch (verdict) {
+    case PreflightVerdict::Ok:
+        return "ok";
+    case PreflightVerdict::Warning:
+        return "警告";
+    case PreflightVerdict::Refused:
+        return "拒否";
+    }
+    return "";
+}
+
+const char* verdictKey(PreflightVerdict verdict)
+{
+    switch (verdict) {
+    case PreflightVerdict::Ok:
+        return "ok";
+    case PreflightVerdict::Warning:
+        return "warning";
+    case PreflightVerdict::Refused:
+        return "refused";
+    }
+    return "";
+}
+
+const char* fateKey(SendFate fate)
+{
+    switch (fate) {
+    case SendFate::Sent:
+        return "sent";
+    case SendFate::Kept:
+        return "kept";
+    case SendFate::Failed:
+        return "failed";
+    case SendFate::NotSent:
+        return "notSent";
+    }
+    return "";
+}
+
+std::string text(const std::string& utf8)
+{
+    return jsonString(decodedUtf8(utf8));
+}
+
+// The terminal's face of the send: the preflight's table, progress, a line for each program
+// that was not sent, no question (--replace answers it).
+class BatchSendUi : public SendUi {
+public:
+    explicit BatchSendUi(BatchContext& context) : context_(context) {}
+
+    void preflightDone(const std::vector<PreflightRow>& rows) override
+    {
+        context_.progress.clear();
+        for (const PreflightRow& row : rows) {
+            std::string line =
+                std::string(verdictWord(row.verdict)) + "  " + row.listed + " → " + row.targetName;
+            if (row.oNumber)
+                line += "  O" + std::to_string(*row.oNumber);
+            line += "  " + std::to_string(row.bytes) + " バイト";
+            for (const PreflightFinding& finding : row.findings)
+                line += "  " + std::string(verdictWord(finding.verdict)) + ": " + finding.message;
+            context_.say(line);
+        }
+    }
+
+    ReplaceAnswer confirmReplace(const std::string& targetName) override
+    {
+        (void)targetName;
+        return ReplaceAnswer::No;
+    }
+
+    bool progress(std::size_t donePrograms, std::size_t totalPrograms, std::uint64_t doneBytes,
+                  std::uint64_t totalBytes, const std::string& currentTarget) override
+    {
+        if (context_.stopSignal() != 0)
+            return false;
+        context_.progress.show(donePrograms, totalPrograms, doneBytes, totalBytes,
+                               escapeControls(currentTarget));
+        return true;
+    }
+
+    void programDone(const SentProgram& program) override
+    {
+        switch (program.fate) {
+        case SendFate::Sent:
+            context_.say(program.targetName + ": 送信しました。(" + program.sha256 + ")");
+            break;
+        case SendFate::Kept:
+            context_.say(program.targetName
+                         + ": 機械に既に有るので送りませんでした。(--replace で置き換えます)");
+            break;
+        case SendFate::Failed:
+        case SendFate::NotSent:
+            context_.say(program.targetName + ": " + program.message);
+            break;
+        }
+    }
+
+private:
+    BatchContext& context_;
+};
+
+std::string preflightJson(const std::vector<PreflightRow>& rows)
+{
+    std::vector<std::string> values;
+    for (const PreflightRow& row : rows) {
+        JsonObject entry;
+        entry.setJson("path", text(row.listed));
+        entry.setJson("target", text(row.targetName));
+        if (row.oNumber)
+            entry.setInteger("oNumber", *row.oNumber);
+        else
+            entry.setNull("oNumber");
+        entry.setInteger("bytes", static_cast<std::int64_t>(row.bytes));
+        entry.setJson("verdict", jsonString(verdictKey(row.verdict)));
+        std::vector<std::string> findings;
+        for (const PreflightFinding& finding : row.findings) {
+            JsonObject item;
+            item.setJson("verdict", jsonString(verdictKey(finding.verdict)));
+            item.setJson("message", text(finding.message));
+            findings.push_back(item.text());
+        }
+        entry.setJson("findings", jsonArray(findings));
+        values.push_back(entry.text());
+    }
+    return jsonArray(values);
+}
+
+std::string programsJson(const std::vector<SentProgram>& programs)
+{
+    std::vector<std::string> values;
+    for (const SentProgram& program : programs) {
+        JsonObject entry;
+        entry.setJson("path", text(program.listed));
+        entry.setJson("target", text(program.targetName));
+        entry.setJson("destination", text(program.destination));
+        entry.setJson("state", jsonString(fateKey(program.fate)));
+        entry.setInteger("size", static_cast<std::int64_t>(program.size));
+        entry.setJson("sha256", program.sha256.empty() ? "null" : jsonString(program.sha256));
+        entry.setJson("message", program.message.empty() ? "null" : text(program.message));
+        values.push_back(entry.text());
+    }
+    return jsonArray(values);
+}
+
+// What became of each listed line's file: the program it was sent as (with --join, all of them
+// share the one joined program's fate).
+void settleEntries(BatchContext& context, const std::vector<std::size_t>& entries,
+                   const SendReport& sent, bool joined)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t program = joined ? 0 : i;
+        if (program >= sent.programs.size())
+            continue;
+        BatchEntry& entry = context.report.entries[entries[i]];
+        entry.state = fateKey(sent.programs[program].fate);
+        entry.target = sent.programs[program].destination;
+    }
+}
+
+} // namespace
+
+int runSend(BatchContext& context, const std::vector<std::string>& shownLines,
+            const BatchEnvironment& env)
+{
+    const BatchOptions& options = context.options;
+    std::string problem;
+    const MachineProfiles profiles = readBatchMachineProfiles(options, env, problem);
+    if (!problem.empty()) {
+        context.stopWith(problem);
+        return kExitUsage;
+    }
+    int refusedExit = kExitIncomplete;
+    const MachineProfile* profile = namedProfile(profiles, options.machine, problem, refusedExit);
+    if (!profile) {
+        context.stopWith(problem);
+        return refusedExit;
+    }
+    context.report.commandJson["machine"] = text(profile->name);
+
+    const std::vector<std::string> found = splitFoundFiles(context.scan(shownLines));
+    if (found.empty()) {
+        context.stopWith("送るファイルが有りません。");
+        return kExitIncomplete;
+    }
+    std::vector<SendSource> sources;
+    for (const std::string& path : found)
+        sources.push_back({path, context.files.resolve(path).value_or(std::string())});
+
+    const ChannelCredentials credentials = batchCredentials(options, problem);
+    if (!problem.empty()) {
+        context.stopWith(problem);
+        return kExitIncomplete;
+    }
+    ChannelError channelError;
+    std::unique_ptr<MachineChannel> channel =
+        makeChannel(*profile, context.files, credentials, channelError);
+    if (!channel) {
+        if (!options.dryRun) {
+            context.stopWith(channelError.message);
+            return kExitIncomplete;
+        }
+        channel =
+            std::make_unique<PreflightOnlyChannel>(profileDestinationText(*profile, context.files));
+    }
+
+    SendOptions sendOptions;
+    sendOptions.dryRun = options.dryRun;
+    sendOptions.replace = options.replace;
+    sendOptions.join = options.join;
+    sendOptions.history = context.history;
+    sendOptions.invocation = context.invocation;
+    sendOptions.listProgram = context.report.list;
+    sendOptions.listHost = context.report.listHost.value_or(std::string());
+    BatchSendUi ui(context);
+    const std::vector<std::size_t> entries = context.foundEntries(found.size());
+    const SendReport sent =
+        sendPrograms(*profile, *channel, context.files, sources, sendOptions, ui);
+    context.progress.clear();
+
+    settleEntries(context, entries, sent, sent.programs.size() == 1 && found.size() > 1);
+    std::size_t sentCount = 0;
+    std::size_t notSent = 0;
+    const bool joined = sent.programs.size() == 1 && found.size() > 1;
+    for (std::size_t i = 0; i < sent.programs.size(); ++i) {
+        const SentProgram& program = sent.programs[i];
+        // The report's lists name the listed file (the list itself for a joined program).
+        const std::string& source = joined || i >= found.size() ? context.report.list : found[i];
+        if (program.fate == SendFate::Sent) {
+            ++sentCount;
+            context.report.bytes += program.size;
+        } else if (program.fate == SendFate::Kept) {
+            context.report.kept.push_back(source);
+        } else if (program.fate == SendFate::Failed) {
+            context.report.failed.push_back({source, program.message, sources[i].sourceHost});
+        } else {
+            ++notSent;
+        }
+    }
+    BatchReport& report = context.report;
+    report.commandJson["preflight"] = preflightJson(sent.preflight);
+    report.commandJson["programs"] = programsJson(sent.programs);
+    report.commandJson["sent"] = std::to_string(sentCount);
+    report.commandJson["notSent"] = std::to_string(notSent);
+    report.commandJson["dryRun"] = options.dryRun ? "true" : "false";
+    report.commandJson["refused"] = sent.refused ? "true" : "false";
+    report.recorded = sent.recorded;
+    if (!sent.recordMessage.empty()) {
+        report.historyError = sent.recordMessage;
+        env.err << "vorpel-batch: " << escapeControls(sent.recordMessage) << std::endl;
+    }
+    if (const int signal = context.stopSignal())
+        throw StopRequested{signal};
+
+    if (sent.refused) {
+        context.stopWith("送信前の確認で拒否されたプログラムが有るので、何も送りませんでした。");
+        return kExitIncomplete;
+    }
+    if (options.dryRun) {
+        context.say("送信前の確認だけをしました。(--dry-run: 何も送っていません)");
+        return report.missing.empty() ? kExitDone : kExitIncomplete;
+    }
+    if (sent.connection)
+        context.stopWith(sent.connection->message);
+    context.say("送信 " + std::to_string(sentCount) + "、残した "
+                + std::to_string(report.kept.size()) + "、失敗 "
+                + std::to_string(report.failed.size()) + "、送らなかった "
+                + std::to_string(notSent));
+    const bool everySent =
+        sentCount == sent.programs.size() && report.missing.empty() && report.failed.empty();
+    return everySent && !sent.cancelled ? kExitDone : kExitIncomplete;
+}
+
+} // namespace vorpel

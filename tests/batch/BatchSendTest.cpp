@@ -1,0 +1,254 @@
+// vorpel-batch's machine commands end to end over folder profiles: a share played by a folder of
+// the test's tree (drive D:), the list and its programs on drive C:.
+#include "tests/batch/BatchFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace vorpel::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// What jq prints for filter over json (its lines joined by "\n", the last without one).
+std::string jq(const TempTree& tree, const std::string& json, const std::string& filter)
+{
+    const std::string file = tree.write("jq-input.json", json).string();
+    FILE* pipe = ::popen(("jq -r '" + filter + "' '" + file + "' 2>&1").c_str(), "r");
+    if (!pipe)
+        return "(jq did not start)";
+    std::string out;
+    char buffer[512];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    if (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return status == 0 ? out : "(jq failed: " + out + ")";
+}
+
+std::string sha256sumOf(const std::string& path)
+{
+    FILE* pipe = ::popen(("sha256sum '" + path + "'").c_str(), "r");
+    if (!pipe)
+        return {};
+    char digest[65] = {};
+    const std::size_t got = std::fread(digest, 1, 64, pipe);
+    ::pclose(pipe);
+    return std::string(digest, got);
+}
+
+class BatchSendTest : public BatchTest {
+protected:
+    BatchSendTest()
+    {
+        tree.mkdir("d/mc3");
+        // MC3 takes CR LF programs framed by "%", named by O-number up to O8999; STICK takes
+        // them as they are, under their own names.
+        addSettings("[Machine.MC3]\r\nChannel=folder\r\nFolder=D:\\MC3\r\nEob=CRLF\r\n"
+                    "Percent=1\r\nNames=onumber\r\nExtension=.NC\r\nONumbers=1-8999\r\n"
+                    "[Machine.STICK]\r\nChannel=folder\r\nFolder="
+                    + host("d/stick") + "\r\n");
+        write("c/nc/A.NC", "O1000\nG00X0\nM30\n");
+        write("c/nc/B.NC", "O2000\nG01X5\nM30\n");
+        list = writeList("c/job.lst", {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC"});
+    }
+
+    void addSettings(const std::string& text)
+    {
+        write("prog/vorpel.INI", read("prog/vorpel.INI") + text);
+    }
+
+    std::string list;
+};
+
+TEST_F(BatchSendTest, send_putsEachFramedProgramAndRecordsTheDigestOfWhatArrived)
+{
+    const BatchResult sent = run({"send", list, "MC3", "--json"});
+
+    ASSERT_EQ(sent.exitCode, 0) << sent.err << sent.out;
+    EXPECT_EQ(read("d/mc3/O1000.NC"), "%\r\nO1000\r\nG00X0\r\nM30\r\n%\r\n");
+    EXPECT_EQ(read("d/mc3/O2000.NC"), "%\r\nO2000\r\nG01X5\r\nM30\r\n%\r\n");
+    EXPECT_EQ(jq(tree, sent.out, ".command, .machine, .sent, .recorded, .exitCode"),
+              "send\nMC3\n2\ntrue\n0");
+    EXPECT_EQ(jq(tree, sent.out, "[.programs[] | .target + \" \" + .state] | join(\",\")"),
+              "O1000.NC sent,O2000.NC sent");
+    EXPECT_EQ(jq(tree, sent.out, ".programs[0].sha256"), sha256sumOf(host("d/mc3/O1000.NC")));
+    EXPECT_EQ(jq(tree, sent.out, "[.listedFiles[].state] | join(\",\")"), "sent,sent");
+
+    // The history finds the send by the profile's name, in any letter case.
+    for (const std::string dest : {"MC3", "mc3"}) {
+        const BatchResult listed = run({"history", "--dest", dest, "--json"});
+        EXPECT_EQ(
+            jq(tree, listed.out, "[.transfers[] | .command + \" \" + .destination] | join(\",\")"),
+            "send MC3")
+            << dest << listed.out;
+        // A machine's transfer is whole to the history's reader, not a damaged record.
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        EXPECT_EQ(jq(tree, listed.out, ".damaged"), "0");
+    }
+    const BatchResult text = run({"history", "--dest", "MC3"});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    ASSERT_EQ(text.outLines().size(), 1u);
+    EXPECT_THAT(text.outLines()[0], HasSubstr("send  " + list + " → " + host("d/mc3") + " [MC3]"));
+    const BatchResult file = run({"history", "--file", "A.NC", "--json"});
+    EXPECT_EQ(jq(tree, file.out, ".files[0].file.sha256"), sha256sumOf(host("d/mc3/O1000.NC")))
+        << file.out;
+}
+
+TEST_F(BatchSendTest, preflight_aRefusedProgramStopsTheSendAndDryRunSendsNothing)
+{
+    struct Case {
+        const char* name;
+        std::string secondProgram;
+        bool dryRun;
+        int exitCode;
+        const char* verdict;
+    };
+    const std::vector<Case> cases = {
+        {"refused", "O9500\nM30\n", false, 1, "拒否"},
+        {"refused, dry run", "O9500\nM30\n", true, 1, "拒否"},
+        {"ok, dry run", "O2000\nM30\n", true, 0, "ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("c/nc/B.NC", c.secondProgram);
+        std::vector<std::string> args = {"send", list, "MC3"};
+        if (c.dryRun)
+            args.push_back("--dry-run");
+
+        const BatchResult result = run(args);
+
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_TRUE(std::filesystem::is_empty(host("d/mc3")));
+        const std::vector<std::string> lines = result.outLines();
+        ASSERT_GE(lines.size(), 2u) << result.out;
+        EXPECT_THAT(lines[0], HasSubstr("ok  C:\\NC\\A.NC → O1000.NC"));
+        EXPECT_THAT(lines[1], HasSubstr(std::string(c.verdict) + "  C:\\NC\\B.NC"));
+    }
+    const BatchResult listed = run({"history", "--dest", "MC3"});
+    EXPECT_TRUE(listed.outLines().empty()) << listed.out;
+}
+
+TEST_F(BatchSendTest, programsAlreadyThere_areKeptUnlessReplaced)
+{
+    write("d/mc3/O1000.NC", "edited at the control");
+
+    const BatchResult kept = run({"send", list, "MC3", "--json"});
+    EXPECT_EQ(kept.exitCode, 1);
+    EXPECT_EQ(read("d/mc3/O1000.NC"), "edited at the control");
+    EXPECT_EQ(jq(tree, kept.out, "[.programs[].state] | join(\",\")"), "kept,sent");
+    EXPECT_EQ(jq(tree, kept.out, ".kept"), "1");
+
+    const BatchResult replaced = run({"send", list, "MC3", "--replace"});
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
+    EXPECT_EQ(read("d/mc3/O1000.NC"), "%\r\nO1000\r\nG00X0\r\nM30\r\n%\r\n");
+}
+
+TEST_F(BatchSendTest, hostileNames_reachTheTerminalEscapedAndTheJsonWhole)
+{
+    tree.mkdir("d/stick");
+    const std::string hostile = "A\x1b[2J\x07.NC";
+    write("c/nc/" + hostile, "O1000\nM30\n");
+    const std::string hostileList = writeList("c/hostile.lst", {"FILE=C:\\NC\\" + hostile});
+
+    // A control cannot take a name with control bytes: the preflight refuses it, and says so
+    // without letting the bytes act on the terminal.
+    const BatchResult text = run({"send", hostileList, "STICK"});
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_THAT(text.out + text.err, Not(HasSubstr("\x1b")));
+    EXPECT_THAT(text.out + text.err, Not(HasSubstr("\x07")));
+    EXPECT_THAT(text.out, HasSubstr("拒否  C:\\NC\\A\\x1B[2J\\x07.NC"));
+    EXPECT_TRUE(std::filesystem::is_empty(host("d/stick")));
+
+    const BatchResult json = run({"send", hostileList, "STICK", "--json"});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_THAT(json.out, Not(HasSubstr("\x1b")));
+    EXPECT_EQ(jq(tree, json.out, ".preflight[0].target"), hostile);
+    EXPECT_EQ(jq(tree, json.out, ".preflight[0].verdict + \" \" + .programs[0].state"),
+              "refused notSent");
+}
+
+TEST_F(BatchSendTest, machineNotUsable_isSaidAndNothingIsSent)
+{
+    addSettings("[Machine.BROKEN]\r\nChannel=folder\r\nFolder=D:\\MC3\r\nSpeed=9\r\n");
+    struct Case {
+        const char* machine;
+        int exitCode;
+        const char* said;
+    };
+    for (const Case& c : {Case{"NOSUCH", 2, "NOSUCH"}, Case{"BROKEN", 1, "Speed"}}) {
+        SCOPED_TRACE(c.machine);
+        const BatchResult result = run({"send", list, c.machine});
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_THAT(result.err, HasSubstr(c.said));
+        EXPECT_TRUE(std::filesystem::is_empty(host("d/mc3")));
+    }
+}
+
+TEST_F(BatchSendTest, machines_listsTheUsableProfilesAndNamesThoseLeftOut)
+{
+    addSettings("[Machine.BROKEN]\r\nChannel=folder\r\nFolder=D:\\MC3\r\nSpeed=9\r\n");
+
+    const BatchResult text = run({"machines"});
+    EXPECT_EQ(text.exitCode, 1);
+    ASSERT_EQ(text.outLines().size(), 2u) << text.out;
+    EXPECT_THAT(text.outLines()[0], HasSubstr("MC3  folder  " + host("d/mc3")));
+    EXPECT_THAT(text.outLines()[0], HasSubstr("Eob=CRLF"));
+    EXPECT_THAT(text.err, HasSubstr("Speed"));
+
+    const BatchResult json = run({"machines", "--json"});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_EQ(jq(tree, json.out, "[.machines[].name] | join(\",\")"), "MC3,STICK");
+    EXPECT_EQ(jq(tree, json.out, ".machines[0].settings.Names"), "onumber");
+    EXPECT_EQ(jq(tree, json.out, ".leftOut[0].name + \" \" + .leftOut[0].key"), "BROKEN Speed");
+}
+
+TEST_F(BatchSendTest, receive_namesByONumberNeverWritesOverAndIsRecorded)
+{
+    ASSERT_EQ(run({"send", list, "MC3"}).exitCode, 0);
+    tree.mkdir("c/in");
+    write("c/in/O1000.NC", "already here");
+
+    const BatchResult received = run({"receive", "MC3", host("c/in"), "--json"});
+
+    EXPECT_EQ(received.exitCode, 0) << received.err;
+    EXPECT_EQ(read("c/in/O1000.NC"), "already here");
+    EXPECT_EQ(read("c/in/O1000 (2).NC"), read("d/mc3/O1000.NC"));
+    EXPECT_EQ(read("c/in/O2000.NC"), read("d/mc3/O2000.NC"));
+    EXPECT_EQ(
+        jq(tree, received.out, "[.files[] | .saved + \" \" + (.renamed|tostring)] | join(\",\")"),
+        "O1000 (2).NC true,O2000.NC false");
+    EXPECT_EQ(jq(tree, received.out, ".files[1].sha256"), sha256sumOf(host("c/in/O2000.NC")));
+
+    const BatchResult listed = run({"history", "--dest", "Mc3", "--json"});
+    EXPECT_EQ(jq(tree, listed.out, "[.transfers[].command] | join(\",\")"), "receive,send");
+
+    const BatchResult missing = run({"receive", "MC3", host("c/in"), "--file", "O7777.NC"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_THAT(missing.err, HasSubstr("O7777.NC"));
+}
+
+TEST_F(BatchSendTest, verifyMachine_namesExactlyTheProgramEditedAtTheControl)
+{
+    ASSERT_EQ(run({"send", list, "MC3"}).exitCode, 0);
+    const BatchResult same = run({"verify", list, "--machine", "MC3"});
+    EXPECT_EQ(same.exitCode, 0) << same.err << same.out;
+
+    write("d/mc3/O2000.NC", "%\r\nO2000\r\nG01X6\r\nM30\r\n%\r\n");
+    const BatchResult changed = run({"verify", list, "--machine", "MC3", "--json"});
+
+    EXPECT_EQ(changed.exitCode, 1);
+    EXPECT_EQ(jq(tree, changed.out, "[.verifiedFiles[].state] | join(\",\")"),
+              "same,changedAtDestination");
+    EXPECT_EQ(
+        jq(tree, changed.out, ".verifiedFiles[1].sentSha256 == .verifiedFiles[1].sourceSha256"),
+        "true");
+}
+
+} // namespace
+} // namespace vorpel::test
