@@ -117,7 +117,7 @@ std::vector<IniSection> IniDocument::sections() const
                                                    std::string(cutAtCharacter(entry->value, kMaxValueBytes)),
                                                    number});
         else if (!trimBlanks(line).empty())
-            found.back().otherLines.push_back(number);
+            found.back().otherLines.push_back(IniTextLine{std::string(trimBlanks(line)), number});
     }
     return found;
 }

@@ -20,14 +20,20 @@ struct IniKeyLine {
     int line = 0;      // 1-based line in the document
 };
 
+// Any other non-blank line of a section.
+struct IniTextLine {
+    std::string text; // blanks around it removed
+    int line = 0;     // 1-based line in the document
+};
+
 // A section with the lines under it, up to the next section.
 struct IniSection {
     std::string name; // between the brackets, blanks around it removed
     int line = 0;     // 1-based line of its header
     std::vector<IniKeyLine> keys; // in the file's order, repeated keys included
-    // Lines that are neither blank nor a key line (1-based): hand-written sections may hold
-    // them by mistake, and whoever reads such a section can say where.
-    std::vector<int> otherLines;
+    // Lines that are neither blank nor a key line: comments, or a mistake in a hand-written
+    // section that whoever reads it can then point at.
+    std::vector<IniTextLine> otherLines;
 };
 
 class IniDocument {

@@ -5,6 +5,7 @@
 #include "machine/MachineWords.h"
 #include "system/Cp932Codec.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <map>
@@ -92,9 +93,35 @@ bool setUtf8(std::string& field, std::string_view text)
     return converted.has_value();
 }
 
-bool setRequiredUtf8(std::string& field, std::string_view text)
+bool hasControlByte(std::string_view text)
 {
-    return !text.empty() && setUtf8(field, text);
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// Text handed on to libcurl or the host: a control byte in it is a mistake, never meant.
+bool setText(std::string& field, std::string_view text)
+{
+    return !hasControlByte(text) && setUtf8(field, text);
+}
+
+// A host name, an IPv4 address or a bracketed IPv6 one: the host goes into the URL the FTP
+// channel builds, where "/", "@" or a blank would make it another host or path.
+bool setHost(std::string& field, std::string_view text)
+{
+    if (text.empty() || text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                               "0123456789.-_:[]") != std::string_view::npos)
+        return false;
+    field = std::string(text);
+    return true;
+}
+
+// A device is a host path: absolute, so that it never depends on where the program was started.
+bool setDevice(std::string& field, std::string_view text)
+{
+    return !text.empty() && text.front() == '/' && setText(field, text);
 }
 
 // The rates every serial port and every control's parameter table know.
@@ -169,7 +196,7 @@ std::span<const KeyRule> keyRules()
          [](MachineProfile& p, std::string_view v) { return setWord(p.names, namingFromWord(v)); },
          "asis、onumber"},
         {"Extension", kAnyChannel,
-         [](MachineProfile& p, std::string_view v) { return setUtf8(p.extension, v); }, "拡張子"},
+         [](MachineProfile& p, std::string_view v) { return setText(p.extension, v); }, "拡張子"},
         {"MaxName", kAnyChannel,
          [](MachineProfile& p, std::string_view v) { return setAtLeastOne(p.maxName, v); },
          "1 以上の数"},
@@ -184,18 +211,18 @@ std::span<const KeyRule> keyRules()
         {"Join", kAnyChannel, [](MachineProfile& p, std::string_view v) { return setFlag(p.join, v); },
          "0、1"},
 
-        {"Host", kFtp, [](MachineProfile& p, std::string_view v) { return setRequiredUtf8(p.ftp.host, v); },
+        {"Host", kFtp, [](MachineProfile& p, std::string_view v) { return setHost(p.ftp.host, v); },
          "ホスト名または IP アドレス", true},
         {"Port", kFtp, [](MachineProfile& p, std::string_view v) { return setInt(p.ftp.port, v, 1, 65535); },
          "1 から 65535 までの数"},
-        {"User", kFtp, [](MachineProfile& p, std::string_view v) { return setUtf8(p.ftp.user, v); },
+        {"User", kFtp, [](MachineProfile& p, std::string_view v) { return setText(p.ftp.user, v); },
          "ユーザー名"},
         // The remote folder for ftp, the mounted share's program path for folder.
         {"Folder", kFtp | kFolder,
          [](MachineProfile& p, std::string_view v) {
              if (p.channel == MachineChannelKind::Ftp)
-                 return setUtf8(p.ftp.folder, v);
-             if (v.empty())
+                 return setText(p.ftp.folder, v);
+             if (v.empty() || hasControlByte(v))
                  return false;
              p.folder = std::string(v);
              return true;
@@ -209,7 +236,7 @@ std::span<const KeyRule> keyRules()
          "0、1"},
         {"ReadBack", kFtp, [](MachineProfile& p, std::string_view v) { return setFlag(p.ftp.readBack, v); },
          "0、1"},
-        {"CaFile", kFtp, [](MachineProfile& p, std::string_view v) { return setUtf8(p.ftp.caFile, v); },
+        {"CaFile", kFtp, [](MachineProfile& p, std::string_view v) { return setText(p.ftp.caFile, v); },
          "CA 証明書のファイル"},
         {"Timeout", kFtp | kSerial,
          [](MachineProfile& p, std::string_view v) {
@@ -220,7 +247,7 @@ std::span<const KeyRule> keyRules()
          "1 から 3600 までの秒数"},
 
         {"Device", kSerial,
-         [](MachineProfile& p, std::string_view v) { return setRequiredUtf8(p.serial.device, v); },
+         [](MachineProfile& p, std::string_view v) { return setDevice(p.serial.device, v); },
          "デバイス（/dev/ttyUSB0 など）", true},
         {"Baud", kSerial, [](MachineProfile& p, std::string_view v) { return setBaud(p.serial.baud, v); },
          "110、150、300、600、1200、2400、4800、9600、19200、38400、57600、115200"},
@@ -269,7 +296,15 @@ ProfileError errorAt(const std::string& profile, std::string key, int line, std:
     return ProfileError{profile, std::move(key), line, std::move(message)};
 }
 
-// One section, read into a profile or refused with the first fault in line order.
+// Hand-written profiles get notes: a line starting with ";" or "#" is one, "=" or not.
+bool isComment(std::string_view text)
+{
+    return !text.empty() && (text.front() == ';' || text.front() == '#');
+}
+
+// One section, read into a profile or refused with its first fault: a line that is no key line,
+// then Channel (which decides the keys that belong), then the keys in line order, then a
+// required key that is missing.
 std::variant<MachineProfile, ProfileError> readProfile(const IniSection& section,
                                                        const std::string& name)
 {
@@ -278,16 +313,20 @@ std::variant<MachineProfile, ProfileError> readProfile(const IniSection& section
     profile.name = name;
     profile.line = section.line;
 
-    if (!section.otherLines.empty()) {
-        const int line = section.otherLines.front();
-        return errorAt(name, "", line,
-                       machine + " の " + lineText(line) + "は「キー=値」の形ではありません。");
+    for (const IniTextLine& other : section.otherLines) {
+        if (!isComment(other.text))
+            return errorAt(name, "", other.line,
+                           machine + " の " + lineText(other.line) + "は「キー=値」の形ではありません。");
     }
+    std::vector<const IniKeyLine*> keys;
+    for (const IniKeyLine& key : section.keys)
+        if (!isComment(key.key))
+            keys.push_back(&key);
 
     const IniKeyLine* channelLine = nullptr;
-    for (const IniKeyLine& key : section.keys) {
-        if (equalsIgnoringAsciiCase(key.key, "Channel")) {
-            channelLine = &key;
+    for (const IniKeyLine* key : keys) {
+        if (equalsIgnoringAsciiCase(key->key, "Channel")) {
+            channelLine = key;
             break;
         }
     }
@@ -303,8 +342,17 @@ std::variant<MachineProfile, ProfileError> readProfile(const IniSection& section
     profile.channel = *channel;
 
     std::map<const KeyRule*, int> seen;
-    for (const IniKeyLine& key : section.keys) {
+    for (const IniKeyLine* keyLine : keys) {
+        const IniKeyLine& key = *keyLine;
         const KeyRule* rule = ruleOf(key.key);
+        // A password written here would lie in a file every user of the machine may read:
+        // the profile is refused with the places a password is taken from instead. The value
+        // itself is never repeated.
+        if (rule == nullptr && equalsIgnoringAsciiCase(key.key, "Password"))
+            return errorAt(name, "Password", key.line,
+                           machine + " の設定 Password（" + lineText(key.line) +
+                               "）: パスワードは設定ファイルに書けません。~/.netrc に書くか、"
+                               "vorpel-batch の --password-stdin で渡してください。");
         if (rule == nullptr)
             return errorAt(name, shown(key.key), key.line,
                            machine + " の設定 " + shown(key.key) + "（" + lineText(key.line) +

@@ -181,7 +181,9 @@ TEST(IniDocumentSections, listsEverySectionWithItsKeyLinesAndLineNumbers)
     EXPECT_EQ(sections[0].keys[1].key, "Host");
     EXPECT_EQ(sections[0].keys[1].value, "h=1");
     EXPECT_EQ(sections[0].keys[1].line, 5);
-    EXPECT_EQ(sections[0].otherLines, std::vector<int>{6});
+    ASSERT_EQ(sections[0].otherLines.size(), 1u);
+    EXPECT_EQ(sections[0].otherLines[0].text, "no equals here");
+    EXPECT_EQ(sections[0].otherLines[0].line, 6);
 
     EXPECT_EQ(sections[1].name, "\x83\x5D"
                                 "A");

@@ -93,18 +93,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "ONumbers", 4},
         RefusedCase{"Eob word unknown", "[Machine.MC3]\r\nChannel=ftp\r\nHost=cnc\r\nEob=LFCR\r\n", "Eob", 4},
         RefusedCase{"ftp without Host", "\r\n[Machine.MC3]\r\nChannel=ftp\r\nPort=21\r\n", "Host", 2},
+        RefusedCase{"Host that would change the URL", "[Machine.MC3]\r\nChannel=ftp\r\nHost=cnc/x@y\r\n",
+                    "Host", 3},
+        RefusedCase{"control byte in User", "[Machine.MC3]\r\nChannel=ftp\r\nHost=cnc\r\nUser=a\x1b[2Jb\r\n",
+                    "User", 4},
+        RefusedCase{"relative Device", "[Machine.MC3]\r\nChannel=serial\r\nDevice=ttyUSB0\r\n", "Device", 3},
         RefusedCase{"ftp with an empty Host", "[Machine.MC3]\r\nChannel=ftp\r\nHost=\r\n", "Host", 3},
         RefusedCase{"serial without Device", "[Machine.MC3]\r\nChannel=serial\r\nBaud=4800\r\n", "Device", 1},
         RefusedCase{"folder without Folder", "[Machine.MC3]\r\nChannel=folder\r\n", "Folder", 1},
         RefusedCase{"folder with an empty Folder", "[Machine.MC3]\r\nChannel=folder\r\nFolder=\r\n", "Folder",
                     3},
+        RefusedCase{"a password in the settings file",
+                    "[Machine.MC3]\r\nChannel=ftp\r\nHost=cnc\r\npassword=secret9\r\n", "Password", 4},
         RefusedCase{"a line that is no key line",
                     "[Machine.MC3]\r\nChannel=ftp\r\nHost=cnc\r\nPort 2121\r\n", "", 4}));
 
-TEST(MachineProfileRead, ftpProfileTakesEveryKeyInAnyLetterCase)
+TEST(MachineProfileRead, ftpProfileTakesEveryKeyInAnyLetterCaseBesideComments)
 {
     const MachineProfiles read = readMachineProfiles("[Main]\r\nLeft=10\r\n"
                                                      "[machine.Mill-2]\r\n"
+                                                     "; the second mill, bay 3\r\n"
+                                                     "# Port=21 before the firewall\r\n"
                                                      "channel=FTP\r\n"
                                                      "HOST = 192.168.0.20 \r\n"
                                                      "port=2121\r\n"
@@ -132,6 +141,7 @@ TEST(MachineProfileRead, ftpProfileTakesEveryKeyInAnyLetterCase)
     EXPECT_EQ(p->line, 3);
     EXPECT_EQ(p->channel, MachineChannelKind::Ftp);
     EXPECT_EQ(p->ftp.host, "192.168.0.20");
+    EXPECT_EQ(read.profiles.size(), 1u);
     EXPECT_EQ(p->ftp.port, 2121);
     EXPECT_EQ(p->ftp.user, "cnc");
     EXPECT_EQ(p->ftp.folder, "/PRG/MAIN");
@@ -264,6 +274,15 @@ TEST(MachineProfileRead, twoProfilesOfOneNameAreBothLeftOut)
     // Each names the other's line, so both can be found.
     EXPECT_NE(read.errors[0].message.find("7 行目"), std::string::npos) << read.errors[0].message;
     EXPECT_NE(read.errors[1].message.find("1 行目"), std::string::npos) << read.errors[1].message;
+}
+
+TEST(MachineProfileRead, passwordLineIsRefusedWithoutRepeatingThePassword)
+{
+    const MachineProfiles read =
+        readMachineProfiles("[Machine.MC3]\r\nChannel=ftp\r\nHost=cnc\r\nPassword=secret9\r\n");
+    ASSERT_EQ(read.errors.size(), 1u);
+    EXPECT_EQ(read.errors[0].message.find("secret9"), std::string::npos) << read.errors[0].message;
+    EXPECT_NE(read.errors[0].message.find(".netrc"), std::string::npos) << read.errors[0].message;
 }
 
 TEST(MachineProfileRead, badValueMessageQuotesTheValue)
