@@ -80,41 +80,31 @@ void SendProgressWindow::reject()
     label_->setText(QStringLiteral("停止しています…"));
 }
 
-QtSendUi::QtSendUi(Dialogs& dialogs, QWidget* owner, int showDelayMs)
-    : dialogs_(dialogs), owner_(owner)
-{
-    showTimer_.setSingleShot(true);
-    showTimer_.setInterval(showDelayMs);
-    QObject::connect(&showTimer_, &QTimer::timeout, [this] {
-        // The timer runs in whatever event loop is turning, a question's own included: a
-        // window that came up over an open question would block it.
-        if (openBoxes_ > 0)
-            showWhenBoxCloses_ = true;
-        else
-            showProgressWindow();
-    });
-}
+QtSendUi::QtSendUi(Dialogs& dialogs, QWidget* owner) : dialogs_(dialogs), owner_(owner) {}
 
 QtSendUi::~QtSendUi()
 {
     closeProgress();
 }
 
-template <typename Ask>
-auto QtSendUi::withBox(Ask ask)
+SendProgressWindow& QtSendUi::shownProgressWindow()
 {
-    ++openBoxes_;
-    struct Closing {
-        QtSendUi& ui;
-        ~Closing()
-        {
-            if (--ui.openBoxes_ == 0 && ui.showWhenBoxCloses_) {
-                ui.showWhenBoxCloses_ = false;
-                ui.showProgressWindow();
-            }
-        }
-    } closing{*this};
-    return ask();
+    if (!progressWindow_)
+        progressWindow_ = new SendProgressWindow(owner_);
+    if (!progressWindow_->isVisible()) {
+        progressWindow_->show();
+        progressWindow_->raise();
+    }
+    return *progressWindow_;
+}
+
+void QtSendUi::connecting(const std::string& destination)
+{
+    shownProgressWindow().setStep(
+        QStringLiteral("接続しています…\n%1").arg(shownPlain(QString::fromStdString(destination))),
+        0, 0);
+    // Drawn before the connection may hold this thread for the profile's time-out.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 ReplaceAnswer QtSendUi::confirmReplace(const std::string& targetName)
@@ -122,11 +112,9 @@ ReplaceAnswer QtSendUi::confirmReplace(const std::string& targetName)
     // The copy's own question, with the program's name at the control.
     const QString text = QStringLiteral("%1 は既に有ります。\n置き換えますか？")
                              .arg(shownPlain(QString::fromStdString(targetName)));
-    const DialogButton answer = withBox([&] {
-        return showMessageBox(
-            dialogs_, owner_, text, kCaption, MessageIcon::Question,
-            {DialogButton::Yes, DialogButton::YesToAll, DialogButton::No, DialogButton::Cancel});
-    });
+    const DialogButton answer = showMessageBox(
+        dialogs_, owner_, text, kCaption, MessageIcon::Question,
+        {DialogButton::Yes, DialogButton::YesToAll, DialogButton::No, DialogButton::Cancel});
     switch (answer) {
     case DialogButton::Yes:
         return ReplaceAnswer::Yes;
@@ -144,26 +132,23 @@ bool QtSendUi::progress(std::size_t donePrograms, std::size_t totalPrograms,
                         const std::string& currentTarget)
 {
     // Let stop be pressed while the send runs on this thread: the channel asks between its
-    // blocks, so a press breaks the program off at once. Until the window is up there is
-    // nothing to press, and the send window must not take a second command meanwhile.
-    const bool shown = progressWindow_ && progressWindow_->isVisible();
-    QCoreApplication::processEvents(shown ? QEventLoop::AllEvents
-                                          : QEventLoop::ExcludeUserInputEvents);
-    if (!progressWindow_) {
-        progressWindow_ = new SendProgressWindow(owner_);
-        showTimer_.start();
-    }
-    if (progressWindow_->stopped()) {
+    // blocks, so a press breaks the program off at once. The progress window is modal to the
+    // send window, which takes no second command meanwhile.
+    SendProgressWindow& window = shownProgressWindow();
+    QCoreApplication::processEvents();
+    if (!progressWindow_) // closed with its owner meanwhile
+        return false;
+    if (window.stopped()) {
         stopRequested_ = true;
         return false;
     }
     const std::size_t current = donePrograms + 1 > totalPrograms ? totalPrograms : donePrograms + 1;
-    progressWindow_->setStep(QStringLiteral("%1 / %2\n%3")
-                                 .arg(current)
-                                 .arg(totalPrograms)
-                                 .arg(shownPlain(QString::fromStdString(currentTarget))),
-                             progressValue(donePrograms, totalPrograms, doneBytes, totalBytes),
-                             kProgressSteps);
+    window.setStep(QStringLiteral("%1 / %2\n%3")
+                       .arg(current)
+                       .arg(totalPrograms)
+                       .arg(shownPlain(QString::fromStdString(currentTarget))),
+                   progressValue(donePrograms, totalPrograms, doneBytes, totalBytes),
+                   kProgressSteps);
     return true;
 }
 
@@ -173,18 +158,8 @@ void QtSendUi::programDone(const SentProgram& program)
         onProgramDone(program);
 }
 
-void QtSendUi::showProgressWindow()
-{
-    if (progressWindow_ && !progressWindow_->isVisible()) {
-        progressWindow_->show();
-        progressWindow_->raise();
-    }
-}
-
 void QtSendUi::closeProgress()
 {
-    showTimer_.stop();
-    showWhenBoxCloses_ = false;
     if (progressWindow_) {
         if (progressWindow_->stopped())
             stopRequested_ = true;

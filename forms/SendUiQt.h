@@ -2,15 +2,14 @@
 // The window's face of a send to a machine: a progress window with a stop button, and the
 // replace question through the Dialogs service so that window tests can script it.
 //
-// As with the copy, one window is modal at a time: the progress window never comes up while a
-// question is open (it waits until the question is answered), and a question raised while the
-// progress window is up stands above it, so every question can be answered whenever it appears.
+// The progress window is up from before the connection to the end of the send; a question
+// stands above it (the dialogs go on the topmost modal window), so every question can be
+// answered whenever it appears, and stop can be pressed between any two of the channel's blocks.
 #include "machine/SendEngine.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 
@@ -44,12 +43,14 @@ private:
 
 class QtSendUi : public SendUi {
 public:
-    // showDelayMs: how long the send runs before its progress window appears, so that a quick
-    // send flashes no window.
-    QtSendUi(Dialogs& dialogs, QWidget* owner, int showDelayMs = 300);
+    QtSendUi(Dialogs& dialogs, QWidget* owner);
     ~QtSendUi() override;
     QtSendUi(const QtSendUi&) = delete;
     QtSendUi& operator=(const QtSendUi&) = delete;
+
+    // Brings the progress window up at once, naming where the send goes, before the channel
+    // connects: a control slow to answer shows a window saying so rather than a frozen one.
+    void connecting(const std::string& destination);
 
     ReplaceAnswer confirmReplace(const std::string& targetName) override;
     bool progress(std::size_t donePrograms, std::size_t totalPrograms, std::uint64_t doneBytes,
@@ -64,20 +65,16 @@ public:
     // Whether the user pressed stop during the send.
     bool stopRequested() const { return stopRequested_; }
 
-    // The progress window while it exists (shown or waiting to be shown), for tests.
+    // The progress window while it is up, for tests.
     SendProgressWindow* progressWindow() const { return progressWindow_; }
 
 private:
-    template <typename Ask>
-    auto withBox(Ask ask);
-    void showProgressWindow();
+    SendProgressWindow& shownProgressWindow();
 
     Dialogs& dialogs_;
     QWidget* owner_;
+    // Guarded: the owner window deletes its child window if it goes first.
     QPointer<SendProgressWindow> progressWindow_;
-    QTimer showTimer_;
-    int openBoxes_ = 0;
-    bool showWhenBoxCloses_ = false;
     bool stopRequested_ = false;
 };
 

@@ -135,7 +135,7 @@ SendEndBox sendEndBox(const SendReport& report)
         case SendFate::Failed:
             ++failed;
             failures << QStringLiteral("%1: %2").arg(nameText(program.targetName),
-                                                    messageText(program.message));
+                                                     messageText(program.message));
             break;
         case SendFate::NotSent:
             ++notSent;
@@ -293,13 +293,14 @@ void SendWindow::showRows(const std::vector<PreflightRow>& rows)
     for (const PreflightRow& row : rows) {
         put(at, Listed, nameText(row.listed));
         put(at, Target, nameText(row.targetName));
-        put(at, ONumber, row.oNumber ? QStringLiteral("O%1").arg(*row.oNumber, 4, 10, QLatin1Char('0'))
-                                     : QString());
+        put(at, ONumber,
+            row.oNumber ? QStringLiteral("O%1").arg(*row.oNumber, 4, 10, QLatin1Char('0'))
+                        : QString());
         put(at, Bytes, QString::number(row.bytes));
         put(at, Verdict, verdictText(row.verdict));
         put(at, Reason, reasonText(row));
         put(at, Outcome, QString());
-        ++(row.verdict == PreflightVerdict::Ok        ? ok
+        ++(row.verdict == PreflightVerdict::Ok            ? ok
                : row.verdict == PreflightVerdict::Warning ? warned
                                                           : refused);
         ++at;
@@ -374,11 +375,12 @@ SendReport SendWindow::sendOnce(const MachineProfile& profile,
     options.listProgram = main_.linkFileEditText();
     options.listHost = services_.files.resolve(options.listProgram).value_or("");
 
-    QtSendUi face(services_.dialogs, this, progressDelayMs);
+    QtSendUi face(services_.dialogs, this);
     programsDone_ = 0;
     face.onProgramDone = [this](const SentProgram& program) {
         showOutcome(programsDone_++, program);
     };
+    face.connecting(channel->destination());
     report = sendPrograms(profile, *channel, services_.files, listed_.found, options, face);
     face.closeProgress();
     if (face.stopRequested())
@@ -392,8 +394,8 @@ std::optional<std::string> SendWindow::askPassword(const MachineProfile& profile
     PasswordRequest request;
     request.owner = this;
     request.title = kCaption;
-    const QString user = profile.ftp.user.empty() ? QStringLiteral("anonymous")
-                                                  : nameText(profile.ftp.user);
+    const QString user =
+        profile.ftp.user.empty() ? QStringLiteral("anonymous") : nameText(profile.ftp.user);
     request.label = QStringLiteral("%1 にログイン出来ませんでした。\n%2\n\n%3@%4 のパスワード(&P):")
                         .arg(nameText(profile.name), messageText(refusal.message), user,
                              nameText(profile.ftp.host));
@@ -470,9 +472,10 @@ MachineProfiles settingsProfiles(const Services& services)
 void runSendCommand(MainWindowPort& main, Services& services, ChannelMaker makeChannel)
 {
     if (main.shownLines().empty()) {
-        showMessageBox(services.dialogs, &main.window(),
-                       QStringLiteral("機械へ送信出来ません。\n送信するリンクファイルを読み込んで下さい。"),
-                       kNotCompleted, MessageIcon::Information);
+        showMessageBox(
+            services.dialogs, &main.window(),
+            QStringLiteral("機械へ送信出来ません。\n送信するリンクファイルを読み込んで下さい。"),
+            kNotCompleted, MessageIcon::Information);
         return;
     }
     main.RememberWindowRect();

@@ -76,9 +76,6 @@ public:
     QPushButton* SendButton = nullptr;
     QPushButton* CloseButton = nullptr;
 
-    // The progress window's show delay (ms); tests set 0 to reach the stop button at once.
-    int progressDelayMs = 300;
-
 protected:
     void showEvent(QShowEvent* event) override;
 

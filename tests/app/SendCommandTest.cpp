@@ -57,10 +57,11 @@ private:
 // control holds already.
 void writeJobAndShare(AppHarness& harness)
 {
-    harness.tree.write("bin/vorpel.INI", "[Machine.SHARE]\r\nChannel=folder\r\nFolder=C:\\OUT\r\n"
-                                         "ONumbers=1-8999\r\nAscii=1\r\n");
-    harness.tree.write("c/job.lst",
-                       "FILE=C:\\NC\\O1000.NC\r\nFILE=C:\\NC\\O2000.NC\r\nFILE=C:\\NC\\O3000.NC\r\n");
+    harness.tree.write("bin/vorpel.INI",
+                       "[Machine.SHARE]\r\nChannel=folder\r\nFolder=C:\\OUT\r\n"
+                       "ONumbers=1-8999\r\nAscii=1\r\n");
+    harness.tree.write(
+        "c/job.lst", "FILE=C:\\NC\\O1000.NC\r\nFILE=C:\\NC\\O2000.NC\r\nFILE=C:\\NC\\O3000.NC\r\n");
     harness.tree.write("c/NC/O1000.NC", "%\r\nO1000\r\nG0X1.\r\nM30\r\n%\r\n");
     harness.tree.write("c/NC/O2000.NC", "%\r\nO2000\r\nG0X2.\r\nM30\r\n%\r\n");
     harness.tree.write("c/NC/O3000.NC", "%\r\nO3000\r\nG0X3.\r\nM30\r\n%\r\n");
@@ -133,7 +134,6 @@ TEST(SendCommand, realDialogs_replaceQuestionsOverTheProgressWindowAreAnsweredBy
     form.LoadLinkFile("C:\\JOB.LST");
     SendWindow window(form, *harness.services, settingsProfiles(*harness.services),
                       machineChannelMaker(*harness.services), &form);
-    window.progressDelayMs = 0;
 
     KeyboardUser user;
     user.actOn(QStringLiteral("SendWindow"), [](QWidget& shown) {
@@ -153,9 +153,10 @@ TEST(SendCommand, realDialogs_replaceQuestionsOverTheProgressWindowAreAnsweredBy
     EXPECT_EQ(harness.tree.read("c/OUT/O2000.NC"), harness.tree.read("c/NC/O2000.NC"));
     EXPECT_EQ(harness.tree.read("c/OUT/O3000.NC"), "old 3000");
     ASSERT_EQ(user.boxTexts.size(), 3);
-    // The second question came while the progress window was up, and stood above it.
-    EXPECT_TRUE(user.windowsUnderBoxes[1].split(QLatin1Char(',')).contains("SendProgress"))
-        << user.windowsUnderBoxes[1].toStdString();
+    // Both questions came while the progress window was up, and stood above it.
+    for (int box : {0, 1})
+        EXPECT_TRUE(user.windowsUnderBoxes[box].split(QLatin1Char(',')).contains("SendProgress"))
+            << user.windowsUnderBoxes[box].toStdString();
     EXPECT_FALSE(window.isVisible());
 }
 

@@ -1,8 +1,8 @@
 // The send window against a control played by the test: a channel that holds programs in
 // memory, refuses a login without the right password, and lets the test act while a program's
 // bytes go (press stop, look at the window).
-#include "forms/SendUiQt.h"
 #include "forms/SendWindow.h"
+#include "forms/SendUiQt.h"
 #include "system/Sha256.h"
 #include "system/TransferHistory.h"
 #include "tests/forms/SecondaryWindowFixture.h"
@@ -22,9 +22,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 struct ControlState {
-    std::map<std::string, std::string> held; // what the control holds, by name
-    std::vector<std::string> putNames;       // every put, in order, whole or not
-    std::optional<std::string> password;     // the login wants it; none: any login works
+    std::map<std::string, std::string> held;        // what the control holds, by name
+    std::vector<std::string> putNames;              // every put, in order, whole or not
+    std::optional<std::string> password;            // the login wants it; none: any login works
     std::vector<std::optional<std::string>> logins; // the password of each channel made
     std::map<std::string, ChannelError> refusals;   // names the control refuses
     std::function<void(const std::string& name)> whilePutting;
@@ -72,8 +72,7 @@ public:
         control_.held[name] = std::string(bytes);
         return std::nullopt;
     }
-    ChannelStatus get(const std::string& name, std::string& bytes,
-                      const ChannelProgress&) override
+    ChannelStatus get(const std::string& name, std::string& bytes, const ChannelProgress&) override
     {
         auto found = control_.held.find(name);
         if (found == control_.held.end())
@@ -136,7 +135,6 @@ protected:
                 control.logins.push_back(credentials.password);
                 return std::make_unique<PlayedChannel>(control, credentials.password);
             });
-        window->progressDelayMs = 0;
         window->show();
         return window;
     }
@@ -228,6 +226,35 @@ TEST_F(SendWindowTest, preflight_missingListedFile_isARefusedRowAndNothingCanBeS
     EXPECT_TRUE(control.logins.empty());
 }
 
+// Every channel is offered, a serial machine's too, each named with where it sends.
+TEST_F(SendWindowTest, profileChooser_offersEveryChannelWithWhereItSends)
+{
+    MachineProfile serial = folderProfile();
+    serial.name = "MC7";
+    serial.channel = MachineChannelKind::Serial;
+    serial.serial.device = "/dev/ttyUSB0";
+    MachineProfile ftp = ftpProfile();
+    ftp.ftp.folder = "NC\x1b[2J";
+
+    auto window = openWindow({folderProfile(), ftp, serial});
+
+    const struct {
+        QString item;
+        QString destination;
+    } expected[] = {
+        {QStringLiteral("MC3 (folder)"), QStringLiteral("C:\\OUT")},
+        {QStringLiteral("MC5 (ftp)"), QStringLiteral("ftp://control/NC^[[2J")},
+        {QStringLiteral("MC7 (serial)"), QStringLiteral("serial:/dev/ttyUSB0")},
+    };
+    ASSERT_EQ(window->ProfileBox->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        window->ProfileBox->setCurrentIndex(i);
+        EXPECT_EQ(window->ProfileBox->itemText(i), expected[i].item);
+        EXPECT_EQ(window->DestinationLabel->text(), expected[i].destination);
+        EXPECT_EQ(window->PreflightTable->rowCount(), 3);
+    }
+}
+
 // Profiles left out of the settings file are named with their key and line, so the user knows
 // why a machine is missing from the chooser; with none usable nothing can be sent.
 TEST_F(SendWindowTest, profilesLeftOut_areNamedWithTheirReasonAndNoneUsableDisablesTheSend)
@@ -267,13 +294,16 @@ TEST_F(SendWindowTest, send_asksForEachProgramAtTheControlAndEndsWithTheCounts)
     EXPECT_EQ(control.held["O2000.NC"], readC("NC/O2000.NC"));
     EXPECT_EQ(control.held["O3000.NC"], "old 3000");
     ASSERT_EQ(dialogs.messages.size(), 3u);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("O1000.NC は既に有ります。\n置き換えますか？"));
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("O1000.NC は既に有ります。\n置き換えますか？"));
     EXPECT_THAT(dialogs.messages[0].buttons,
                 ElementsAre(DialogButton::Yes, DialogButton::YesToAll, DialogButton::No,
                             DialogButton::Cancel));
-    EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("O3000.NC は既に有ります。\n置き換えますか？"));
+    EXPECT_EQ(dialogs.messages[1].text,
+              QStringLiteral("O3000.NC は既に有ります。\n置き換えますか？"));
     const MessageRequest& end = dialogs.messages[2];
-    EXPECT_EQ(end.text, QStringLiteral("機械へ送信しました。\n送信 2、既存のまま 1、失敗 0、未送信 0"));
+    EXPECT_EQ(end.text,
+              QStringLiteral("機械へ送信しました。\n送信 2、既存のまま 1、失敗 0、未送信 0"));
     EXPECT_EQ(end.caption, QStringLiteral("完了"));
     EXPECT_THAT(column(*window, SendWindow::Outcome),
                 ElementsAre(QStringLiteral("送信済み"), QStringLiteral("送信済み"),
@@ -331,7 +361,8 @@ TEST_F(SendWindowTest, send_stopDuringAProgram_breaksItOffAndSendsNothingAfter)
 // the reply's control bytes are shown written out.
 TEST_F(SendWindowTest, send_programRefusedByTheControl_endsNamingItWithTheEscapedReply)
 {
-    control.refusals["O2000.NC"] = ChannelError{ChannelErrorKind::Refused, "552 Memory\x1b[2J full"};
+    control.refusals["O2000.NC"] =
+        ChannelError{ChannelErrorKind::Refused, "552 Memory\x1b[2J full"};
     dialogs.expectMessage(DialogButton::Ok);
     auto window = openWindow();
 
@@ -363,7 +394,6 @@ protected:
         all.profiles = {share};
         auto window = std::make_unique<SendWindow>(main, *services, std::move(all),
                                                    machineChannelMaker(*services));
-        window->progressDelayMs = 0;
         window->show();
         return window;
     }
@@ -430,7 +460,8 @@ TEST_F(SendWindowTest, login_refusedWithoutPassword_asksOnceAndSendsWithTheTyped
 
     window->SendButtonClick();
 
-    EXPECT_THAT(control.logins, ElementsAre(std::nullopt, std::optional<std::string>("s3cret-word")));
+    EXPECT_THAT(control.logins,
+                ElementsAre(std::nullopt, std::optional<std::string>("s3cret-word")));
     EXPECT_EQ(control.held.size(), 3u);
     ASSERT_EQ(dialogs.passwords.size(), 1u);
     EXPECT_THAT(dialogs.passwords[0].label.toStdString(), HasSubstr("cnc@control"));
@@ -489,12 +520,22 @@ TEST(SendEndBox, countsEachFateAndNamesTheFailures)
         bool complete;
     } cases[] = {
         {"all sent",
-         {{}, false, false, std::nullopt, {program("A", SendFate::Sent), program("B", SendFate::Sent)}, {}},
+         {{},
+          false,
+          false,
+          std::nullopt,
+          {program("A", SendFate::Sent), program("B", SendFate::Sent)},
+          {}},
          QStringLiteral("機械へ送信しました。\n送信 2、既存のまま 0、失敗 0、未送信 0"),
          QStringLiteral("完了"),
          true},
         {"one kept at the user's word",
-         {{}, false, false, std::nullopt, {program("A", SendFate::Sent), program("B", SendFate::Kept)}, {}},
+         {{},
+          false,
+          false,
+          std::nullopt,
+          {program("A", SendFate::Sent), program("B", SendFate::Kept)},
+          {}},
          QStringLiteral("機械へ送信しました。\n送信 1、既存のまま 1、失敗 0、未送信 0"),
          QStringLiteral("完了"),
          true},
@@ -506,8 +547,9 @@ TEST(SendEndBox, countsEachFateAndNamesTheFailures)
           {program("A", SendFate::Sent), program("B", SendFate::Failed, "読み返しが一致しません。"),
            program("C", SendFate::NotSent)},
           {}},
-         QStringLiteral("送信出来なかったプログラムが有ります。\n送信 1、既存のまま 0、失敗 1、未送信 1\n\n"
-                        "B: 読み返しが一致しません。"),
+         QStringLiteral(
+             "送信出来なかったプログラムが有ります。\n送信 1、既存のまま 0、失敗 1、未送信 1\n\n"
+             "B: 読み返しが一致しません。"),
          QStringLiteral("未完了"),
          false},
         {"connection lost",
@@ -517,7 +559,8 @@ TEST(SendEndBox, countsEachFateAndNamesTheFailures)
           ChannelError{ChannelErrorKind::Connect, "接続出来ません。"},
           {program("A", SendFate::NotSent)},
           {}},
-         QStringLiteral("機械との接続に失敗しました。\n接続出来ません。\n送信 0、既存のまま 0、失敗 0、未送信 1"),
+         QStringLiteral("機械との接続に失敗しました。\n接続出来ません。\n送信 0、既存のまま "
+                        "0、失敗 0、未送信 1"),
          QStringLiteral("未完了"),
          false},
         {"refused by the preflight",
