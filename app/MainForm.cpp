@@ -23,6 +23,7 @@
 #include "forms/JoinWindow.h"
 #include "forms/ListEditor.h"
 #include "forms/ScanWindow.h"
+#include "forms/SendWindow.h"
 #include "forms/TypedText.h"
 #include "forms/UserTypesWindow.h"
 #include "platform/ByteMarks.h"
@@ -148,6 +149,7 @@ void TForm1::connectControls()
     connect(ui_->DeskTop_set, &QAction::triggered, this, [this] { DeskTop_setClick(); });
     connect(ui_->SendTo_set, &QAction::triggered, this, [this] { SendTo_setClick(); });
     connect(ui_->User_op, &QAction::triggered, this, [this] { User_opClick(); });
+    connect(ui_->Send_machine, &QAction::triggered, this, [this] { Send_machineClick(); });
     connect(ui_->Menu_hp, &QAction::triggered, this, [this] { Menu_hpClick(); });
     connect(ui_->Menu_add, &QAction::triggered, this, [this] { Menu_addClick(); });
     connect(ui_->Menu_ver, &QAction::triggered, this, [this] { Menu_verClick(); });
@@ -626,6 +628,11 @@ void TForm1::User_opClick()
 {
     needWindows();
     runGuarded([this] { runUserTypesCommand(*this, *user_); });
+}
+
+void TForm1::Send_machineClick()
+{
+    runGuarded([this] { runSendCommand(*this, services_, machineChannelMaker(services_)); });
 }
 
 // ---- exit ----------------------------------------------------------------------------------

@@ -74,6 +74,7 @@ public:
     void DeskTop_setClick();
     void SendTo_setClick();
     void User_opClick();
+    void Send_machineClick(); // "機械へ送信…": the send window for the loaded list
     void Menu_hpClick();
     void Menu_addClick();
     void Menu_verClick();

@@ -59,6 +59,13 @@ struct FolderRequest {
     QString startFolder; // host folder, empty = no selection
 };
 
+// A password typed by the user for one connection, never shown as it is typed.
+struct PasswordRequest {
+    QWidget* owner = nullptr;
+    QString title;
+    QString label; // what the password is for
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -69,6 +76,13 @@ public:
     virtual std::optional<QString> browseFolder(const FolderRequest& request) = 0;
     // The about box: product text, maker line, the program icon.
     virtual void about(QWidget* owner, const QString& productText, const QString& makerLine) = 0;
+    // The typed password, or none when cancelled. The caller uses it for one connection and
+    // keeps it nowhere. A service that cannot ask answers none, as if the user had cancelled.
+    virtual std::optional<QString> password(const PasswordRequest& request)
+    {
+        (void)request;
+        return std::nullopt;
+    }
 };
 
 // Where the warning-kind dialog of a window stands: the owner's outer left + 50, top + 50.

@@ -4,17 +4,21 @@
 #include "platform/FilterPatterns.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
+#include <QVBoxLayout>
 
 namespace vorpel {
 
@@ -361,6 +365,39 @@ void QtDialogs::about(QWidget* owner, const QString& productText, const QString&
         box.setIconPixmap(icon.pixmap(64, 64));
     box.setEscapeButton(box.addButton(buttonText(DialogButton::Ok), QMessageBox::AcceptRole));
     box.exec();
+}
+
+std::optional<QString> QtDialogs::password(const PasswordRequest& request)
+{
+    QDialog dialog(dialogParent(request.owner));
+    dialog.setObjectName(QStringLiteral("PasswordDialog"));
+    dialog.setWindowTitle(request.title);
+    auto* label = new QLabel(&dialog);
+    label->setTextFormat(Qt::PlainText); // a host or user name may hold "<" or "&"
+    label->setText(elidedForScreen(request.label));
+    auto* field = new QLineEdit(&dialog);
+    field->setObjectName(QStringLiteral("PasswordField"));
+    field->setEchoMode(QLineEdit::Password);
+    // Nothing typed here may reach the clipboard or an input method's memory.
+    field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    field->setContextMenuPolicy(Qt::NoContextMenu);
+    label->setBuddy(field);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* ok = buttons->addButton(buttonText(DialogButton::Ok), QDialogButtonBox::AcceptRole);
+    buttons->addButton(buttonText(DialogButton::Cancel), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    layout->addWidget(buttons);
+    field->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QString typed = field->text();
+    field->clear();
+    return typed;
 }
 
 } // namespace vorpel

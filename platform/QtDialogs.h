@@ -34,6 +34,10 @@ public:
     // Product text, maker line and the program icon (QApplication::windowIcon).
     void about(QWidget* owner, const QString& productText, const QString& makerLine) override;
 
+    // A line that shows no character of what is typed, OK and キャンセル; on the topmost modal
+    // window, so that it can be answered over a progress window.
+    std::optional<QString> password(const PasswordRequest& request) override;
+
 protected:
     // The dialog fileDialog configures and runs: a plain QFileDialog here. The program returns
     // its open dialog with a preview for FileDialogKind::OpenWithPreview.

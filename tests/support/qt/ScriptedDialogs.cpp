@@ -93,6 +93,11 @@ void ScriptedDialogs::expectAbout()
     ++aboutAnswers_;
 }
 
+void ScriptedDialogs::expectPassword(std::optional<QString> answer)
+{
+    passwordAnswers_.push_back({answer.has_value(), answer.value_or(QString())});
+}
+
 DialogButton ScriptedDialogs::message(const MessageRequest& request)
 {
     messages.push_back(request);
@@ -151,10 +156,24 @@ void ScriptedDialogs::about(QWidget*, const QString& productText, const QString&
     --aboutAnswers_;
 }
 
+std::optional<QString> ScriptedDialogs::password(const PasswordRequest& request)
+{
+    passwords.push_back(request);
+    if (passwordAnswers_.empty()) {
+        ADD_FAILURE() << "unscripted password question: \"" << request.label.toStdString() << "\"";
+        return std::nullopt;
+    }
+    const ScriptedAnswer<QString> answer = passwordAnswers_.front();
+    passwordAnswers_.pop_front();
+    if (!answer.given)
+        return std::nullopt;
+    return answer.value;
+}
+
 bool ScriptedDialogs::allAnswersUsed() const
 {
     return messageAnswers_.empty() && fileDialogAnswers_.empty() && folderAnswers_.empty()
-        && aboutAnswers_ == 0;
+        && aboutAnswers_ == 0 && passwordAnswers_.empty();
 }
 
 QString ScriptedDialogs::unusedAnswers() const
@@ -172,6 +191,8 @@ QString ScriptedDialogs::unusedAnswers() const
                                         : QStringLiteral("cancel"));
     for (int i = 0; i < aboutAnswers_; ++i)
         unused << QStringLiteral("about");
+    for (const auto& answer : passwordAnswers_)
+        unused << (answer.given ? QStringLiteral("password") : QStringLiteral("password -> cancel"));
     return unused.join(QStringLiteral("; "));
 }
 

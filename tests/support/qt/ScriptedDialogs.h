@@ -23,17 +23,20 @@ public:
     void expectFileDialog(std::optional<FileDialogResult> answer);
     void expectFolder(std::optional<QString> answer);
     void expectAbout();
+    void expectPassword(std::optional<QString> answer);
 
     DialogButton message(const MessageRequest& request) override;
     std::optional<FileDialogResult> fileDialog(const FileDialogRequest& request) override;
     std::optional<QString> browseFolder(const FolderRequest& request) override;
     void about(QWidget* owner, const QString& productText, const QString& makerLine) override;
+    std::optional<QString> password(const PasswordRequest& request) override;
 
     // Every call, in order, whether it was scripted or not.
     std::vector<MessageRequest> messages;
     std::vector<FileDialogRequest> fileDialogs;
     std::vector<FolderRequest> folders;
     std::vector<std::pair<QString, QString>> abouts; // product text, maker line
+    std::vector<PasswordRequest> passwords;
 
     // True when every scripted answer has been taken.
     bool allAnswersUsed() const;
@@ -61,6 +64,7 @@ private:
     std::deque<ScriptedAnswer<FileDialogResult>> fileDialogAnswers_;
     std::deque<ScriptedAnswer<QString>> folderAnswers_;
     int aboutAnswers_ = 0;
+    std::deque<ScriptedAnswer<QString>> passwordAnswers_;
 };
 
 // Readable names for failure messages.
