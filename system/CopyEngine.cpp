@@ -336,8 +336,8 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
             if (!existingName)
                 destination.added(hostName);
             written.emplace(targetHost, source.programPath);
-            CopiedFile file{source.programPath, *source.hostPath, targetHost,
-                            outcome.bytes,      outcome.modified, {},
+            CopiedFile file{source.programPath,   *source.hostPath, targetHost,
+                            outcome.bytes,        outcome.modified, {},
                             listedSpelling(index)};
             if (outcome.digest.valid() || outcome.targetDigest.valid())
                 hashing.push_back({std::move(file), index, outcome.digest, outcome.targetDigest,

@@ -103,7 +103,7 @@ private:
     std::map<int, std::uint64_t> writtenTo_;
     std::map<std::string, int> opensOf_;
     std::map<int, std::pair<int, int>> watchedReads_; // opening, reads so far
-    std::mutex temporariesMutex_; // the hashers read on threads of their own
+    std::mutex temporariesMutex_;                     // the hashers read on threads of their own
     std::map<int, std::string> temporaries_;
 };
 
