@@ -10,6 +10,7 @@
 #include "system/FileNamespace.h"
 #include "system/TransferRecording.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -50,7 +51,9 @@ public:
             context_.stopWith(terminalText(sourceProgramPath) + ": " + why);
             return;
         }
-        BatchEntry* entry = currentEntry();
+        // A file whose target waited for its digest fails after the next file has begun: the
+        // entry is the one of the path told.
+        BatchEntry* entry = entryOf(sourceProgramPath);
         if (entry)
             entry->state = "failed";
         context_.report.failed.push_back(
@@ -95,6 +98,19 @@ public:
     }
 
 private:
+    BatchEntry* entryOf(const std::string& sourceProgramPath)
+    {
+        BatchEntry* current = currentEntry();
+        if (current && current->path == sourceProgramPath)
+            return current;
+        for (std::size_t i = std::min(current_ + 1, entryOfSource_.size()); i-- > 0;) {
+            BatchEntry& entry = context_.report.entries[entryOfSource_[i]];
+            if (entry.path == sourceProgramPath)
+                return &entry;
+        }
+        return current;
+    }
+
     BatchEntry* currentEntry()
     {
         if (current_ >= entryOfSource_.size())

@@ -51,6 +51,8 @@ constexpr int kHistoryFilesEach = 1000;
 struct Figures {
     double ours = 0;
     double anchor = 0;
+    // Each round's ratio of ours to the anchor's, in the order run: the spread of the rounds.
+    std::vector<double> ratios = {};
 };
 
 // kRounds rounds of ours then the anchor, after one round not counted (the page cache warm for
@@ -73,13 +75,21 @@ Figures compare(const std::function<void()>& ours, const std::function<void()>& 
             anchorTimes.push_back(a);
         }
     }
-    return {median(oursTimes), median(anchorTimes)};
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < oursTimes.size(); ++i)
+        ratios.push_back(oursTimes[i] / anchorTimes[i]);
+    return {median(oursTimes), median(anchorTimes), ratios};
 }
 
 void row(const std::string& work, const std::string& anchorName, const Figures& f, const char* goal)
 {
     std::printf("  %-40s %9.1f ms   %-28s %9.1f ms   ratio %5.2f (goal %s)\n", work.c_str(),
                 f.ours * 1000, anchorName.c_str(), f.anchor * 1000, f.ours / f.anchor, goal);
+    if (!f.ratios.empty()) {
+        const auto [least, most] = std::minmax_element(f.ratios.begin(), f.ratios.end());
+        std::printf("  %-40s round ratios min %.2f median %.2f max %.2f\n", "", *least,
+                    median(f.ratios), *most);
+    }
     vorpel::bench::printTableRow(
         work + " (anchor: " + anchorName + ")", vorpel::bench::figure(f.ours * 1000, "ms"),
         vorpel::bench::figure(f.anchor * 1000, "ms"), f.ours / f.anchor, goal);

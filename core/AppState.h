@@ -17,7 +17,7 @@ struct AppState {
     std::string VersionText;                // the project version ("1.03"), set at start
     std::string LinkFile;                   // link file the list editor saves to
     std::string FoundFiles;                 // last scan: each found path followed by ";"
-    std::string FoundFilesListed; // the same paths as the list spells them, for the history
+    std::string FoundFilesListed;           // the same, as the list spells them (history)
     ScreenPoint WindowRect;                 // main window position as last remembered
     std::string CopyPath;                   // last copy destination
     int Mask_No = 0;                        // 1-based entry of FilterText

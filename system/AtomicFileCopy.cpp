@@ -129,7 +129,8 @@ Attempt copyOnce(SystemCalls& sys, const FileCopyRequest& request, std::vector<c
         return {failure(CopyStep::OpenSource, kNotARegularFile)};
 
     // From here on every way out but the rename removes the temporary file.
-    FileReplacement target(sys);
+    auto replacement = std::make_unique<FileReplacement>(sys);
+    FileReplacement& target = *replacement;
     if (const int rc = target.begin(request.targetHost); rc != 0)
         return {failure(CopyStep::CreateTemporary, rc)};
 
@@ -165,6 +166,20 @@ Attempt copyOnce(SystemCalls& sys, const FileCopyRequest& request, std::vector<c
                                            : Durability::Cached;
     if (const int rc = target.finish(durability); rc != 0)
         return {failure(CopyStep::FinishTarget, rc)};
+    if (request.targetHasher && !request.digests) {
+        // The finished file is hashed as it lies, on the hasher's threads, while the caller
+        // copies the next one; the name appears once its digest is done.
+        int fd = -1;
+        if (const int rc = sys.openFile(target.temporary(), OpenRead | OpenNonBlocking, 0, fd);
+            rc != 0)
+            return {failure(CopyStep::FinishTarget, rc)};
+        FileCopyOutcome outcome;
+        outcome.bytes = copied;
+        outcome.modified = sourceStatus.modified;
+        outcome.targetDigest = request.targetHasher->submit(fd);
+        outcome.pending = std::make_shared<PendingTarget>(std::move(replacement), durability);
+        return {outcome};
+    }
     if (readBack) {
         std::string stored;
         if (const int rc = digestFromDevice(sys, target.temporary(), stored); rc != 0)
@@ -182,6 +197,17 @@ Attempt copyOnce(SystemCalls& sys, const FileCopyRequest& request, std::vector<c
 }
 
 } // namespace
+
+PendingTarget::PendingTarget(std::unique_ptr<FileReplacement> replacement, Durability durability)
+    : replacement_(std::move(replacement)), durability_(durability)
+{}
+
+PendingTarget::~PendingTarget() = default;
+
+int PendingTarget::commit()
+{
+    return replacement_->replaceTarget(durability_);
+}
 
 FileCopyOutcome copyFileAtomically(SystemCalls& sys, const FileCopyRequest& request,
                                    std::vector<char>& buffer,

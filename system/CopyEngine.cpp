@@ -5,6 +5,7 @@
 #include "system/CopyTargets.h"
 #include "system/Cp932Codec.h"
 #include "system/FileErrorText.h"
+#include "system/FileHasher.h"
 #include "system/FileIdentity.h"
 #include "system/FileNamespace.h"
 #include "system/FileWriter.h"
@@ -50,6 +51,15 @@ std::string stepText(CopyStep step)
         return "コピー先のファイルを置き換えられません。";
     }
     return {};
+}
+
+FileCopyOutcome failed(CopyStep step, int cause)
+{
+    FileCopyOutcome outcome;
+    outcome.result = FileCopyOutcome::Result::Failed;
+    outcome.step = step;
+    outcome.cause = cause;
+    return outcome;
 }
 
 std::string failureText(const FileCopyOutcome& outcome)
@@ -181,14 +191,35 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
     std::map<std::string, std::string> written;
     // One lane per processor, two at most: a file is hashed while the next is copied.
     const unsigned lanes = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
+    // A copy read back from the device hashes the buffers it writes (the read-back compares
+    // with that digest). Any other hashed copy lets the kernel copy each file and hashes the
+    // finished temporary target: one copy of the bytes in memory instead of two, and the
+    // hashing of two files at once while the next is copied.
     std::optional<WrittenDigests> digests;
-    if (options.hash || options.verify)
+    std::optional<FileHasher> targetHasher;
+    if (options.verify)
         digests.emplace(lanes);
+    else if (options.hash)
+        targetHasher.emplace(sys, lanes, std::size_t{lanes} + 1);
+    const std::size_t mostHashing = targetHasher ? lanes : lanes - 1;
+    auto fail = [&](const Source& source, const std::string& why) {
+        ui.reportError(source.programPath, why);
+        ++report.failed;
+    };
     // Files written whose digest is still being taken; each counts as copied, with its digest,
-    // once the digest is done. One may still be hashed while the next is copied.
+    // once the digest is done (a pending target is renamed into place then).
     struct Hashing {
         CopiedFile file;
+        std::size_t index = 0;
         std::shared_future<std::string> digest;
+        std::shared_future<FileDigest> stored;
+        std::shared_ptr<PendingTarget> pending;
+        bool ready() const
+        {
+            const auto now = std::chrono::seconds(0);
+            return digest.valid() ? digest.wait_for(now) == std::future_status::ready
+                                  : stored.wait_for(now) == std::future_status::ready;
+        }
     };
     std::deque<Hashing> hashing;
     const auto countCopied = [&](CopiedFile file) {
@@ -198,17 +229,35 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
         // Recorded as it is written: a run stopped after this keeps it in the history.
         ui.fileCopied(report.files.back());
     };
+    // The file is in place with its digest, or fails: a temporary target that could not be read
+    // or renamed is removed and never counts as copied.
+    const auto finishHashed = [&](Hashing done) {
+        if (done.digest.valid()) {
+            done.file.sha256 = done.digest.get();
+            countCopied(std::move(done.file));
+            return;
+        }
+        const FileDigest& stored = done.stored.get();
+        const Source& source = sources[done.index];
+        if (stored.error != 0) {
+            done.pending.reset();
+            fail(source, failureText(failed(CopyStep::FinishTarget, stored.error)));
+            return;
+        }
+        if (const int rc = done.pending->commit(); rc != 0) {
+            fail(source, failureText(failed(CopyStep::RenameTarget, rc)));
+            return;
+        }
+        done.file.sha256 = stored.sha256;
+        countCopied(std::move(done.file));
+    };
     // Counts the written files whose digests are done, in list order, waiting for the oldest
     // while more than most are being hashed.
     const auto settle = [&](std::size_t most) {
-        while (!hashing.empty()
-               && (hashing.size() > most
-                   || hashing.front().digest.wait_for(std::chrono::seconds(0))
-                       == std::future_status::ready)) {
+        while (!hashing.empty() && (hashing.size() > most || hashing.front().ready())) {
             Hashing done = std::move(hashing.front());
             hashing.pop_front();
-            done.file.sha256 = done.digest.get();
-            countCopied(std::move(done.file));
+            finishHashed(std::move(done));
         }
     };
     std::vector<char> buffer(kBlockSize);
@@ -218,10 +267,6 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
         options.listedPaths != nullptr && options.listedPaths->size() == sources.size();
     const auto listedSpelling = [&](std::size_t index) {
         return spelled ? (*options.listedPaths)[index] : sources[index].programPath;
-    };
-    auto fail = [&](const Source& source, const std::string& why) {
-        ui.reportError(source.programPath, why);
-        ++report.failed;
     };
 
     for (std::size_t index = 0; index < sources.size() && !report.aborted; ++index) {
@@ -275,6 +320,7 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
         const std::uint64_t bytesBefore = doneBytes;
         FileCopyRequest request{*source.hostPath, targetHost, existingName.has_value()};
         request.digests = digests ? &*digests : nullptr;
+        request.targetHasher = targetHasher ? &*targetHasher : nullptr;
         request.readBack = options.verify;
         const FileCopyOutcome outcome =
             copyFileAtomically(sys, request, buffer, [&](std::uint64_t fileBytes) {
@@ -290,11 +336,12 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
             if (!existingName)
                 destination.added(hostName);
             written.emplace(targetHost, source.programPath);
-            CopiedFile file{source.programPath, *source.hostPath, targetHost,
-                            outcome.bytes,      outcome.modified, {},
+            CopiedFile file{source.programPath,   *source.hostPath, targetHost,
+                            outcome.bytes,        outcome.modified, {},
                             listedSpelling(index)};
-            if (outcome.digest.valid())
-                hashing.push_back({std::move(file), outcome.digest});
+            if (outcome.digest.valid() || outcome.targetDigest.valid())
+                hashing.push_back({std::move(file), index, outcome.digest, outcome.targetDigest,
+                                   outcome.pending});
             else
                 countCopied(std::move(file));
             break;
@@ -306,7 +353,7 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
             fail(source, failureText(outcome));
             break;
         }
-        settle(lanes - 1);
+        settle(mostHashing);
         doneBytes = bytesBefore + source.size;
     }
 

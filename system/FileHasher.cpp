@@ -33,9 +33,12 @@ std::shared_future<FileDigest> FileHasher::submit(int fd)
 
 void FileHasher::work()
 {
+    // One buffer for every file this thread hashes: a new one for each would be fresh pages,
+    // faulted in and zeroed, for every file.
+    std::vector<char> buffer;
     while (std::optional<Job> job = queue_.pop()) {
         FileDigest digest;
-        digest.error = sha256OfFile(sys_, job->fd, digest.sha256);
+        digest.error = sha256OfFile(sys_, job->fd, digest.sha256, buffer);
         if (digest.error != 0)
             digest.sha256.clear();
         sys_.closeFile(job->fd);

@@ -65,8 +65,15 @@ std::string sha256Hex(std::string_view bytes)
 
 int sha256OfFile(SystemCalls& sys, int fd, std::string& hex)
 {
+    std::vector<char> buffer;
+    return sha256OfFile(sys, fd, hex, buffer);
+}
+
+int sha256OfFile(SystemCalls& sys, int fd, std::string& hex, std::vector<char>& buffer)
+{
     Sha256 hash;
-    std::vector<char> buffer(kReadBlock);
+    if (buffer.empty())
+        buffer.resize(kReadBlock);
     std::uint64_t offset = 0;
     for (;;) {
         std::size_t got = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorpel {
 
@@ -34,5 +35,8 @@ std::string sha256Hex(std::string_view bytes);
 // left alone, so another thread may copy from it meanwhile). 0 and hex set, or the errno of the
 // failed read.
 int sha256OfFile(SystemCalls& sys, int fd, std::string& hex);
+// The same, read through buffer (made a block long when empty): a caller that hashes many files
+// keeps one, so that no file pays for fresh pages to read into.
+int sha256OfFile(SystemCalls& sys, int fd, std::string& hex, std::vector<char>& buffer);
 
 } // namespace vorpel

@@ -1,6 +1,7 @@
 #include "tests/batch/BatchFixture.h"
 
 #include "system/FileErrorText.h"
+#include "system/TransferHistory.h"
 #include "tests/support/TempTree.h"
 
 #include <cerrno>
@@ -26,6 +27,18 @@ public:
         if ((flags & OpenCreate) && path.rfind(folder + "/", 0) == 0)
             return EACCES;
         return FaultySystemCalls::openFile(path, flags, mode, fd);
+    }
+};
+
+// Renaming a finished temporary over one target fails, as on a file system that refuses it.
+class RefusedRenameCalls : public FaultySystemCalls {
+public:
+    std::string target;
+    int renamePath(const std::string& from, const std::string& to) override
+    {
+        if (to == target)
+            return EIO;
+        return FaultySystemCalls::renamePath(from, to);
     }
 };
 
@@ -254,6 +267,44 @@ TEST_F(BatchCopyTest, stopSignal_leavesOnlyWholeFiles)
                                                  : "c/nc/" + name));
     }
     EXPECT_LT(namesIn(tree.root() / "d/dest").size(), 4u);
+}
+
+// A target waits for its digest before it takes its name, while the next file is copied: when
+// that rename then fails, the failure is the file's own, in its entry, its line and the
+// history, and the next file stays copied.
+TEST_F(BatchCopyTest, aTargetThatCannotTakeItsNameAfterItsDigest_failsThatFileOnly)
+{
+    tree.mkdir("d/dest");
+    RefusedRenameCalls refused;
+    refused.target = host("d/dest/a.nc");
+    refused.currentFolderOverride = host("c");
+    const std::string two = writeList("two.lst", {"FILE=C:\\NC\\A.NC", "FILE=C:\\NC\\B.NC"});
+    std::ostringstream out;
+    std::ostringstream err;
+    BatchEnvironment env{refused, host("prog/vorpel-batch"), host("home"), out, err, false, {}};
+    env.history = history;
+
+    EXPECT_EQ(runBatch({"copy", two, "D:\\DEST", "--json"}, env), 1);
+
+    const std::string json = out.str();
+    const auto stateOf = [&](const std::string& path) {
+        const std::size_t entries = json.find("\"listedFiles\":");
+        const std::size_t at = json.find("\"path\":\"" + path + "\"", entries);
+        const std::size_t state = json.find("\"state\":\"", at);
+        return at == std::string::npos || state == std::string::npos
+            ? std::string("?")
+            : json.substr(state + 9, json.find('"', state + 9) - state - 9);
+    };
+    EXPECT_EQ(stateOf("C:\\\\NC\\\\A.NC"), "failed") << json;
+    EXPECT_EQ(stateOf("C:\\\\NC\\\\B.NC"), "copied") << json;
+    EXPECT_THAT(json,
+                HasSubstr("コピー先のファイルを置き換えられません。(" + systemReasonText(EIO)));
+    EXPECT_EQ(namesIn(tree.root() / "d/dest"), (std::vector<std::string>{"b.nc"}));
+    TransferHistory store(*history);
+    const std::vector<TransferRecord> records = store.transfers({}, true);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].files.size(), 1u);
+    EXPECT_EQ(records[0].files[0].programPath, "C:\\NC\\B.NC");
 }
 
 } // namespace

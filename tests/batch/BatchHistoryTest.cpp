@@ -580,13 +580,11 @@ TEST_F(BatchHistoryReadOnlyTest, aDamagedDatabase_isToldInJapaneseByHistoryAndVe
     }
 }
 
-
 // The last part of a program path, where the history's file key starts.
 std::string_view fileNameOfListed(std::string_view programPath)
 {
     return programPath.substr(programPath.find_last_of('\\') + 1);
 }
-
 
 // Names whose letters the scan upper-cases to look them up: the history keeps and shows each as
 // the list spells it. The double-byte name's trail byte is a small letter (0x83 0x61): no face
@@ -601,10 +599,14 @@ struct ListedName {
 const std::vector<ListedName> kListedNames = {
     {"small letters", "file=c:\\nc\\o1.nc", "c:\\nc\\o1.nc", "o1.nc"},
     {"mixed case, a comment", "File=C:\\Nc\\MiXed.nC;first", "C:\\Nc\\MiXed.nC", "Mixed.Nc"},
-    {"small-letter trail byte", "FILE=C:\\NC\\\x83\x61" "b.nc", "C:\\NC\\\x83\x61" "b.nc",
-     "\xE3\x83\x82" "b.nc"},
-    {"escape sequence", "FILE=C:\\NC\\\x1b[31mred.nc", "C:\\NC\\\x1b[31mred.nc",
-     "\x1b[31mred.nc"},
+    {"small-letter trail byte",
+     "FILE=C:\\NC\\\x83\x61"
+     "b.nc",
+     "C:\\NC\\\x83\x61"
+     "b.nc",
+     "\xE3\x83\x82"
+     "b.nc"},
+    {"escape sequence", "FILE=C:\\NC\\\x1b[31mred.nc", "C:\\NC\\\x1b[31mred.nc", "\x1b[31mred.nc"},
 };
 
 class BatchListedPathsTest : public BatchHistoryTest {
@@ -650,8 +652,9 @@ TEST_F(BatchListedPathsTest, copyAndJoin_recordAndShowEachProgramPathAsTheListSp
         }
         EXPECT_THAT(json.out, HasSubstr(jsonPath(name.listed)));
         // The copy's targets, named as they lie in the destination.
-        EXPECT_THAT(manifest.out, HasSubstr(sha256Hex(std::string(name.what) + "\r\n") + "  "
-                                            + name.host + "\n"));
+        EXPECT_THAT(
+            manifest.out,
+            HasSubstr(sha256Hex(std::string(name.what) + "\r\n") + "  " + name.host + "\n"));
         EXPECT_THAT(verify.out, HasSubstr(jsonPath(name.listed)));
 
         // Found by its name in any letter case; the listing shows it as listed, escaped.
@@ -676,8 +679,13 @@ TEST_F(BatchListedPathsTest, aRecordOfAnOlderVorpelInCapitals_isFoundWithTheNewO
         older.command = "copy";
         older.destinationProgram = "D:\\M3";
         older.destinationHost = host("d/m3");
-        older.files.push_back({"C:\\NC\\O1.NC", host("c/nc/o1.nc"), host("d/m3/o1.nc"), 4, 0,
-                               sha256Hex("old\n"), {}});
+        older.files.push_back({"C:\\NC\\O1.NC",
+                               host("c/nc/o1.nc"),
+                               host("d/m3/o1.nc"),
+                               4,
+                               0,
+                               sha256Hex("old\n"),
+                               {}});
         store.add(older);
     }
     ASSERT_EQ(run({"copy", listed, "D:\\M3"}).exitCode, 0);

@@ -102,21 +102,24 @@ TEST(EntryPathAsListed, keepsTheListsSpellingOfTheBytesThePathIsLookedUpBy)
         {"FILE=C:\\NC\\" + smallTrail + "b.nc", EntryVariant::Scan,
          "C:\\NC\\" + smallTrail + "B.NC", "C:\\NC\\" + smallTrail + "b.nc"},
         // A "FILE=" whose F is a trail byte is no keyword in either spelling.
-        {"FILE=C:\\\x83" "FILE=a", EntryVariant::Scan, "C:\\\x83" "FILE=A",
-         "C:\\\x83" "FILE=a"},
+        {"FILE=C:\\\x83"
+         "FILE=a",
+         EntryVariant::Scan,
+         "C:\\\x83"
+         "FILE=A",
+         "C:\\\x83"
+         "FILE=a"},
         // Full-width small letters are upper-cased for the lookup only.
         {"file=c:\\\x82\x8E\x82\x83\\a.nc", EntryVariant::Scan, "C:\\\x82\x6D\x82\x62\\A.NC",
          "c:\\\x82\x8E\x82\x83\\a.nc"},
         // The letters of an escape sequence in their own case.
-        {"FILE=C:\\e\x1b[31mx.nc", EntryVariant::Scan, "C:\\E\x1b[31MX.NC",
-         "C:\\e\x1b[31mx.nc"},
+        {"FILE=C:\\e\x1b[31mx.nc", EntryVariant::Scan, "C:\\E\x1b[31MX.NC", "C:\\e\x1b[31mx.nc"},
         // A special entry's path comes from the table: the list spells no other.
         {"FILE=D:\\NC\\REL\\o9500", EntryVariant::Scan, "D:\\NC\\TW\\O9500.NC0",
          "D:\\NC\\TW\\O9500.NC0"},
         {"file=d:\\nc\\rel\\o9500", EntryVariant::Open, "D:\\NC\\TW\\O9500.NC0",
          "D:\\NC\\TW\\O9500.NC0"},
-        {"file=d:\\nc\\rel\\o9500", EntryVariant::Scan, "D:\\NC\\REL\\O9500",
-         "d:\\nc\\rel\\o9500"},
+        {"file=d:\\nc\\rel\\o9500", EntryVariant::Scan, "D:\\NC\\REL\\O9500", "d:\\nc\\rel\\o9500"},
         {";file=d:\\a.nc", EntryVariant::Scan, "", ""},
     };
     for (const auto& c : cases) {

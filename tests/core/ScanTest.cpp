@@ -132,23 +132,27 @@ TEST(Scan, splitFoundFiles_givesOnePathPerEntry)
         EXPECT_EQ(splitFoundFiles(c.foundFiles), c.paths) << c.foundFiles;
 }
 
-
 TEST(Scan, asListed_pairsEachFoundPathWithTheListsSpellingOfIt)
 {
     const std::set<std::string> disk = {"C:\\NC\\A.NC", "C:\\A;B.NC", "D:\\NC\\TW\\O9500.NC0",
-                                        "C:\\\x83\x61" "B.NC"};
+                                        "C:\\\x83\x61"
+                                        "B.NC"};
     ScanServices services;
     services.fileExists = [&](const std::string& path) { return disk.count(path) > 0; };
     std::vector<std::string> missing;
     services.reportMissing = [&](const std::string& path) { missing.push_back(path); };
-    const ScanResult found = runScanAsListed(
-        {"file=c:\\nc\\a.nc", "FILE=c:\\nc\\gone.nc", "", "File=c:\\a;b.nc/*x",
-         "FILE=D:\\NC\\REL\\o9500", "FILE=C:\\\x83\x61" "b.nc"},
-        services);
+    const ScanResult found = runScanAsListed({"file=c:\\nc\\a.nc", "FILE=c:\\nc\\gone.nc", "",
+                                              "File=c:\\a;b.nc/*x", "FILE=D:\\NC\\REL\\o9500",
+                                              "FILE=C:\\\x83\x61"
+                                              "b.nc"},
+                                             services);
 
-    EXPECT_EQ(found.foundFiles, "C:\\NC\\A.NC;C:\\A;B.NC;D:\\NC\\TW\\O9500.NC0;C:\\\x83\x61" "B.NC;");
+    EXPECT_EQ(found.foundFiles,
+              "C:\\NC\\A.NC;C:\\A;B.NC;D:\\NC\\TW\\O9500.NC0;C:\\\x83\x61"
+              "B.NC;");
     EXPECT_EQ(found.listedFiles,
-              "c:\\nc\\a.nc;c:\\a;b.nc;D:\\NC\\TW\\O9500.NC0;C:\\\x83\x61" "b.nc;");
+              "c:\\nc\\a.nc;c:\\a;b.nc;D:\\NC\\TW\\O9500.NC0;C:\\\x83\x61"
+              "b.nc;");
     // Split alike, the two pair up piece by piece, the path that held a ";" included.
     const std::vector<std::string> paths = splitFoundFiles(found.foundFiles);
     const std::vector<std::string> listed = splitFoundFiles(found.listedFiles);

@@ -166,7 +166,6 @@ TEST_F(WindowHistoryTest, aHistoryThatCannotBeWritten_isToldOnceAfterTheCommands
     }
 }
 
-
 // The windows record each file as the list spells it, though the scan looks it up in capitals:
 // small and mixed letters, a double-byte name whose trail byte is a small letter (0x83 0x61),
 // and an escape sequence whose letters keep their case.
@@ -179,7 +178,12 @@ TEST_F(WindowHistoryTest, theWindowsCopyAndJoin_recordEachProgramPathAsTheListSp
     } names[] = {
         {"file=c:\\nc\\o1.nc", "c:\\nc\\o1.nc", "o1.nc"},
         {"File=C:\\Nc\\MiXed.nC ;first", "C:\\Nc\\MiXed.nC ", "Mixed.Nc"},
-        {"FILE=C:\\NC\\\x83\x61" "b.nc", "C:\\NC\\\x83\x61" "b.nc", "\xE3\x83\x82" "b.nc"},
+        {"FILE=C:\\NC\\\x83\x61"
+         "b.nc",
+         "C:\\NC\\\x83\x61"
+         "b.nc",
+         "\xE3\x83\x82"
+         "b.nc"},
         {"FILE=C:\\NC\\\x1b[31mred.nc", "C:\\NC\\\x1b[31mred.nc", "\x1b[31mred.nc"},
     };
     std::vector<std::string> lines;
@@ -190,7 +194,7 @@ TEST_F(WindowHistoryTest, theWindowsCopyAndJoin_recordEachProgramPathAsTheListSp
     main.lines = lines;
     dialogs.expectMessage(DialogButton::Ok); // "ファイルをコピーしました。"
     copyTo(QStringLiteral("C:\\OUT"));
-    form2.Timer1Timer(); // the join command's scan
+    form2.Timer1Timer();                     // the join command's scan
     dialogs.expectMessage(DialogButton::Ok); // "ファイル結合完了しました。"
     plus.show();
     plus.ComboBox1->setEditText(QStringLiteral("C:\\OUT\\ALL.NC"));
@@ -208,7 +212,9 @@ TEST_F(WindowHistoryTest, theWindowsCopyAndJoin_recordEachProgramPathAsTheListSp
         }
     }
     // The copy wrote each file under its own name, found through the capitals.
-    EXPECT_EQ(readC("OUT/\xE3\x83\x82" "b.nc"), names[2].listed + "\r\n");
+    EXPECT_EQ(readC("OUT/\xE3\x83\x82"
+                    "b.nc"),
+              names[2].listed + "\r\n");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace vorpel {
@@ -37,12 +38,19 @@ public:
     // read through that opening (from 0): a test saves the source there.
     std::string watchedSource;
     std::function<void(int open, int read)> beforeSourceRead;
+    // Called on a hasher's thread before the first read of a finished temporary target (a
+    // hidden file opened to be read), with its host path: a nonzero errno fails that read.
+    std::function<int(const std::string& temporary)> beforeTemporaryRead;
 
     int openFile(const std::string& path, unsigned flags, unsigned mode, int& fd) override
     {
         if (!vanishOnOpen.empty() && path == vanishOnOpen)
             fs::remove(path);
         const int rc = FaultySystemCalls::openFile(path, flags, mode, fd);
+        if (rc == 0 && !(flags & OpenWrite) && fs::path(path).filename().string().front() == '.') {
+            const std::lock_guard lock(temporariesMutex_);
+            temporaries_[fd] = path;
+        }
         if (rc == 0 && (flags & OpenWrite))
             writtenTo_[fd] = 0;
         if (rc == 0 && !(flags & OpenWrite) && path == watchedSource)
@@ -57,6 +65,25 @@ public:
             watched != watchedReads_.end() && beforeSourceRead)
             beforeSourceRead(watched->second.first, watched->second.second++);
         return FaultySystemCalls::readFile(fd, buffer, size, got);
+    }
+    int readFileAt(int fd, std::uint64_t offset, char* buffer, std::size_t size,
+                   std::size_t& got) override
+    {
+        std::string temporary;
+        {
+            const std::lock_guard lock(temporariesMutex_);
+            if (const auto found = temporaries_.find(fd); found != temporaries_.end()) {
+                temporary = found->second;
+                temporaries_.erase(found);
+            }
+        }
+        if (!temporary.empty() && beforeTemporaryRead) {
+            if (const int rc = beforeTemporaryRead(temporary); rc != 0) {
+                got = 0;
+                return rc;
+            }
+        }
+        return FaultySystemCalls::readFileAt(fd, offset, buffer, size, got);
     }
     int writeFile(int fd, const char* data, std::size_t size, std::size_t& written) override
     {
@@ -76,6 +103,8 @@ private:
     std::map<int, std::uint64_t> writtenTo_;
     std::map<std::string, int> opensOf_;
     std::map<int, std::pair<int, int>> watchedReads_; // opening, reads so far
+    std::mutex temporariesMutex_;                     // the hashers read on threads of their own
+    std::map<int, std::string> temporaries_;
 };
 
 struct ProgressCall {
@@ -347,6 +376,46 @@ TEST_F(CopyEngineTest, hashedCopy_recordsTheDigestOfEachTargetsBytes)
     }
 }
 
+// A hashed copy lets the kernel copy each file and hashes the finished temporary target; its
+// name appears only once that digest is done. A temporary that cannot be read back is removed
+// and that file fails, the older target whole; the files around it are copied as ever.
+TEST_F(CopyEngineTest, hashedCopy_namesEachTargetOnlyOnceItsOwnBytesAreHashed)
+{
+    sys.kernelCopy = true;
+    tree.write("SRC/A.NC", kMiB3);
+    tree.write("SRC/B.NC", "new B");
+    tree.write("SRC/C.NC", "new C");
+    tree.write("OUT/B.NC", "old B");
+    ui.replaceAnswers = {ReplaceAnswer::Yes};
+    std::mutex seenMutex;
+    std::map<std::string, bool> namedWhileHashed; // each target's name, by its temporary
+    sys.beforeTemporaryRead = [&](const std::string& temporary) {
+        const std::lock_guard lock(seenMutex);
+        for (const char* name : {"A.NC", "B.NC", "C.NC"}) {
+            if (temporary.find(name) != std::string::npos)
+                namedWhileHashed[name] = fs::exists(host(std::string("OUT/") + name));
+        }
+        return temporary.find("B.NC") != std::string::npos ? EIO : 0;
+    };
+
+    const CopyReport report = copyFiles(files, {"C:\\SRC\\A.NC", "C:\\SRC\\B.NC", "C:\\SRC\\C.NC"},
+                                        "C:\\OUT", ui, {true, false});
+
+    EXPECT_EQ(namedWhileHashed,
+              (std::map<std::string, bool>{{"A.NC", false}, {"B.NC", true}, {"C.NC", false}}));
+    EXPECT_EQ(report.copied, 2u);
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_THAT(ui.errorPaths, ElementsAre("C:\\SRC\\B.NC"));
+    ASSERT_EQ(ui.errorTexts.size(), 1u);
+    EXPECT_THAT(ui.errorTexts[0], HasSubstr("(" + systemReasonText(EIO) + ")"));
+    EXPECT_EQ(tree.read("OUT/B.NC"), "old B");
+    EXPECT_THAT(namesIn("OUT"), ElementsAre("A.NC", "B.NC", "C.NC"));
+    ASSERT_EQ(report.files.size(), 2u);
+    EXPECT_EQ(report.files[0].sha256, sha256Hex(kMiB3));
+    EXPECT_EQ(report.files[1].programPath, "C:\\SRC\\C.NC");
+    EXPECT_EQ(report.files[1].sha256, sha256Hex("new C"));
+}
+
 TEST_F(CopyEngineTest, sourceChangedWhileCopied_isCopiedAgainOnce_elseFailsLeavingNoTarget)
 {
     const std::string older = "older target";
@@ -474,10 +543,16 @@ TEST_F(CopyEngineTest, failureWhileFinishingATarget_keepsTheOlderOneAndNoTempora
     struct Case {
         const char* name;
         int CopySystemCalls::*fault;
+        bool hash = false; // the target's rename then waits for its digest
     } cases[] = {
-        {"write", &CopySystemCalls::writeError},   {"mode", &CopySystemCalls::changeModeError},
-        {"flush", &CopySystemCalls::syncError},    {"close", &CopySystemCalls::closeError},
+        {"write", &CopySystemCalls::writeError},
+        {"mode", &CopySystemCalls::changeModeError},
+        {"flush", &CopySystemCalls::syncError},
+        {"close", &CopySystemCalls::closeError},
         {"rename", &CopySystemCalls::renameError},
+        {"write, hashed", &CopySystemCalls::writeError, true},
+        {"close, hashed", &CopySystemCalls::closeError, true},
+        {"rename, hashed", &CopySystemCalls::renameError, true},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -487,7 +562,8 @@ TEST_F(CopyEngineTest, failureWhileFinishingATarget_keepsTheOlderOneAndNoTempora
         ui = RecordingCopyUi();
         ui.replaceAnswers = {ReplaceAnswer::Yes};
         sys.*c.fault = EIO;
-        const CopyReport report = copy({"C:\\" + dir + "\\SRC\\A.NC"}, "C:\\" + dir + "\\OUT");
+        const CopyReport report = copyFiles(files, {"C:\\" + dir + "\\SRC\\A.NC"},
+                                            "C:\\" + dir + "\\OUT", ui, {c.hash, false});
         sys.*c.fault = 0;
 
         EXPECT_EQ(report.failed, 1u) << c.name;
