@@ -3,6 +3,10 @@
 //   connection, against curl -T "{F000.NC,...}" in one process        goal at most 1.2 x
 //   the same with each program downloaded again and its SHA-256 compared with the bytes sent,
 //   against the same curl upload                                          goal at most 2.2 x
+// curl drives libcurl's easy interface, which now and then waits a whole second before it
+// connects a passive data connection; FtpChannel runs the same libcurl on its multi interface and
+// does not wait, so most of the distance between the two figures is those seconds. Each round
+// prints both times, so a reader sees how much the anchor varied.
 // The control is the tests' FTP server on 127.0.0.1 (the system's python3 with pyftpdlib). Both
 // sides read the programs from files, log in once per run and store into a folder of their own,
 // emptied before each round. The server, the files and curl's netrc are made once by SendTree,

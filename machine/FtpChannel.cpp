@@ -4,6 +4,7 @@
 #include "machine/FtpChannelUrl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
@@ -48,6 +49,12 @@ struct FtpChannel::Exchange {
     std::uint64_t reported = 0;
     std::string replyLine;
     bool renames = false; // the upload's POSTQUOTE renames it
+    // Nothing moved, neither a byte nor a reply, for this long: the control stopped answering.
+    // libcurl's own low-speed limit averages over several seconds after a burst, so a stalled
+    // upload would run past the profile's time by that much.
+    std::chrono::steady_clock::duration stallLimit{};
+    std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
+    bool stalled = false;
 
     static std::size_t read(char* buffer, std::size_t size, std::size_t count, void* data)
     {
@@ -74,6 +81,7 @@ struct FtpChannel::Exchange {
             line.remove_suffix(1);
         if (!line.empty())
             self.replyLine.assign(line);
+        self.lastMove = std::chrono::steady_clock::now();
         return size * count;
     }
 
@@ -81,14 +89,18 @@ struct FtpChannel::Exchange {
                      curl_off_t uploaded)
     {
         auto& self = *static_cast<Exchange*>(data);
-        if (self.progress == nullptr || !*self.progress)
-            return 0;
         const auto done = static_cast<std::uint64_t>(self.download != nullptr ? downloaded
                                                                               : uploaded);
-        if (done == self.reported)
-            return 0;
-        self.reported = done;
+        const auto now = std::chrono::steady_clock::now();
         // Anything but 0 makes libcurl end the transfer with CURLE_ABORTED_BY_CALLBACK.
+        if (done == self.reported) {
+            self.stalled = now - self.lastMove >= self.stallLimit;
+            return self.stalled ? 1 : 0;
+        }
+        self.reported = done;
+        self.lastMove = now;
+        if (self.progress == nullptr || !*self.progress)
+            return 0;
         return (*self.progress)(done) ? 0 : 1;
     }
 };
@@ -139,6 +151,7 @@ CURL* FtpChannel::freshRequest(Exchange& exchange)
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, settings_.tls ? "ftp,ftps" : "ftp");
 
     const long timeout = std::max(1, settings_.timeoutSeconds);
+    exchange.stallLimit = std::chrono::seconds(timeout);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeout);
     curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
     // A data connection over which nothing moves for the profile's time ends too.
@@ -208,7 +221,10 @@ CURLcode FtpChannel::run()
 ChannelStatus FtpChannel::perform(Exchange& exchange, const std::string& doing)
 {
     CURL* handle = handle_.get();
-    const CURLcode code = run();
+    exchange.lastMove = std::chrono::steady_clock::now();
+    CURLcode code = run();
+    if (code == CURLE_ABORTED_BY_CALLBACK && exchange.stalled)
+        code = CURLE_OPERATION_TIMEDOUT;
     if (code == CURLE_OK) {
         connectionLost_ = false;
         return std::nullopt;
@@ -217,7 +233,9 @@ ChannelStatus FtpChannel::perform(Exchange& exchange, const std::string& doing)
     failure.code = code;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &failure.replyCode);
     failure.replyLine = exchange.replyLine;
-    failure.curlText = errorText_[0] != '\0' ? errorText_.data() : curl_easy_strerror(code);
+    // A stall ended by the progress function has libcurl's words for an abort in the buffer.
+    failure.curlText = errorText_[0] != '\0' && !exchange.stalled ? errorText_.data()
+                                                                  : curl_easy_strerror(code);
     failure.inPostQuote = exchange.renames && code == CURLE_QUOTE_ERROR;
     ChannelError error = ftpError(failure, {doing, settings_.timeoutSeconds, login_,
                                             password_.value_or(std::string())});

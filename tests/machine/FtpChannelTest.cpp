@@ -354,6 +354,25 @@ INSTANTIATE_TEST_SUITE_P(Requests, FtpSilentControl,
                                            SilentCase{"RETR", "get"}),
                          [](const auto& test) { return std::string(test.param.operation); });
 
+TEST(FtpChannelFaults, uploadOverWhichNothingMoves_endsAsTimeout_leavingNothingUnderTheName)
+{
+    FtpServerOptions options;
+    options.stallUploadAfterBytes = 64 * 1024;
+    FtpTestServer server(options);
+    FtpSettings settings = settingsFor(server);
+    settings.timeoutSeconds = 1;
+    FtpChannel channel(settings, passwordOf(server));
+    // More than the two ends' socket buffers hold, so that the sender has to wait.
+    const std::string bytes = programText(32 << 20, 9);
+
+    const ChannelStatus status = channel.put("O8500.NC", bytes, kGoOn);
+
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->kind, ChannelErrorKind::Timeout);
+    EXPECT_THAT(server.log(), Contains(StartsWith("STALL ")));
+    EXPECT_THAT(server.namesIn(), Not(Contains("O8500.NC")));
+}
+
 TEST(FtpChannelFaults, missingFolder_isNotFoundAtOpen)
 {
     FtpTestServer server;

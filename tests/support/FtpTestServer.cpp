@@ -132,6 +132,10 @@ FtpTestServer::FtpTestServer(FtpServerOptions options)
         args.emplace_back("--drop-after");
         args.push_back(std::to_string(*options_.dropUploadAfterBytes));
     }
+    if (options_.stallUploadAfterBytes) {
+        args.emplace_back("--stall-after");
+        args.push_back(std::to_string(*options_.stallUploadAfterBytes));
+    }
     if (options_.changeAfterUpload)
         args.emplace_back("--change-after-upload");
     if (!options_.silentFrom.empty()) {

@@ -20,13 +20,16 @@ struct FtpServerOptions {
     // Both connections closed once an upload has received this many bytes (the part received
     // stays in the server's folder).
     std::optional<std::uint64_t> dropUploadAfterBytes;
+    // An upload is no longer read once it has received this many bytes; both connections stay
+    // open: a data connection over which nothing moves.
+    std::optional<std::uint64_t> stallUploadAfterBytes;
     // The first byte of every file received is changed right after the upload completes: what
     // is read back is not what was sent.
     bool changeAfterUpload = false;
     // After login, the server answers nothing from the first command of this verb on ("STOR",
     // "NLST", ...; "*" for any command after login): a control that stops answering.
     std::string silentFrom;
-    // The drop and the silence happen once in the server's life unless this is set: the next
+    // The drop, the stall and the silence happen once in the server's life unless this is set: the next
     // connection, or the next upload, goes through.
     bool faultEveryTime = false;
     // FTPS (explicit TLS, required on both connections) with a throw-away certificate for
@@ -56,7 +59,7 @@ public:
     std::optional<std::string> read(const std::string& relative) const;
     void write(const std::string& relative, const std::string& bytes) const;
     // The server's log so far: "CONNECT", "LOGIN user", "LOGIN-FAILED user", "COMMAND VERB",
-    // "SILENT VERB", "IGNORED VERB", "DROP bytes", "CHANGED name", one a line.
+    // "SILENT VERB", "IGNORED VERB", "DROP bytes", "STALL bytes", "CHANGED name", one a line.
     std::vector<std::string> log() const;
     // How many lines of the log are exactly line.
     int count(const std::string& line) const;

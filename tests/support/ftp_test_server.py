@@ -24,6 +24,9 @@ def parse_arguments():
                         help="answer RNFR and RNTO with 502, as a control that cannot rename")
     parser.add_argument("--drop-after", type=int, default=-1,
                         help="close both connections once an upload has received this many bytes")
+    parser.add_argument("--stall-after", type=int, default=-1,
+                        help="stop reading an upload once it has received this many bytes, "
+                             "keeping both connections open")
     parser.add_argument("--change-after-upload", action="store_true",
                         help="change the first byte of every file as soon as it is received")
     parser.add_argument("--silent-from", default="",
@@ -72,6 +75,12 @@ def main():
                 self.file_obj.flush()
                 self.cmd_channel.close()
                 self.close()
+            elif (arguments.stall_after >= 0 and self.receive and not self._closed
+                    and self.tot_bytes_received >= arguments.stall_after
+                    and fault_due()):
+                log.write("STALL %d\n" % self.tot_bytes_received)
+                # Out of the loop: nothing more is read, the client's bytes pile up unread.
+                self.del_channel()
 
     base = TLS_FTPHandler if arguments.cert else FTPHandler
 
