@@ -17,6 +17,7 @@
 #include "machine/MachineProfile.h"
 #include "machine/SerialPort.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -36,10 +37,24 @@ std::size_t serialBlockBytes(const SerialSettings& settings);
 // The bytes that go over the line for a program: leader, DC2, the program, DC4, leader.
 std::string serialFrame(const SerialSettings& settings, std::string_view program);
 
+// The time the line takes to carry bytes at the profile's speed and character frame.
+std::chrono::microseconds serialLineTime(const SerialSettings& settings, std::size_t bytes);
+
+// Whether a block waits for the line as well as for the driver's drain.
+enum class SerialPacing {
+    // The next block starts no sooner than the line could have carried this one: where the
+    // driver's drain returns at once (a pseudo-terminal, a port served over the network) the
+    // sender would otherwise run ahead of the line, and every byte queued on the way would still
+    // reach the control after its XOFF. On a real port the drain itself takes that long.
+    LineSpeed,
+    // The driver's drain alone: as fast as the device takes bytes.
+    DriverDrain,
+};
+
 class SerialChannel : public MachineChannel {
 public:
-    explicit SerialChannel(const SerialSettings& settings,
-                           SerialCalls& calls = systemSerialCalls());
+    explicit SerialChannel(const SerialSettings& settings, SerialCalls& calls = systemSerialCalls(),
+                           SerialPacing pacing = SerialPacing::LineSpeed);
     ~SerialChannel() override;
 
     // "serial:DEVICE" for every name: the line carries no names, the control files the program
@@ -74,6 +89,7 @@ private:
 
     SerialSettings settings_;
     SerialPort port_;
+    SerialPacing pacing_;
     bool held_ = false; // the last flow byte from the control was XOFF
 };
 
