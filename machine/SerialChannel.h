@@ -3,8 +3,9 @@
 // control wants DC codes, the program's bytes, DC4, Leader NULs again.
 //
 // The flow control is the program's own, since USB adapters' drivers often ignore the driver's:
-// the bytes go in small blocks, each drained before the next, and before each block the channel
-// reads what the control sent. After an XOFF (DC3) nothing more is sent until XON (DC1); with
+// the bytes go in small blocks, each drained before the next and none faster than the line
+// carries it (SerialPacing), and before each block the channel reads what the control sent.
+// After an XOFF (DC3) nothing more is sent until XON (DC1); with
 // Flow=rts nothing is sent while CTS is down. So the most a control receives after saying XOFF
 // is the one block already on its way. A control that stays in XOFF longer than the profile's
 // time-out ends the send (ChannelErrorKind::Timeout); there is no time-out on the send as a
