@@ -1,14 +1,13 @@
 // The RS-232 send over a pseudo-terminal pair, a reader draining the far end.
-// 1. Speed: a 1 MB program sent with XON/XOFF watched (no XOFF ever comes) against
-//    "cat FILE > PTY" into the same pseudo-terminal. Target: at most 1.2 x cat. A
-//    pseudo-terminal has no line speed, so the block follows the profile's baud: the row at
-//    4 Mbaud (blocks of 4000 bytes) is the one the target is for; the row at 115200 baud
-//    (115 bytes) shows the price of small blocks where nothing limits the line.
+// 1. Speed: a 1 MB program sent at 4 Mbaud with XON/XOFF watched (no XOFF ever comes) against
+//    "cat FILE > PTY" into the same pseudo-terminal. Target: at most 1.2 x cat. Paced to the
+//    line (the channel's way), a send takes the line's own time, whatever the device: that row
+//    is held against the line's time; the driver's drain alone is held against cat.
 // 2. The overrun: a fake control says XOFF every 256 bytes and XON 10 ms later; the most bytes
-//    that ever arrive between an XOFF and its XON. On a serial port the drain after each block
-//    waits until the bytes are on the wire, so it is at most one block; a pseudo-terminal's
-//    drain returns at once, so the bytes still queued in it between the control's reads come on
-//    top.
+//    the sender wrote after an XOFF reached it, and the most that reached the control between
+//    an XOFF and its XON. On a serial port the drain after each block waits until the bytes are
+//    on the wire (played here by a drain that waits for the far end); a pseudo-terminal's drain
+//    returns at once, so without the line's pace every byte queued in it comes on top.
 #include "BenchTable.h"
 #include "BenchTiming.h"
 #include "machine/SerialChannel.h"
@@ -102,12 +101,12 @@ SerialSettings settingsAt(const std::string& device, int baud, int dataBits, Ser
     return settings;
 }
 
-double sendSeconds(const SerialSettings& base, const std::string& program)
+double sendSeconds(const SerialSettings& base, const std::string& program, SerialPacing pacing)
 {
     Pty pty;
     SerialSettings settings = base;
     settings.device = pty.device;
-    SerialChannel channel(settings);
+    SerialChannel channel(settings, systemSerialCalls(), pacing);
     if (channel.open()) {
         std::fprintf(stderr, "cannot open %s\n", pty.device.c_str());
         std::exit(1);
@@ -192,7 +191,8 @@ struct Overrun {
 };
 
 // The fake control: XOFF every 256 bytes, XON 10 ms later.
-Overrun overrunOf(const SerialSettings& base, const std::string& program, bool uartDrain)
+Overrun overrunOf(const SerialSettings& base, const std::string& program, bool uartDrain,
+                  SerialPacing pacing)
 {
     Pty pty;
     ::fcntl(pty.control, F_SETFL, ::fcntl(pty.control, F_GETFL) | O_NONBLOCK);
@@ -202,7 +202,7 @@ Overrun overrunOf(const SerialSettings& base, const std::string& program, bool u
     WatchedCalls calls;
     if (uartDrain)
         calls.farEndGot = &controlGot;
-    SerialChannel channel(settings, calls);
+    SerialChannel channel(settings, calls, pacing);
     if (channel.open())
         std::exit(1);
     Overrun overrun;
@@ -267,32 +267,55 @@ int main()
     for (int round = 0; round < kRounds; ++round)
         cat.push_back(catSeconds(file, program.size()));
     const double catMs = bench::median(cat) * 1000;
-    for (const int baud : {4000000, 115200}) {
-        const SerialSettings settings = settingsAt("", baud, 8, SerialParity::None, 1);
+    const SerialSettings fastest = settingsAt("", 4000000, 8, SerialParity::None, 1);
+    const double lineMs =
+        static_cast<double>(serialLineTime(fastest, program.size()).count()) / 1000;
+    for (const SerialPacing pacing : {SerialPacing::DriverDrain, SerialPacing::LineSpeed}) {
         std::vector<double> ours;
         for (int round = 0; round < kRounds; ++round)
-            ours.push_back(sendSeconds(settings, program));
+            ours.push_back(sendSeconds(fastest, program, pacing));
         const double oursMs = bench::median(ours) * 1000;
-        std::printf("send 1 MB at %d baud (blocks of %zu bytes): %.1f ms, cat %.1f ms\n", baud,
-                    serialBlockBytes(settings), oursMs, catMs);
-        bench::msRow("serial: send 1 MB over a pty, " + std::to_string(baud) + " baud 8N1 ("
-                         + std::to_string(serialBlockBytes(settings)) + " B blocks)",
-                     oursMs, catMs, baud == 4000000 ? "<= 1.2 x cat" : "(small blocks)");
+        const bool paced = pacing == SerialPacing::LineSpeed;
+        std::printf("send 1 MB at 4 Mbaud 8N1, blocks of %zu B, %s: %.1f ms; cat %.1f ms; the "
+                    "line itself %.1f ms\n",
+                    serialBlockBytes(fastest), paced ? "paced to the line" : "driver drain only",
+                    oursMs, catMs, lineMs);
+        if (paced) {
+            bench::msRow("serial: 1 MB over a pty at 4 Mbaud, paced, against the line's time",
+                         oursMs, lineMs, "<= 1.2 x line");
+            bench::msRow("serial: 1 MB over a pty at 4 Mbaud, paced, against cat", oursMs, catMs,
+                         "(the line's pace)");
+        } else {
+            bench::msRow("serial: 1 MB over a pty at 4 Mbaud, driver drain only, against cat",
+                         oursMs, catMs, "<= 1.2 x cat");
+        }
     }
 
-    const std::string xoffProgram = programOf(std::size_t{1} << 16);
     for (const int baud : {9600, 115200}) {
         const SerialSettings settings = settingsAt("", baud, 7, SerialParity::Even, 2);
         const std::size_t block = serialBlockBytes(settings);
-        for (const bool uartDrain : {true, false}) {
+        // About two seconds of the line, paced.
+        const std::size_t size =
+            std::max<std::size_t>(2048, static_cast<std::size_t>(2000000LL * baud / 11 / 1000000));
+        const std::string xoffProgram = programOf(size);
+        struct Way {
+            bool uartDrain;
+            SerialPacing pacing;
+            const char* name;
+            const char* goal;
+        };
+        for (const Way& way :
+             {Way{false, SerialPacing::LineSpeed, "pty, paced to the line", "<= 1 block"},
+              Way{false, SerialPacing::DriverDrain, "pty, driver drain only",
+                  "<= 1 block + pty queue"},
+              Way{true, SerialPacing::DriverDrain, "drain waits for the far end", "<= 1 block"}}) {
             Overrun most;
             for (int round = 0; round < kRounds; ++round) {
-                const Overrun overrun = overrunOf(settings, xoffProgram, uartDrain);
+                const Overrun overrun = overrunOf(settings, xoffProgram, way.uartDrain, way.pacing);
                 most.atControl = std::max(most.atControl, overrun.atControl);
                 most.afterArrival = std::max(most.afterArrival, overrun.afterArrival);
             }
-            const std::string line = std::to_string(baud) + " 7E2, "
-                + (uartDrain ? "drain waits for the far end" : "pty's drain");
+            const std::string line = std::to_string(baud) + " 7E2, " + way.name;
             std::printf("XOFF every 256 B, XON 10 ms later, %s (block %zu B): the sender wrote at "
                         "most %zu B after an XOFF reached it; at most %zu B reached the control "
                         "during an XOFF\n",
@@ -301,11 +324,10 @@ int main()
                 "serial: written after XOFF arrived, " + line,
                 std::to_string(most.afterArrival) + " B", std::to_string(block) + " B block",
                 static_cast<double>(most.afterArrival) / static_cast<double>(block), "<= 1 block");
-            bench::printTableRow("serial: at the control during XOFF, " + line,
-                                 std::to_string(most.atControl) + " B",
-                                 std::to_string(block) + " B block",
-                                 static_cast<double>(most.atControl) / static_cast<double>(block),
-                                 uartDrain ? "<= 1 block" : "<= 1 block + pty queue");
+            bench::printTableRow(
+                "serial: at the control during XOFF, " + line,
+                std::to_string(most.atControl) + " B", std::to_string(block) + " B block",
+                static_cast<double>(most.atControl) / static_cast<double>(block), way.goal);
         }
     }
     std::filesystem::remove_all(pattern);

@@ -31,14 +31,20 @@ int sliceUntil(Clock::time_point deadline)
     return static_cast<int>(std::clamp<long long>(left.count(), 0, waitSliceMilliseconds));
 }
 
+// A start bit, the data bits, the parity bit if any, the stop bits.
+long long bitsPerCharacter(const SerialSettings& settings)
+{
+    return std::max(1 + settings.dataBits + (settings.parity == SerialParity::None ? 0 : 1)
+                        + settings.stopBits,
+                    1);
+}
+
 } // namespace
 
 std::size_t serialBlockBytes(const SerialSettings& settings)
 {
-    const int bitsPerCharacter =
-        1 + settings.dataBits + (settings.parity == SerialParity::None ? 0 : 1) + settings.stopBits;
     const long long perTenMilliseconds =
-        static_cast<long long>(std::max(settings.baud, 0)) / std::max(bitsPerCharacter, 1) / 100;
+        static_cast<long long>(std::max(settings.baud, 0)) / bitsPerCharacter(settings) / 100;
     return static_cast<std::size_t>(std::clamp<long long>(perTenMilliseconds, 8, 4096));
 }
 
@@ -57,8 +63,16 @@ std::string serialFrame(const SerialSettings& settings, std::string_view program
     return frame;
 }
 
-SerialChannel::SerialChannel(const SerialSettings& settings, SerialCalls& calls)
-    : settings_(settings), port_(calls)
+std::chrono::microseconds serialLineTime(const SerialSettings& settings, std::size_t bytes)
+{
+    const long long baud = std::max(settings.baud, 1);
+    return std::chrono::microseconds(static_cast<long long>(bytes) * bitsPerCharacter(settings)
+                                     * 1000000 / baud);
+}
+
+SerialChannel::SerialChannel(const SerialSettings& settings, SerialCalls& calls,
+                             SerialPacing pacing)
+    : settings_(settings), port_(calls), pacing_(pacing)
 {}
 
 SerialChannel::~SerialChannel()
@@ -168,6 +182,8 @@ ChannelStatus SerialChannel::waitUntilClear(std::uint64_t done, std::uint64_t to
 ChannelStatus SerialChannel::writeBlock(std::string_view block, std::uint64_t done,
                                         std::uint64_t total, const ChannelProgress& progress)
 {
+    const Clock::time_point started = Clock::now();
+    const std::size_t size = block.size();
     std::optional<Clock::time_point> deadline;
     while (!block.empty()) {
         std::size_t written = 0;
@@ -198,7 +214,11 @@ ChannelStatus SerialChannel::writeBlock(std::string_view block, std::uint64_t do
     }
     // Wait until the block has left the port: then at most this one block was on its way when
     // the control's next XOFF arrives.
-    return port_.drain();
+    if (ChannelStatus status = port_.drain())
+        return status;
+    if (pacing_ == SerialPacing::LineSpeed)
+        std::this_thread::sleep_until(started + serialLineTime(settings_, size));
+    return std::nullopt;
 }
 
 ChannelStatus SerialChannel::put(const std::string& name, std::string_view bytes,

@@ -3,8 +3,9 @@
 // control wants DC codes, the program's bytes, DC4, Leader NULs again.
 //
 // The flow control is the program's own, since USB adapters' drivers often ignore the driver's:
-// the bytes go in small blocks, each drained before the next, and before each block the channel
-// reads what the control sent. After an XOFF (DC3) nothing more is sent until XON (DC1); with
+// the bytes go in small blocks, each drained before the next and none faster than the line
+// carries it (SerialPacing), and before each block the channel reads what the control sent.
+// After an XOFF (DC3) nothing more is sent until XON (DC1); with
 // Flow=rts nothing is sent while CTS is down. So the most a control receives after saying XOFF
 // is the one block already on its way. A control that stays in XOFF longer than the profile's
 // time-out ends the send (ChannelErrorKind::Timeout); there is no time-out on the send as a
@@ -17,6 +18,7 @@
 #include "machine/MachineProfile.h"
 #include "machine/SerialPort.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -36,10 +38,24 @@ std::size_t serialBlockBytes(const SerialSettings& settings);
 // The bytes that go over the line for a program: leader, DC2, the program, DC4, leader.
 std::string serialFrame(const SerialSettings& settings, std::string_view program);
 
+// The time the line takes to carry bytes at the profile's speed and character frame.
+std::chrono::microseconds serialLineTime(const SerialSettings& settings, std::size_t bytes);
+
+// Whether a block waits for the line as well as for the driver's drain.
+enum class SerialPacing {
+    // The next block starts no sooner than the line could have carried this one: where the
+    // driver's drain returns at once (a pseudo-terminal, a port served over the network) the
+    // sender would otherwise run ahead of the line, and every byte queued on the way would still
+    // reach the control after its XOFF. On a real port the drain itself takes that long.
+    LineSpeed,
+    // The driver's drain alone: as fast as the device takes bytes.
+    DriverDrain,
+};
+
 class SerialChannel : public MachineChannel {
 public:
-    explicit SerialChannel(const SerialSettings& settings,
-                           SerialCalls& calls = systemSerialCalls());
+    explicit SerialChannel(const SerialSettings& settings, SerialCalls& calls = systemSerialCalls(),
+                           SerialPacing pacing = SerialPacing::LineSpeed);
     ~SerialChannel() override;
 
     // "serial:DEVICE" for every name: the line carries no names, the control files the program
@@ -74,6 +90,7 @@ private:
 
     SerialSettings settings_;
     SerialPort port_;
+    SerialPacing pacing_;
     bool held_ = false; // the last flow byte from the control was XOFF
 };
 

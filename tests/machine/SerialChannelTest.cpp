@@ -22,7 +22,8 @@ SerialSettings lineTo(const PtyControl& control, SerialFlow flow)
 {
     SerialSettings settings;
     settings.device = control.device();
-    settings.baud = 9600;
+    // Blocks of 34 bytes; the line's pace keeps the tests short.
+    settings.baud = 38400;
     settings.dataBits = 7;
     settings.parity = SerialParity::Even;
     settings.stopBits = 2;
@@ -57,7 +58,7 @@ struct FramingCase {
 TEST(SerialChannelTest, put_deliversLeaderDcCodesAndProgramByteExact)
 {
     const std::string small = "%\r\nO0001(FIRST)\r\nG00 X1.\r\nM30\r\n%\r\n";
-    const std::string large = longProgram(400);
+    const std::string large = longProgram(200);
     const std::vector<FramingCase> cases = {
         {"bare", 0, false, SerialFlow::None, small, small},
         {"leader and DC codes", 3, true, SerialFlow::XonXoff, small,
