@@ -1,6 +1,8 @@
 #include "machine/ChannelFactory.h"
 
 #include "machine/FolderChannel.h"
+#include "machine/FtpChannel.h"
+#include "machine/SerialChannel.h"
 #include "system/ArgumentPath.h"
 #include "system/Cp932Codec.h"
 #include "system/FileNamespace.h"
@@ -21,13 +23,6 @@ std::unique_ptr<MachineChannel> folderChannel(const MachineProfile& profile,
         return nullptr;
     }
     return std::make_unique<FolderChannel>(files.system(), *host);
-}
-
-std::unique_ptr<MachineChannel> unsupported(const MachineProfile& profile, ChannelError& error)
-{
-    error = ChannelError{ChannelErrorKind::Unsupported,
-                         profile.name + ": この送信方法はまだ使えません。"};
-    return nullptr;
 }
 
 } // namespace
@@ -53,15 +48,17 @@ std::unique_ptr<MachineChannel> makeChannel(const MachineProfile& profile,
                                             const ChannelCredentials& credentials,
                                             ChannelError& error)
 {
-    (void)credentials;
     switch (profile.channel) {
     case MachineChannelKind::Folder:
         return folderChannel(profile, files, error);
     case MachineChannelKind::Ftp:
+        return std::make_unique<FtpChannel>(profile.ftp, credentials);
     case MachineChannelKind::Serial:
-        return unsupported(profile, error);
+        return std::make_unique<SerialChannel>(profile.serial);
     }
-    return unsupported(profile, error);
+    error = ChannelError{ChannelErrorKind::Unsupported,
+                         profile.name + ": この送信方法は使えません。"};
+    return nullptr;
 }
 
 } // namespace vorpel
