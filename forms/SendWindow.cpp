@@ -196,11 +196,12 @@ SendWindow::SendWindow(MainWindowPort& main, Services& services, MachineProfiles
     PreflightTable->setColumnCount(ColumnCount);
     PreflightTable->setHorizontalHeaderLabels({QStringLiteral("対象"), QStringLiteral("送信名"),
                                                QStringLiteral("O番号"), QStringLiteral("バイト数"),
-                                               QStringLiteral("判定"), QStringLiteral("理由"),
-                                               QStringLiteral("結果")});
+                                               QStringLiteral("判定"), QStringLiteral("結果"),
+                                               QStringLiteral("理由")});
     PreflightTable->verticalHeader()->setVisible(false);
-    PreflightTable->horizontalHeader()->setStretchLastSection(false);
-    PreflightTable->horizontalHeader()->setSectionResizeMode(Reason, QHeaderView::Stretch);
+    // The reasons are the long texts: the columns before them take what they need, the
+    // reasons, last, the rest of the width (the whole text in each cell's tool tip).
+    PreflightTable->horizontalHeader()->setStretchLastSection(true);
 
     for (const MachineProfile& profile : profiles_.profiles)
         ProfileBox->addItem(QStringLiteral("%1 (%2)").arg(
@@ -350,6 +351,7 @@ void SendWindow::showOutcome(std::size_t index, const SentProgram& program)
     const QString why = messageText(program.message);
     item->setToolTip(why.isEmpty() ? item->text() : why);
     PreflightTable->setItem(int(index), Outcome, item);
+    PreflightTable->resizeColumnToContents(Outcome);
 }
 
 void SendWindow::SendButtonClick()

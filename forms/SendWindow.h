@@ -64,8 +64,9 @@ public:
     void SendButtonClick();    // the send
     void CloseButtonClick();
 
-    // The columns of the preflight's table.
-    enum Column { Listed, Target, ONumber, Bytes, Verdict, Reason, Outcome, ColumnCount };
+    // The columns of the preflight's table: what each program is and how it was judged, what
+    // became of it in the send, and why (the long texts, last, given the rest of the width).
+    enum Column { Listed, Target, ONumber, Bytes, Verdict, Outcome, Reason, ColumnCount };
 
     QComboBox* ProfileBox = nullptr;
     QLabel* DestinationLabel = nullptr;

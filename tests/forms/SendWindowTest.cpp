@@ -332,29 +332,41 @@ TEST_F(SendWindowTest, send_cancelAtTheReplaceQuestion_sendsNothingMoreAndSaysSo
 // control, nothing after it sent, and the end box says the send was stopped.
 TEST_F(SendWindowTest, send_stopDuringAProgram_breaksItOffAndSendsNothingAfter)
 {
-    dialogs.expectMessage(DialogButton::Ok);
-    auto window = openWindow();
-    bool stopShown = false;
-    control.whilePutting = [&](const std::string& name) {
-        if (name != "O2000.NC")
-            return;
-        auto* progress = window->findChild<SendProgressWindow*>();
-        ASSERT_NE(progress, nullptr);
-        stopShown = progress->isVisible() && progress->StopButton->isEnabled();
-        progress->StopButton->click();
-    };
+    // A serial machine is stopped the same way: its channel asks between blocks too.
+    MachineProfile serial = ftpProfile();
+    serial.name = "MC7";
+    serial.channel = MachineChannelKind::Serial;
+    serial.serial.device = "/dev/ttyUSB0";
+    for (const MachineProfile& profile : {ftpProfile(), serial}) {
+        SCOPED_TRACE(profile.name);
+        control = ControlState{};
+        dialogs.messages.clear();
+        dialogs.expectMessage(DialogButton::Ok);
+        auto window = openWindow({profile});
+        bool stopShown = false;
+        control.whilePutting = [&](const std::string& name) {
+            if (name != "O2000.NC")
+                return;
+            auto* progress = window->findChild<SendProgressWindow*>();
+            ASSERT_NE(progress, nullptr);
+            stopShown = progress->isVisible() && progress->StopButton->isEnabled();
+            progress->StopButton->click();
+        };
 
-    window->SendButtonClick();
+        window->SendButtonClick();
 
-    EXPECT_TRUE(stopShown);
-    EXPECT_EQ(control.held.count("O1000.NC"), 1u);
-    EXPECT_EQ(control.held.count("O2000.NC"), 0u);
-    EXPECT_THAT(control.putNames, ElementsAre("O1000.NC", "O2000.NC"));
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_THAT(dialogs.messages[0].text.toStdString(), HasSubstr("機械への送信を中止しました。"));
-    EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("中止"));
-    EXPECT_EQ(window->findChild<SendProgressWindow*>(), nullptr);
-    EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(stopShown);
+        EXPECT_EQ(control.held.count("O1000.NC"), 1u);
+        EXPECT_EQ(control.held.count("O2000.NC"), 0u);
+        EXPECT_THAT(control.putNames, ElementsAre("O1000.NC", "O2000.NC"));
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_THAT(dialogs.messages[0].text.toStdString(),
+                    HasSubstr("機械への送信を中止しました。"));
+        EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("中止"));
+        EXPECT_EQ(window->findChild<SendProgressWindow*>(), nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(cell(*window, 1, SendWindow::Outcome), QStringLiteral("未送信"));
+    }
 }
 
 // A program the control refuses is a failure with the control's reason, whatever else arrived;
