@@ -67,16 +67,18 @@ const std::vector<BatchCommandEntry>& batchCommands()
          .name = "send",
          .arguments = 2,
          .usage = "使い方: vorpel-batch send LIST MACHINE [--dry-run] [--replace] [--join] "
-                  "[--password-stdin]",
-         .options = {"--dry-run", "--replace", "--join", "--password-stdin"},
+                  "[--password-stdin] [--start-at N1234 | --start-at-line N]",
+         .options = {"--dry-run", "--replace", "--join", "--password-stdin", "--start-at",
+                     "--start-at-line"},
          .runOnList = nullptr,
          .runAlone = nullptr,
          .runOnMachine = runSend},
         {.command = BatchCommand::Receive,
          .name = "receive",
          .arguments = 2,
-         .usage = "使い方: vorpel-batch receive MACHINE DEST [--file NAME] [--password-stdin]",
-         .options = {"--file", "--password-stdin"},
+         .usage = "使い方: vorpel-batch receive MACHINE DEST [--file NAME] [--password-stdin] "
+                  "[--timeout S] [--count N]",
+         .options = {"--file", "--password-stdin", "--timeout", "--count"},
          .runOnList = nullptr,
          .runAlone = runReceive,
          .runOnMachine = nullptr},
@@ -127,7 +129,8 @@ std::string onlyForText(std::string_view option)
 bool takesNextArgument(std::string_view arg)
 {
     return arg == "--settings" || arg == "--list" || arg == "--file" || arg == "--dest"
-        || arg == "--since" || arg == "--until" || arg == "--id" || arg == "--machine";
+        || arg == "--since" || arg == "--until" || arg == "--id" || arg == "--machine"
+        || arg == "--start-at" || arg == "--start-at-line" || arg == "--timeout" || arg == "--count";
 }
 
 // The command the first word at or after args[from] names, the parser's way of telling words
@@ -164,6 +167,14 @@ std::string* optionValue(BatchOptions& options, std::string_view name)
         return &options.since;
     if (name == "--until")
         return &options.until;
+    if (name == "--start-at")
+        return &options.startAt;
+    if (name == "--start-at-line")
+        return &options.startAtLine;
+    if (name == "--timeout")
+        return &options.receiveTimeout;
+    if (name == "--count")
+        return &options.receiveCount;
     return nullptr;
 }
 
@@ -375,7 +386,12 @@ std::string batchUsageText(const std::string& settingsPath)
            "  --join           send: リストのファイルを結合した1本のプログラムを送ります\n"
            "  --password-stdin send, receive: パスワードを標準入力の1行から読みます\n"
            "                   (無い時は ~/.netrc)\n"
+           "  --start-at N1234 send: Mode=drip の機械へ、頭の行の後ブロック N1234 から送ります\n"
+           "  --start-at-line N\n"
+           "                   send: 同じく、頭の行の後 N 行目から送ります\n"
            "  --file NAME      receive: 機械のプログラム NAME だけを受信します\n"
+           "  --timeout S      receive: RS-232 の機械がパンチを始めるまで S 秒待ちます\n"
+           "  --count N        receive: RS-232 でプログラムを N 本受けたら終わります\n"
            "  --machine NAME   verify: DEST の代わりに機械 NAME と比べます\n"
            "  --json           結果を JSON で標準出力に書きます\n"
            "                   (files, found, missing, copied, failed, bytes 他)\n"

@@ -36,6 +36,13 @@ struct BatchOptions {
     bool dryRun = false;        // send --dry-run: the preflight only
     bool join = false;          // send --join: the list's joined program as one
     bool passwordStdin = false; // send, receive --password-stdin: one line from standard input
+    // send --start-at N1234 / --start-at-line N: a drip-fed program restarted at that block or
+    // line; receive --timeout S / --count N: how long to wait for a control to start punching,
+    // and how many programs to wait for. As given; checked by the command.
+    std::string startAt;
+    std::string startAtLine;
+    std::string receiveTimeout;
+    std::string receiveCount;
     bool replace = false;
     bool makeFolder = false;
     bool json = false;

@@ -7,6 +7,8 @@
 
 #include "core/Utf8Text.h"
 #include "machine/ChannelFactory.h"
+#include "machine/PunchedReceiveSource.h"
+#include "machine/SerialChannel.h"
 #include "machine/ReceiveEngine.h"
 #include "system/ArgumentPath.h"
 #include "system/FileNamespace.h"
@@ -136,6 +138,40 @@ int finish(const BatchOptions& options, const BatchEnvironment& env, ReceiveOutc
     return exitCode;
 }
 
+// How long a serial receive waits and for how many programs: --timeout S for the first byte
+// (the profile's Timeout when not given), the profile's Timeout of quiet line once punching
+// has begun, --count N programs (0: until the line is quiet). False with problem set when a
+// value cannot be read.
+bool punchedWaitOf(const BatchOptions& options, const MachineProfile& profile, PunchedWait& wait,
+                   std::string& problem)
+{
+    auto number = [](const std::string& text, long long& value) {
+        if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        value = std::stoll(text);
+        return true;
+    };
+    wait.firstByteSeconds = profile.serial.timeoutSeconds;
+    wait.quietSeconds = profile.serial.timeoutSeconds;
+    long long value = 0;
+    if (!options.receiveTimeout.empty()) {
+        if (!number(options.receiveTimeout, value) || value == 0 || value > 86400) {
+            problem = "--timeout には 1 から 86400 までの秒数を指定して下さい: " + options.receiveTimeout;
+            return false;
+        }
+        wait.firstByteSeconds = static_cast<int>(value);
+    }
+    if (!options.receiveCount.empty()) {
+        if (!number(options.receiveCount, value) || value == 0) {
+            problem = "--count には受信するプログラムの本数 (1 以上) を指定して下さい: "
+                + options.receiveCount;
+            return false;
+        }
+        wait.count = static_cast<std::size_t>(value);
+    }
+    return true;
+}
+
 } // namespace
 
 int runReceive(const BatchOptions& options, FileNamespace& files, const BatchEnvironment& env)
@@ -179,16 +215,34 @@ int runReceive(const BatchOptions& options, FileNamespace& files, const BatchEnv
         outcome.error = channelError.message;
         return finish(options, env, outcome, kExitIncomplete);
     }
-    ChannelReceiveSource source(*channel,
-                                options.historyFile.empty()
-                                    ? std::nullopt
-                                    : std::optional<std::string>(options.historyFile));
+    PunchedWait wait;
+    if (!punchedWaitOf(options, *profile, wait, problem)) {
+        outcome.error = problem;
+        return finish(options, env, outcome, kExitUsage);
+    }
+    BatchReceiveUi ui(options, env);
+    // A serial line hands over what the control punches; the others what they hold.
+    auto* serial = dynamic_cast<SerialChannel*>(channel.get());
+    if (serial ? !options.historyFile.empty()
+               : !options.receiveTimeout.empty() || !options.receiveCount.empty()) {
+        outcome.error = serial ? "--file は RS-232 の機械には使えません (機械が送るものを受けます)。"
+                               : "--timeout と --count は RS-232 の機械だけに使えます。";
+        return finish(options, env, outcome, kExitUsage);
+    }
+    std::unique_ptr<ReceiveSource> source;
+    if (serial)
+        source = std::make_unique<PunchedReceiveSource>(
+            *serial, wait, [&ui](std::uint64_t) { return ui.keepGoing(); });
+    else
+        source = std::make_unique<ChannelReceiveSource>(
+            *channel, options.historyFile.empty()
+                          ? std::nullopt
+                          : std::optional<std::string>(options.historyFile));
     ReceiveOptions receiveOptions;
     receiveOptions.history = env.history;
     receiveOptions.invocation = "vorpel-batch receive " + options.machine + " " + options.target
         + (options.historyFile.empty() ? "" : " --file " + options.historyFile);
-    BatchReceiveUi ui(options, env);
-    outcome.report = receivePrograms(*profile, source, files, *host, receiveOptions, ui);
+    outcome.report = receivePrograms(*profile, *source, files, *host, receiveOptions, ui);
     channel->close();
 
     std::size_t saved = 0;

@@ -206,6 +206,31 @@ void settleEntries(BatchContext& context, const std::vector<std::size_t>& entrie
     }
 }
 
+// "--start-at N1234" (or "1234") and "--start-at-line N" as a restart; problem set when they
+// cannot be read.
+std::optional<DripStart> dripStartOf(const BatchOptions& options, std::string& problem)
+{
+    if (options.startAt.empty() && options.startAtLine.empty())
+        return std::nullopt;
+    if (!options.startAt.empty() && !options.startAtLine.empty()) {
+        problem = "--start-at と --start-at-line は一緒に使えません。";
+        return std::nullopt;
+    }
+    const bool block = !options.startAt.empty();
+    std::string digits = block ? options.startAt : options.startAtLine;
+    if (block && !digits.empty() && (digits.front() == 'N' || digits.front() == 'n'))
+        digits.erase(0, 1);
+    const bool number = !digits.empty() && digits.size() <= 9
+        && digits.find_first_not_of("0123456789") == std::string::npos;
+    if (!number || (!block && std::stoll(digits) == 0)) {
+        problem = block ? "--start-at にはブロック番号 (N1234) を指定して下さい: " + options.startAt
+                        : "--start-at-line には行番号 (1 から) を指定して下さい: "
+                + options.startAtLine;
+        return std::nullopt;
+    }
+    return DripStart{block ? DripStart::Kind::Block : DripStart::Kind::Line, std::stoll(digits)};
+}
+
 } // namespace
 
 int runSend(BatchContext& context, const std::vector<std::string>& shownLines,
@@ -225,6 +250,11 @@ int runSend(BatchContext& context, const std::vector<std::string>& shownLines,
         return refusedExit;
     }
     context.report.commandJson["machine"] = text(profile->name);
+    const std::optional<DripStart> dripStart = dripStartOf(options, problem);
+    if (!problem.empty()) {
+        context.stopWith(problem);
+        return kExitUsage;
+    }
 
     const std::vector<std::string> found = splitFoundFiles(context.scan(shownLines));
     if (found.empty()) {
@@ -256,6 +286,7 @@ int runSend(BatchContext& context, const std::vector<std::string>& shownLines,
     sendOptions.dryRun = options.dryRun;
     sendOptions.replace = options.replace;
     sendOptions.join = options.join;
+    sendOptions.dripStart = dripStart;
     sendOptions.history = context.history;
     sendOptions.invocation = context.invocation;
     sendOptions.listProgram = context.report.list;
@@ -301,7 +332,11 @@ int runSend(BatchContext& context, const std::vector<std::string>& shownLines,
         throw StopRequested{signal};
 
     if (sent.refused) {
-        context.stopWith("送信前の確認で拒否されたプログラムが有るので、何も送りませんでした。");
+        // Refused by the preflight, or a restart that cannot be made (its own words).
+        context.stopWith(anyRefused(sent.preflight) || sent.programs.empty()
+                             ? std::string("送信前の確認で拒否されたプログラムが有るので、"
+                                           "何も送りませんでした。")
+                             : sent.programs.front().message);
         return kExitIncomplete;
     }
     if (options.dryRun) {

@@ -224,7 +224,8 @@ private:
 std::optional<std::string> receivedName(const MachineProfile& profile,
                                         const ReceivedProgram& program)
 {
-    if (profile.names == ProgramNaming::ONumber) {
+    // A punched program comes without a name: its O-number is all there is to name it by.
+    if (profile.names == ProgramNaming::ONumber || profile.channel == MachineChannelKind::Serial) {
         if (const std::optional<int> number = programONumber(program.bytes);
             number && *number >= 0) {
             char digits[16];

@@ -182,6 +182,8 @@ public:
             settleRest(0, "送信前の確認で送れないプログラムが有るので、何も送りませんでした。");
             return std::move(report_);
         }
+        if (options_.dripStart && !restartAt(*options_.dripStart))
+            return std::move(report_);
         if (options_.dryRun)
             return std::move(report_);
 
@@ -200,6 +202,29 @@ public:
     }
 
 private:
+    // Cuts the one program down to what a restart at start sends; false (and nothing sent) when
+    // it cannot be: the bytes recorded are then those that go over the line.
+    bool restartAt(const DripStart& start)
+    {
+        std::string why;
+        if (profile_.channel != MachineChannelKind::Serial || profile_.serial.mode != SerialMode::Drip)
+            why = "途中からの送信は Mode=drip の機械にだけ出来ます。";
+        else if (programs_.size() != 1)
+            why = "途中からの送信は一つのプログラムにだけ出来ます（--join で一つにして下さい）。";
+        if (why.empty()) {
+            DripProgram drip = dripFrom(programs_.front().bytes, start);
+            if (drip.found()) {
+                programs_.front().bytes = std::move(drip.bytes);
+                report_.programs.front().size = programs_.front().bytes.size();
+                return true;
+            }
+            why = drip.message;
+        }
+        report_.refused = true;
+        settleRest(0, why);
+        return false;
+    }
+
     // The one listing of what the control holds; false when the run ends on it.
     bool listHeld()
     {

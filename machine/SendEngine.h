@@ -5,6 +5,7 @@
 // program already there, read back and compared when the profile asks, and recorded in the
 // transfer history with the SHA-256 of the exact bytes that went over the wire. The face only
 // answers questions and shows progress (SendUi).
+#include "machine/DripFeed.h"
 #include "machine/MachineChannel.h"
 #include "machine/MachineProfile.h"
 #include "machine/Preflight.h"
@@ -48,6 +49,9 @@ struct SendOptions {
     bool dryRun = false;  // the preflight only
     bool replace = false; // replace programs already at the control without asking
     bool join = false;    // send the list's joined program as one (also when the profile says so)
+    // A drip-fed program restarted at a block (after a tool break): its "%" and head lines, then
+    // the program from that block on. Only for one program to a drip-feeding line.
+    std::optional<DripStart> dripStart;
     // The history the send is recorded in; none: not recorded.
     std::optional<HistoryPlace> history;
     std::string invocation;  // "vorpel" (the window) or the command line, as the history keeps it
