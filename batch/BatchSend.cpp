@@ -262,8 +262,10 @@ int runSend(BatchContext& context, const std::vector<std::string>& shownLines,
         return kExitIncomplete;
     }
     std::vector<SendSource> sources;
-    for (const std::string& path : found)
-        sources.push_back({path, context.files.resolve(path).value_or(std::string())});
+    const std::vector<std::string> listed = context.listedFound();
+    for (std::size_t i = 0; i < found.size(); ++i)
+        sources.push_back({found[i], context.files.resolve(found[i]).value_or(std::string()),
+                           i < listed.size() ? listed[i] : std::string()});
 
     const ChannelCredentials credentials = batchCredentials(options, problem);
     if (!problem.empty()) {

@@ -93,8 +93,10 @@ int runVerifyMachine(BatchContext& context, const std::vector<std::string>& show
 
     const std::vector<std::string> found = splitFoundFiles(context.scan(shownLines));
     std::vector<SendSource> sources;
-    for (const std::string& path : found)
-        sources.push_back({path, context.files.resolve(path).value_or(std::string())});
+    const std::vector<std::string> listed = context.listedFound();
+    for (std::size_t i = 0; i < found.size(); ++i)
+        sources.push_back({found[i], context.files.resolve(found[i]).value_or(std::string()),
+                           i < listed.size() ? listed[i] : std::string()});
     const PreparedSend prepared =
         prepareSend(*profile, context.files, sources, profile->join, context.report.list,
                     context.report.listHost.value_or(std::string()));

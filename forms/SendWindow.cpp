@@ -106,7 +106,11 @@ ListedPrograms scanList(const MainWindowPort& main, const FileNamespace& files)
         return host.has_value();
     };
     scan.reportMissing = [&](const std::string& path) { listed.missing.push_back(path); };
-    runScan(main.shownLines(), scan);
+    // The history records each program as the list spells it; the lookups use the scan's own.
+    const std::vector<std::string> spelled =
+        splitFoundFiles(runScanAsListed(main.shownLines(), scan).listedFiles);
+    for (std::size_t i = 0; i < listed.found.size() && i < spelled.size(); ++i)
+        listed.found[i].listedPath = spelled[i];
     return listed;
 }
 

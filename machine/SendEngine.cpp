@@ -116,8 +116,10 @@ void readEach(const MachineProfile& profile, const FileNamespace& files,
               const std::vector<SendSource>& sources, PreparedSend& prepared)
 {
     for (const SendSource& source : sources) {
-        const std::string listed = utf8Of(source.programPath);
-        PreparedProgram program{source.programPath, source.sourceHost, 0, {}};
+        const std::string& spelled =
+            source.listedPath.empty() ? source.programPath : source.listedPath;
+        const std::string listed = utf8Of(spelled);
+        PreparedProgram program{spelled, source.sourceHost, 0, {}};
         try {
             const std::string raw = readHostFile(files.system(), source.sourceHost,
                                                  source.programPath, readBound(profile));

@@ -24,8 +24,11 @@ class FileNamespace;
 
 // One program of the list, as the scan found it.
 struct SendSource {
-    std::string programPath; // as listed (code page 932)
+    std::string programPath; // as the scan looks it up (code page 932)
     std::string sourceHost;  // where it was found
+    // As the list spells it (code page 932): what the preflight shows and the history records;
+    // empty: programPath.
+    std::string listedPath = {};
 };
 
 enum class SendFate {
