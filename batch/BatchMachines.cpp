@@ -92,22 +92,6 @@ ChannelCredentials batchCredentials(const BatchOptions& options, std::string& er
 
 namespace {
 
-std::string utf8Of(const std::string& cp932)
-{
-    return cp932ToUtf8(cp932).value_or(decodedUtf8(cp932));
-}
-
-std::string ftpUrl(const FtpSettings& ftp)
-{
-    std::string url = "ftp://" + ftp.host;
-    if (ftp.port != 21)
-        url += ":" + std::to_string(ftp.port);
-    std::string folder = ftp.folder;
-    while (!folder.empty() && folder.front() == '/')
-        folder.erase(folder.begin());
-    return url + "/" + folder;
-}
-
 std::string bit(bool on)
 {
     return on ? "1" : "0";
@@ -182,17 +166,7 @@ std::string profileJson(const MachineProfile& profile, const FileNamespace& file
 
 std::string profileDestinationText(const MachineProfile& profile, const FileNamespace& files)
 {
-    switch (profile.channel) {
-    case MachineChannelKind::Ftp:
-        return ftpUrl(profile.ftp);
-    case MachineChannelKind::Serial:
-        return "serial:" + profile.serial.device;
-    case MachineChannelKind::Folder:
-        if (const std::optional<std::string> host = profileFolderHost(profile, files))
-            return *host;
-        return utf8Of(profile.folder);
-    }
-    return {};
+    return profileDestination(profile, files);
 }
 
 int runMachines(const BatchOptions& options, FileNamespace& files, const BatchEnvironment& env)

@@ -80,21 +80,6 @@ QString reasonText(const PreflightRow& row)
     return reasons.join(QStringLiteral(" / "));
 }
 
-// What a profile's destination is, in a word or two beside the chooser.
-QString destinationText(const MachineProfile& profile)
-{
-    switch (profile.channel) {
-    case MachineChannelKind::Ftp:
-        return QStringLiteral("ftp://%1/%2")
-            .arg(nameText(profile.ftp.host), nameText(profile.ftp.folder));
-    case MachineChannelKind::Serial:
-        return QStringLiteral("serial:%1").arg(nameText(profile.serial.device));
-    case MachineChannelKind::Folder:
-        return shownPlain(decodeCp932(profile.folder));
-    }
-    return {};
-}
-
 ListedPrograms scanList(const MainWindowPort& main, const FileNamespace& files)
 {
     ListedPrograms listed;
@@ -270,7 +255,8 @@ void SendWindow::CloseButtonClick()
 void SendWindow::refreshPreflight()
 {
     const MachineProfile* profile = chosenProfile();
-    DestinationLabel->setText(profile ? destinationText(*profile) : QString());
+    DestinationLabel->setText(profile ? nameText(profileDestination(*profile, services_.files))
+                                       : QString());
     rows_.clear();
     if (profile) {
         // The very reading, framing and checking the send does before it sends anything.

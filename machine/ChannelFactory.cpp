@@ -2,6 +2,7 @@
 
 #include "machine/FolderChannel.h"
 #include "machine/FtpChannel.h"
+#include "machine/FtpChannelUrl.h"
 #include "machine/SerialChannel.h"
 #include "system/ArgumentPath.h"
 #include "system/Cp932Codec.h"
@@ -41,6 +42,21 @@ std::optional<std::string> profileFolderHost(const MachineProfile& profile,
     } catch (const UnusablePathError&) {
         return std::nullopt;
     }
+}
+
+std::string profileDestination(const MachineProfile& profile, const FileNamespace& files)
+{
+    switch (profile.channel) {
+    case MachineChannelKind::Ftp:
+        return ftpDestination(profile.ftp);
+    case MachineChannelKind::Serial:
+        return "serial:" + profile.serial.device;
+    case MachineChannelKind::Folder:
+        if (const std::optional<std::string> host = profileFolderHost(profile, files))
+            return *host;
+        return cp932ToUtf8(profile.folder).value_or(profile.folder);
+    }
+    return {};
 }
 
 std::unique_ptr<MachineChannel> makeChannel(const MachineProfile& profile,
