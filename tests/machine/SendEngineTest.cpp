@@ -8,6 +8,7 @@
 #include "system/TransferHistory.h"
 #include "tests/support/TempTree.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -494,6 +495,79 @@ TEST_F(SendEngineTest, join_sendsTheListsJoinedTextAsOneProgram)
     EXPECT_EQ(report.programs[0].targetName, "JOB.NC");
     // The join's own text: each file's lines ended CR LF, one after the other.
     EXPECT_EQ(tree.read("share/JOB.NC"), "O0001\r\nM30\r\nG00X0\r\n");
+}
+
+} // namespace
+} // namespace vorpel
+
+namespace vorpel {
+namespace {
+
+class SendRestartTest : public ::testing::Test {
+protected:
+    SendRestartTest() : files(DriveMap::defaults(tree.root().string()), sys) {}
+
+    SendSource program(const std::string& name, const std::string& bytes)
+    {
+        return SendSource{"C:\\src\\" + name, tree.write("src/" + name, bytes).string()};
+    }
+
+    test::TempTree tree;
+    PosixSystemCalls sys;
+    FileNamespace files;
+};
+
+// A drip-fed program restarted after a tool break: its head, then the program from the block
+// asked for; the record holds the digest of those bytes. A restart that cannot be made (another
+// kind of machine, several programs, a block the program lacks) sends nothing and says why.
+TEST_F(SendRestartTest, restartAtABlock_sendsTheHeadThenTheRest_elseNothing)
+{
+    const std::string text = "%\nO1000\nG90 G54\nN10 G00 X0\nN20 G01 X5\nN30 G01 X9\nM30\n%\n";
+    struct Case {
+        const char* name;
+        SerialMode mode;
+        int programs;
+        long long block;
+        std::string sent; // empty: nothing sent
+        const char* says;
+    };
+    const Case cases[] = {
+        {"block 20", SerialMode::Drip, 1, 20, "%\nO1000\nG90 G54\nN20 G01 X5\nN30 G01 X9\nM30\n%\n",
+         ""},
+        {"memory mode", SerialMode::Memory, 1, 20, "", "Mode=drip"},
+        {"two programs", SerialMode::Drip, 2, 20, "", "一つのプログラム"},
+        {"no such block", SerialMode::Drip, 1, 99, "", "N99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedChannel control;
+        control.canList = false;
+        ScriptedUi face;
+        MachineProfile profile;
+        profile.name = "MC5";
+        profile.channel = MachineChannelKind::Serial;
+        profile.serial.mode = c.mode;
+        std::vector<SendSource> sources = {program("A.NC", text)};
+        if (c.programs == 2)
+            sources.push_back(program("B.NC", "%\nO2000\nM30\n%\n"));
+        SendOptions options;
+        options.dripStart = DripStart{DripStart::Kind::Block, c.block};
+
+        const SendReport report = sendPrograms(profile, control, files, sources, options, face);
+
+        if (c.sent.empty()) {
+            EXPECT_TRUE(report.refused);
+            EXPECT_TRUE(control.puts.empty());
+            ASSERT_FALSE(report.programs.empty());
+            EXPECT_THAT(report.programs.front().message, ::testing::HasSubstr(c.says));
+        } else {
+            ASSERT_EQ(control.puts.size(), 1u);
+            EXPECT_EQ(control.held["A.NC"], c.sent);
+            ASSERT_EQ(report.programs.size(), 1u);
+            EXPECT_EQ(report.programs.front().fate, SendFate::Sent);
+            EXPECT_EQ(report.programs.front().sha256, sha256Hex(c.sent));
+        }
+    }
 }
 
 } // namespace
