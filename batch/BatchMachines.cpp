@@ -7,6 +7,7 @@
 #include "batch/JsonText.h"
 #include "batch/TerminalText.h"
 #include "core/FileError.h"
+#include "core/Scan.h"
 #include "core/Utf8Text.h"
 #include "machine/ChannelFactory.h"
 #include "machine/MachineWords.h"
@@ -50,6 +51,22 @@ const MachineProfile* namedProfile(const MachineProfiles& profiles, const std::s
         + "]) が設定ファイルに有りません。(vorpel-batch machines で一覧を表示します)";
     exitCode = kExitUsage;
     return nullptr;
+}
+
+std::vector<SendSource> batchSendSources(BatchContext& context,
+                                         const std::vector<std::string>& shownLines)
+{
+    const std::vector<std::string> found = splitFoundFiles(context.scan(shownLines));
+    const std::vector<std::string> listed = context.listedFound();
+    std::vector<SendSource> sources;
+    sources.reserve(found.size());
+    // The scan's folders are read once more here, then kept: a path spelled in another letter
+    // case than the disk's would otherwise read its folders again for every program.
+    FileNamespace::CacheScope cache(context.files);
+    for (std::size_t i = 0; i < found.size(); ++i)
+        sources.push_back({found[i], context.files.resolve(found[i]).value_or(std::string()),
+                           i < listed.size() ? listed[i] : std::string()});
+    return sources;
 }
 
 ChannelCredentials batchCredentials(const BatchOptions& options, std::string& error)

@@ -4,6 +4,7 @@
 // profiles, finding the one named, the password and how a profile is shown.
 #include "machine/MachineChannel.h"
 #include "machine/MachineProfile.h"
+#include "machine/SendEngine.h"
 
 #include <optional>
 #include <string>
@@ -31,6 +32,11 @@ const MachineProfile* namedProfile(const MachineProfiles& profiles, const std::s
 // when it is a terminal), else ~/.netrc through the channel. error set when the line could not
 // be read.
 ChannelCredentials batchCredentials(const BatchOptions& options, std::string& error);
+
+// The list's found files as send and verify --machine read them: scanned as the other commands
+// scan, each with where it lies and as the list spells it.
+std::vector<SendSource> batchSendSources(BatchContext& context,
+                                         const std::vector<std::string>& shownLines);
 
 // Where a profile's programs go, as the user reads it: "ftp://HOST[:PORT]/FOLDER",
 // "serial:DEVICE", or the folder's program path and where it lies here.

@@ -256,16 +256,11 @@ int runSend(BatchContext& context, const std::vector<std::string>& shownLines,
         return kExitUsage;
     }
 
-    const std::vector<std::string> found = splitFoundFiles(context.scan(shownLines));
-    if (found.empty()) {
+    const std::vector<SendSource> sources = batchSendSources(context, shownLines);
+    if (sources.empty()) {
         context.stopWith("送るファイルが有りません。");
         return kExitIncomplete;
     }
-    std::vector<SendSource> sources;
-    const std::vector<std::string> listed = context.listedFound();
-    for (std::size_t i = 0; i < found.size(); ++i)
-        sources.push_back({found[i], context.files.resolve(found[i]).value_or(std::string()),
-                           i < listed.size() ? listed[i] : std::string()});
 
     const ChannelCredentials credentials = batchCredentials(options, problem);
     if (!problem.empty()) {
@@ -294,19 +289,20 @@ int runSend(BatchContext& context, const std::vector<std::string>& shownLines,
     sendOptions.listProgram = context.report.list;
     sendOptions.listHost = context.report.listHost.value_or(std::string());
     BatchSendUi ui(context);
-    const std::vector<std::size_t> entries = context.foundEntries(found.size());
+    const std::vector<std::size_t> entries = context.foundEntries(sources.size());
     const SendReport sent =
         sendPrograms(*profile, *channel, context.files, sources, sendOptions, ui);
     context.progress.clear();
 
-    settleEntries(context, entries, sent, sent.programs.size() == 1 && found.size() > 1);
+    settleEntries(context, entries, sent, sent.programs.size() == 1 && sources.size() > 1);
     std::size_t sentCount = 0;
     std::size_t notSent = 0;
-    const bool joined = sent.programs.size() == 1 && found.size() > 1;
+    const bool joined = sent.programs.size() == 1 && sources.size() > 1;
     for (std::size_t i = 0; i < sent.programs.size(); ++i) {
         const SentProgram& program = sent.programs[i];
         // The report's lists name the listed file (the list itself for a joined program).
-        const std::string& source = joined || i >= found.size() ? context.report.list : found[i];
+        const std::string& source =
+            joined || i >= sources.size() ? context.report.list : sources[i].programPath;
         if (program.fate == SendFate::Sent) {
             ++sentCount;
             context.report.bytes += program.size;

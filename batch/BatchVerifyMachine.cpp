@@ -91,12 +91,7 @@ int runVerifyMachine(BatchContext& context, const std::vector<std::string>& show
         return kExitIncomplete;
     }
 
-    const std::vector<std::string> found = splitFoundFiles(context.scan(shownLines));
-    std::vector<SendSource> sources;
-    const std::vector<std::string> listed = context.listedFound();
-    for (std::size_t i = 0; i < found.size(); ++i)
-        sources.push_back({found[i], context.files.resolve(found[i]).value_or(std::string()),
-                           i < listed.size() ? listed[i] : std::string()});
+    const std::vector<SendSource> sources = batchSendSources(context, shownLines);
     const PreparedSend prepared =
         prepareSend(*profile, context.files, sources, profile->join, context.report.list,
                     context.report.listHost.value_or(std::string()));
@@ -112,7 +107,7 @@ int runVerifyMachine(BatchContext& context, const std::vector<std::string>& show
         const std::string destination = channel->destinationOf(row.targetName);
         const std::optional<std::string> name = heldName(held, row.targetName);
         context.progress.show(i, prepared.programs.size(), 0, 0, escapeControls(row.targetName));
-        if (program.bytes.empty() && row.verdict == PreflightVerdict::Refused) {
+        if (!program.readable()) {
             file.state = VerifyState::Unreadable;
             file.reason = row.findings.empty() ? std::string() : row.findings.front().message;
         } else if (!name) {
@@ -125,7 +120,7 @@ int runVerifyMachine(BatchContext& context, const std::vector<std::string>& show
                 file.state = VerifyState::Unreadable;
                 file.reason = got->message;
             } else {
-                file.sourceSha256 = sha256Hex(program.bytes);
+                file.sourceSha256 = program.sha256;
                 file.targetSha256 = sha256Hex(bytes);
                 std::optional<std::string> sent;
                 if (history) {

@@ -23,6 +23,7 @@ public:
         OutOfMemory, // the file's contents do not fit in the memory the program can have
         TooLarge,    // larger than the program reads of its kind, refused before a byte is read
         ChangedWhileRead, // saved by someone else while the program read it, and again when read anew
+        ChangedSinceChecked, // read again to be sent, no longer what was checked before the send
     };
 
     Kind kind() const { return kind_; }
@@ -54,6 +55,12 @@ public:
     {
         return FileError(Kind::ChangedWhileRead, "ファイル %s は結合中に変更されました。",
                          std::move(path), 0);
+    }
+
+    static FileError changedSinceChecked(std::string path)
+    {
+        return FileError(Kind::ChangedSinceChecked,
+                         "ファイル %s は送信前の確認の後で変更されました。", std::move(path), 0);
     }
 
     bool isOutOfMemory() const { return kind_ == Kind::OutOfMemory; }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <sys/select.h>
 #include <unistd.h>
 
 namespace vorpel {
@@ -192,22 +193,51 @@ CURL* FtpChannel::freshRequest(Exchange& exchange)
     return handle;
 }
 
+namespace {
+
+// True when libcurl waits on no socket of the transfer: it has a step to take at once (such as
+// connecting the data connection the control just named) but no event will come to wake it.
+bool waitsOnNoSocket(CURLM* multi)
+{
+    fd_set reading;
+    fd_set writing;
+    fd_set exceptional;
+    FD_ZERO(&reading);
+    FD_ZERO(&writing);
+    FD_ZERO(&exceptional);
+    int highest = -1;
+    return curl_multi_fdset(multi, &reading, &writing, &exceptional, &highest) == CURLM_OK &&
+           highest == -1;
+}
+
+} // namespace
+
 CURLcode FtpChannel::run()
 {
     // libcurl's easy interface can sit for up to a second before it connects an FTP data
-    // connection, waiting on no socket at all; its multi interface, asked again every few
-    // milliseconds when nothing happens, starts it at once. Sockets that become ready wake the
-    // wait sooner.
+    // connection, waiting on no socket at all and with no timer set. The multi interface is
+    // asked again at once while it waits on no socket (a few times in a row at most, so that a
+    // transfer that truly waits on nothing cannot spin), and otherwise waited on for a few
+    // milliseconds at most; sockets that become ready wake the wait sooner.
     constexpr int kLongestWaitMs = 2;
+    constexpr int kMostStepsAtOnce = 8;
     CURLM* multi = multi_.get();
     CURL* handle = handle_.get();
     if (curl_multi_add_handle(multi, handle) != CURLM_OK)
         return CURLE_FAILED_INIT;
     CURLcode result = CURLE_FAILED_INIT;
+    int stepsAtOnce = 0;
     for (int running = 1; running > 0;) {
         if (curl_multi_perform(multi, &running) != CURLM_OK)
             break;
-        if (running > 0 && curl_multi_poll(multi, nullptr, 0, kLongestWaitMs, nullptr) != CURLM_OK)
+        if (running == 0)
+            break;
+        if (stepsAtOnce < kMostStepsAtOnce && waitsOnNoSocket(multi)) {
+            ++stepsAtOnce;
+            continue;
+        }
+        stepsAtOnce = 0;
+        if (curl_multi_poll(multi, nullptr, 0, kLongestWaitMs, nullptr) != CURLM_OK)
             break;
     }
     int queued = 0;

@@ -23,6 +23,12 @@ MachineRecording::~MachineRecording()
 
 void MachineRecording::add(const MachineFile& file, std::string_view bytes)
 {
+    if (place_)
+        add(file, bytes.size(), sha256Hex(bytes));
+}
+
+void MachineRecording::add(const MachineFile& file, std::uint64_t size, std::string sha256)
+{
     if (!place_)
         return;
     if (!recorder_) {
@@ -46,9 +52,9 @@ void MachineRecording::add(const MachineFile& file, std::string_view bytes)
     recorded.programPath = file.programPath;
     recorded.sourceHost = file.sourceHost;
     recorded.targetHost = file.targetHost;
-    recorded.size = bytes.size();
+    recorded.size = size;
     recorded.modifiedNs = file.modifiedNs;
-    recorded.sha256 = sha256Hex(bytes);
+    recorded.sha256 = std::move(sha256);
     recorder_->fileWritten(recorded);
 }
 

@@ -50,6 +50,8 @@ public:
 
     // One program done; bytes are what went over the wire (after line ends and "%").
     void add(const MachineFile& file, std::string_view bytes);
+    // The same for bytes whose size and SHA-256 are known already.
+    void add(const MachineFile& file, std::uint64_t size, std::string sha256);
     // The run has ended: what waited in the pending file is tried once more. Returns what the
     // user is told when the record is not whole in the history (empty when it is, or when
     // nothing was recorded).

@@ -3,6 +3,8 @@
 #include "core/Cp932Text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace vorpel {
@@ -21,20 +23,55 @@ std::string_view lineEndBytes(ProgramLineEnd eob)
     return {};
 }
 
+bool isLineBreak(char c)
+{
+    // Nearly every byte of a program lies above CR: one comparison passes it.
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= '\r' && (byte == '\r' || byte == '\n');
+}
+
+// The position of the next CR or LF from i, or size.
+std::size_t nextLineBreak(std::string_view bytes, std::size_t i)
+{
+    while (i < bytes.size() && !isLineBreak(bytes[i]))
+        ++i;
+    return i;
+}
+
+// The length of the line end at i (CR LF, or a lone CR or LF).
+std::size_t lineBreakLength(std::string_view bytes, std::size_t i)
+{
+    return bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+}
+
+// True when every line end of bytes is eol already: the text goes as it is, uncopied.
+bool endsLinesWith(std::string_view bytes, std::string_view eol)
+{
+    for (std::size_t i = nextLineBreak(bytes, 0); i < bytes.size();) {
+        const std::size_t length = lineBreakLength(bytes, i);
+        if (bytes.substr(i, length) != eol)
+            return false;
+        i = nextLineBreak(bytes, i + length);
+    }
+    return true;
+}
+
 // CR LF, a lone LF and a lone CR each become one eol. CR and LF lie below 0x40, where no trail
 // byte of a double-byte character does, so a byte walk cannot cut a character.
-std::string withLineEnds(std::string_view bytes, std::string_view eol)
+std::string withLineEnds(std::string bytes, std::string_view eol)
 {
+    if (endsLinesWith(bytes, eol))
+        return bytes;
+    const std::string_view in = bytes;
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 32);
+    out.reserve(in.size() + in.size() / 32);
     std::size_t start = 0;
-    for (std::size_t i = bytes.find_first_of("\r\n"); i != std::string_view::npos;
-         i = bytes.find_first_of("\r\n", start)) {
-        out.append(bytes, start, i - start);
+    for (std::size_t i = nextLineBreak(in, 0); i < in.size(); i = nextLineBreak(in, start)) {
+        out.append(in, start, i - start);
         out += eol;
-        start = i + (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1);
+        start = i + lineBreakLength(in, i);
     }
-    out.append(bytes, start);
+    out.append(in, start);
     return out;
 }
 
@@ -143,9 +180,36 @@ struct ProgramScan {
     char lowerLetter = 0;
 };
 
+// True when bytes hold a byte of 0x80 or above, or a lower-case letter anywhere: only then has
+// the walk below anything to find. Eight bytes at a time; no carry crosses a byte, since a word
+// with a high bit set answers before the sums.
+bool mayHoldFinding(std::string_view bytes)
+{
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr std::uint64_t kFromA = 0x1F1F1F1F1F1F1F1FULL;  // 0x61 + 0x1F = 0x80
+    constexpr std::uint64_t kPastZ = 0x0505050505050505ULL;  // 0x7B + 0x05 = 0x80
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if ((word & kHigh) != 0)
+            return true;
+        if (((word + kFromA) & ~(word + kPastZ) & kHigh) != 0)
+            return true;
+    }
+    for (; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80 || (c >= 'a' && c <= 'z'))
+            return true;
+    }
+    return false;
+}
+
 ProgramScan scanProgram(std::string_view bytes)
 {
     ProgramScan scan;
+    if (!mayHoldFinding(bytes))
+        return scan;
     int line = 1;
     int column = 1;
     bool inComment = false;
@@ -196,30 +260,27 @@ std::string rangeText(const ONumberRange& range)
 
 } // namespace
 
-std::string frameProgram(const MachineProfile& profile, std::string_view fileBytes)
+std::string frameProgram(const MachineProfile& profile, std::string fileBytes)
 {
+    // The file's own bytes are framed in place: a program is copied only when its line ends
+    // change or a "%" line goes in front.
     std::string framed = profile.eob == ProgramLineEnd::AsIs
-                             ? std::string(fileBytes)
-                             : withLineEnds(fileBytes, lineEndBytes(profile.eob));
+                             ? std::move(fileBytes)
+                             : withLineEnds(std::move(fileBytes), lineEndBytes(profile.eob));
     if (!profile.percent)
         return framed;
     const PercentLines percent = percentLinesOf(framed);
-    const std::string_view eol =
-        profile.eob == ProgramLineEnd::AsIs ? ownLineEnd(framed) : lineEndBytes(profile.eob);
-    std::string out;
-    out.reserve(framed.size() + 2 * (eol.size() + 1) + eol.size());
-    if (!percent.start) {
-        out += '%';
-        out += eol;
-    }
-    out += framed;
+    const std::string eol(profile.eob == ProgramLineEnd::AsIs ? ownLineEnd(framed)
+                                                              : lineEndBytes(profile.eob));
     if (!percent.end) {
-        if (!out.empty() && out.back() != '\r' && out.back() != '\n')
-            out += eol;
-        out += '%';
-        out += eol;
+        if (!framed.empty() && framed.back() != '\r' && framed.back() != '\n')
+            framed += eol;
+        framed += '%';
+        framed += eol;
     }
-    return out;
+    if (!percent.start)
+        framed.insert(0, "%" + eol);
+    return framed;
 }
 
 std::optional<int> programONumber(std::string_view programBytes)

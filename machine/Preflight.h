@@ -30,7 +30,7 @@ struct PreflightRow {
 
 // A program's bytes as they go over the wire: the profile's line ends, and "%" lines at start
 // and end when the profile asks for them and the program lacks them.
-std::string frameProgram(const MachineProfile& profile, std::string_view fileBytes);
+std::string frameProgram(const MachineProfile& profile, std::string fileBytes);
 
 // The first O-number of framed program bytes: the first "O" or ":" word followed by digits,
 // outside comments; none when there is none.

@@ -112,20 +112,40 @@ bool heldAlready(const std::vector<std::string>& held, const std::string& name)
     });
 }
 
+// The file at host read into bytes (whose memory is reused) and framed as it goes over the wire.
+void readFramed(const MachineProfile& profile, const FileNamespace& files, const std::string& host,
+                const std::string& programPath, std::string& bytes)
+{
+    readHostFileInto(files.system(), host, programPath, bytes, readBound(profile));
+    bytes = frameProgram(profile, std::move(bytes));
+}
+
+// What prepareSend records of a program's framed bytes.
+void describeBytes(PreparedProgram& program, const std::string& bytes)
+{
+    program.size = bytes.size();
+    program.sha256 = sha256Hex(bytes);
+}
+
 void readEach(const MachineProfile& profile, const FileNamespace& files,
               const std::vector<SendSource>& sources, PreparedSend& prepared)
 {
+    // The programs pass through one buffer: a list of thousands holds one program in memory at
+    // a time, and each is read again when it is sent. A lone program is kept as it is.
+    const bool keep = sources.size() == 1;
+    std::string bytes;
     for (const SendSource& source : sources) {
         const std::string& spelled =
             source.listedPath.empty() ? source.programPath : source.listedPath;
         const std::string listed = utf8Of(spelled);
-        PreparedProgram program{spelled, source.sourceHost, 0, {}};
+        PreparedProgram program{spelled, source.sourceHost};
         try {
-            const std::string raw = readHostFile(files.system(), source.sourceHost,
-                                                 source.programPath, readBound(profile));
+            readFramed(profile, files, source.sourceHost, source.programPath, bytes);
             program.modifiedNs = modifiedNsOf(files.system(), source.sourceHost);
-            program.bytes = frameProgram(profile, raw);
-            prepared.rows.push_back(preflightProgram(profile, listed, program.bytes));
+            describeBytes(program, bytes);
+            prepared.rows.push_back(preflightProgram(profile, listed, bytes));
+            if (keep)
+                program.bytes = bytes;
         } catch (const FileError& error) {
             prepared.rows.push_back(unreadableRow(listed, fileFailureText(error)));
         }
@@ -138,7 +158,7 @@ void readJoined(const MachineProfile& profile, const FileNamespace& files,
                 const std::string& listHost, PreparedSend& prepared)
 {
     const std::string listed = utf8Of(joinedListedName(listProgram));
-    PreparedProgram program{listProgram, listHost, 0, {}};
+    PreparedProgram program{listProgram, listHost};
     StringSink joined;
     try {
         for (const SendSource& source : sources) {
@@ -148,10 +168,11 @@ void readJoined(const MachineProfile& profile, const FileNamespace& files,
                 throw FileError::tooLarge(source.programPath,
                                           std::to_string(readBound(profile)) + " バイト");
         }
-        program.bytes = frameProgram(profile, joined.bytes);
+        program.bytes = frameProgram(profile, std::move(joined.bytes));
+        describeBytes(program, program.bytes);
         prepared.rows.push_back(preflightProgram(profile, listed, program.bytes));
     } catch (const FileError& error) {
-        program.bytes.clear();
+        program = PreparedProgram{listProgram, listHost};
         prepared.rows.push_back(unreadableRow(listed, fileFailureText(error)));
     }
     prepared.programs.push_back(std::move(program));
@@ -175,7 +196,7 @@ public:
             SentProgram& sent = report_.programs.emplace_back();
             sent.listed = report_.preflight[i].listed;
             sent.targetName = report_.preflight[i].targetName;
-            sent.size = programs_[i].bytes.size();
+            sent.size = programs_[i].size;
             sent.destination = channel_.destinationOf(sent.targetName);
         }
         ui_.preflightDone(report_.preflight);
@@ -214,10 +235,12 @@ private:
         else if (programs_.size() != 1)
             why = "途中からの送信は一つのプログラムにだけ出来ます（--join で一つにして下さい）。";
         if (why.empty()) {
-            DripProgram drip = dripFrom(programs_.front().bytes, start);
+            PreparedProgram& program = programs_.front();
+            DripProgram drip = dripFrom(program.bytes, start);
             if (drip.found()) {
-                programs_.front().bytes = std::move(drip.bytes);
-                report_.programs.front().size = programs_.front().bytes.size();
+                program.bytes = std::move(drip.bytes);
+                describeBytes(program, program.bytes);
+                report_.programs.front().size = program.size;
                 return true;
             }
             why = drip.message;
@@ -247,7 +270,7 @@ private:
     {
         std::uint64_t totalBytes = 0;
         for (const PreparedProgram& program : programs_)
-            totalBytes += program.bytes.size();
+            totalBytes += program.size;
         bool replaceAll = options_.replace;
         std::uint64_t doneBytes = 0;
         for (std::size_t i = 0; i < programs_.size(); ++i) {
@@ -268,7 +291,7 @@ private:
                 if (answer == ReplaceAnswer::No) {
                     sent.fate = SendFate::Kept;
                     sent.message = "既に有るので送りませんでした。";
-                    doneBytes += program.bytes.size();
+                    doneBytes += program.size;
                     ui_.programDone(sent);
                     continue;
                 }
@@ -276,13 +299,13 @@ private:
                     replaceAll = true;
             }
             const std::optional<ChannelError> failure = sendOne(i, doneBytes, totalBytes);
-            doneBytes += program.bytes.size();
+            doneBytes += program.size;
             if (!failure) {
                 sent.fate = SendFate::Sent;
-                sent.sha256 = sha256Hex(program.bytes);
+                sent.sha256 = program.sha256;
                 recording_.add(
                     {program.programPath, program.sourceHost, sent.destination, program.modifiedNs},
-                    program.bytes);
+                    program.size, program.sha256);
                 held_.push_back(sent.targetName);
                 ui_.programDone(sent);
                 continue;
@@ -315,7 +338,10 @@ private:
                                         std::uint64_t totalBytes)
     {
         const SentProgram& sent = report_.programs[i];
-        const std::string& bytes = programs_[i].bytes;
+        const PreparedProgram& program = programs_[i];
+        if (std::optional<ChannelError> unloaded = load(program))
+            return unloaded;
+        const std::string& bytes = program.bytesKept() ? program.bytes : buffer_;
         const ChannelProgress progress = [&](std::uint64_t done) {
             return ui_.progress(i, programs_.size(), doneBytes + done, totalBytes, sent.targetName);
         };
@@ -329,9 +355,26 @@ private:
             got->message = "送信しましたが、読み返せません。" + got->message;
             return got;
         }
-        if (sha256Hex(held) != sha256Hex(bytes))
+        if (sha256Hex(held) != program.sha256)
             return ChannelError{ChannelErrorKind::Refused,
                                 "送信しましたが、読み返した内容が送信した内容と一致しません。"};
+        return std::nullopt;
+    }
+
+    // Reads a program that is not kept into buffer_ again, as it was checked; the failure, if
+    // it cannot be read or is no longer the program checked (then nothing of it is sent).
+    std::optional<ChannelError> load(const PreparedProgram& program)
+    {
+        if (program.bytesKept())
+            return std::nullopt;
+        try {
+            readFramed(profile_, files_, program.sourceHost, program.programPath, buffer_);
+            if (buffer_.size() != program.size || sha256Hex(buffer_) != program.sha256)
+                throw FileError::changedSinceChecked(program.programPath);
+        } catch (const FileError& error) {
+            return ChannelError{ChannelErrorKind::Local,
+                                fileFailureText(error)};
+        }
         return std::nullopt;
     }
 
@@ -352,6 +395,7 @@ private:
     SendUi& ui_;
     SendReport report_;
     std::vector<PreparedProgram> programs_;
+    std::string buffer_; // the program being sent, when it is not kept
     std::vector<std::string> held_;
     MachineRecording recording_{options_.history, files_,
                                 MachineTransfer{std::string(kSendCommand), options_.invocation,

@@ -87,18 +87,25 @@ public:
     virtual void programDone(const SentProgram& program) { (void)program; }
 };
 
-// One program as it goes over the wire: the listed file (or the list, for a joined program)
-// and its bytes after the profile's line ends and "%".
+// One program as it goes over the wire: the listed file (or the list, for a joined program),
+// the size and SHA-256 of its bytes after the profile's line ends and "%", and those bytes when
+// they are kept. A list's programs are not held in memory together: each is read again when it
+// is sent (programBytes), and goes only if it is still the program that was checked.
 struct PreparedProgram {
     std::string programPath; // as listed (code page 932); the list's own for a joined program
     std::string sourceHost;
     std::int64_t modifiedNs = 0;
-    std::string bytes;
+    std::uint64_t size = 0;
+    std::string sha256 = {}; // empty: the file could not be read (its row is refused)
+    std::string bytes = {}; // kept for a lone or joined program, else empty
+
+    bool readable() const { return !sha256.empty(); }
+    bool bytesKept() const { return size == 0 || !bytes.empty(); }
 };
 
 // Every program of a send read, framed and checked, with the preflight's row of each (the
 // clashes between them marked); a file that cannot be read, or is too large to pass, is a
-// refused row with empty bytes. join: the list's joined program, one row named after the list
+// refused row with no digest. join: the list's joined program, one row named after the list
 // (listProgram). The send and the verify of a machine both build their programs here, so they
 // compare the very bytes a send would put.
 struct PreparedSend {

@@ -13,6 +13,9 @@
 
 #include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -91,6 +94,7 @@ public:
     bool preflightShown = false;
     std::vector<SentProgram> done;
     int stopAtProgress = -1; // the progress call (counted from 0) that answers stop
+    std::function<void()> afterPreflight; // done once the table is shown, before anything goes
 
     ReplaceAnswer confirmReplace(const std::string& targetName) override
     {
@@ -110,6 +114,8 @@ public:
     {
         preflightShown = true;
         preflight = rows;
+        if (afterPreflight)
+            afterPreflight();
     }
     void programDone(const SentProgram& program) override { done.push_back(program); }
 
@@ -218,6 +224,53 @@ TEST_F(SendEngineTest, unreadableSource_isRefusedAndNothingIsSent)
     ASSERT_EQ(report.preflight.size(), 4u);
     EXPECT_EQ(report.preflight[2].verdict, PreflightVerdict::Refused);
     EXPECT_TRUE(channel.puts.empty());
+}
+
+TEST_F(SendEngineTest, programChangedAfterTheCheck_isNotSent_theOthersAre)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& host)> change;
+        bool sent;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"saved with other bytes",
+         [](const std::string& host) { std::ofstream(host, std::ios::binary) << "%\nO0002\nG00X9\nM30\n%\n"; },
+         false, "送信前の確認の後で変更されました"},
+        {"saved again with the same bytes",
+         [](const std::string& host) { std::ofstream(host, std::ios::binary) << "%\nO0002\nG00X1\nM30\n%\n"; },
+         true, ""},
+        {"removed", [](const std::string& host) { std::filesystem::remove(host); }, false,
+         "開けません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedChannel control;
+        ScriptedUi face;
+        SendOptions options;
+        options.history = historyPlace();
+        const std::vector<SendSource> sources = fourPrograms();
+        face.afterPreflight = [&] { c.change(sources[1].sourceHost); };
+
+        const SendReport report = sendPrograms(ftpProfile(), control, files, sources, options, face);
+
+        using F = SendFate;
+        EXPECT_EQ(fates(report),
+                  (std::vector<F>{F::Sent, c.sent ? F::Sent : F::Failed, F::Sent, F::Sent}));
+        EXPECT_THAT(report.programs[1].message, ::testing::HasSubstr(c.why));
+        EXPECT_EQ(control.held.count("B.NC"), c.sent ? 1u : 0u);
+        if (c.sent) {
+            EXPECT_EQ(control.held["B.NC"], "%\nO0002\nG00X1\nM30\n%\n");
+        }
+        // Each program sent is recorded with the digest of the bytes the control holds.
+        for (const SentProgram& program : report.programs) {
+            if (program.fate == F::Sent) {
+                EXPECT_EQ(program.sha256, sha256Hex(control.held[program.targetName]));
+            }
+        }
+        std::filesystem::remove_all(tree.root() / "state");
+    }
 }
 
 TEST_F(SendEngineTest, replaceAnswers_decideEachProgramAlreadyAtTheControl)
