@@ -39,6 +39,12 @@ void BatchContext::stopWith(const std::string& utf8Message)
     err_ << "vorpel-batch: " << escapeControls(utf8Message) << std::endl;
 }
 
+void BatchContext::sayFailure(const std::string& utf8Line)
+{
+    progress.clear();
+    err_ << "vorpel-batch: " << escapeControls(utf8Line) << std::endl;
+}
+
 int BatchContext::stopSignal()
 {
     const int signal = stopSignal_ ? stopSignal_() : 0;

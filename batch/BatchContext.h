@@ -55,6 +55,10 @@ public:
     void say(const std::string& utf8Line);
     // What ends the command: on standard error, and in the report.
     void stopWith(const std::string& utf8Message);
+    // One item's failure that does not end the command (a program the control did not take):
+    // on standard error, with --json too, so that a user watching a scripted run sees it; the
+    // report carries it with the item.
+    void sayFailure(const std::string& utf8Line);
     // The signal that asks to stop, 0 when none; marks the report interrupted.
     int stopSignal();
     // Throws StopRequested when a signal asked to stop.

@@ -138,6 +138,8 @@ public:
                          + ": 機械に既に有るので送りませんでした。(--replace で置き換えます)");
             break;
         case SendFate::Failed:
+            context_.sayFailure(program.targetName + ": " + program.message);
+            break;
         case SendFate::NotSent:
             context_.say(program.targetName + ": " + program.message);
             break;

@@ -62,6 +62,10 @@ struct ChildRuns {
 // pipe.
 ChildRuns runInChild(const std::function<std::vector<BatchResult>()>& inChild);
 
+// What jq prints for filter over json (its lines joined by "\n", the last without one), the
+// JSON written to a file of tree first.
+std::string jq(const TempTree& tree, const std::string& json, const std::string& filter);
+
 // "表" in code page 932: its trail byte is 0x5C, a backslash.
 inline const std::string kHyou = "\x95\x5c";
 

@@ -14,23 +14,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// What jq prints for filter over json (its lines joined by "\n", the last without one).
-std::string jq(const TempTree& tree, const std::string& json, const std::string& filter)
-{
-    const std::string file = tree.write("jq-input.json", json).string();
-    FILE* pipe = ::popen(("jq -r '" + filter + "' '" + file + "' 2>&1").c_str(), "r");
-    if (!pipe)
-        return "(jq did not start)";
-    std::string out;
-    char buffer[512];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    if (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return status == 0 ? out : "(jq failed: " + out + ")";
-}
-
 std::string sha256sumOf(const std::string& path)
 {
     FILE* pipe = ::popen(("sha256sum '" + path + "'").c_str(), "r");
