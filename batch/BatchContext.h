@@ -78,6 +78,9 @@ public:
     void settleEntries(const char* from, const char* to);
 
 private:
+    // A line on standard error after what standard output holds so far.
+    void sayOnStandardError(const std::string& utf8Line);
+
     std::ostream& out_;
     std::ostream& err_;
     std::function<int()> stopSignal_;
