@@ -32,6 +32,17 @@ void BatchContext::say(const std::string& utf8Line)
     out_ << escapeControls(utf8Line) << '\n';
 }
 
+void BatchContext::sayWrapped(const std::string& utf8Line, std::size_t indent)
+{
+    if (options.json || options.quiet)
+        return;
+    progress.clear();
+    const int columns = outputColumns ? outputColumns() : 0;
+    for (const std::string& line :
+         wrappedInColumns(escapeControls(utf8Line), columns > 0 ? std::size_t(columns) : 0, indent))
+        out_ << line << '\n';
+}
+
 void BatchContext::stopWith(const std::string& utf8Message)
 {
     report.error = utf8Message;

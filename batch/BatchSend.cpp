@@ -132,9 +132,11 @@ public:
             if (row.oNumber)
                 line += "  " + oNumberText(*row.oNumber);
             line += "  " + std::to_string(row.bytes) + " バイト";
-            context_.say(line);
-            for (const PreflightFinding& finding : row.findings)
-                context_.say(findingIndent + verdictWord(finding.verdict) + ": " + finding.message);
+            context_.sayWrapped(line, findingIndent.size());
+            for (const PreflightFinding& finding : row.findings) {
+                const std::string head = findingIndent + verdictWord(finding.verdict) + ": ";
+                context_.sayWrapped(head + finding.message, displayWidth(head));
+            }
         }
     }
 

@@ -33,6 +33,7 @@ BatchResult BatchTest::run(const std::vector<std::string>& args)
     BatchEnvironment env{
         sys, host("prog/vorpel-batch"), host("home"), out, err, false, stopSignal, config};
     env.history = history;
+    env.outputColumns = outputColumns;
     BatchResult result;
     result.exitCode = runBatch(args, env);
     result.out = out.str();

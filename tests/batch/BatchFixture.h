@@ -48,6 +48,8 @@ protected:
     std::function<int()> stopSignal;
     // XDG_CONFIG_HOME and HOME as the run sees them; unset by default.
     ConfigEnvironment config;
+    // Standard output's width as the run sees it; none: not a terminal.
+    std::function<int()> outputColumns;
     // The transfer history the runs record in: inside the tree.
     std::optional<HistoryPlace> history;
 };

@@ -269,6 +269,23 @@ TEST_F(BatchSendTest, preflightTable_linesUpTheNamesAndPutsEachFindingOnItsOwnLi
     for (const std::size_t row : {0, 3, 6})
         EXPECT_EQ(displayWidth(lines[row].substr(0, lines[row].find("C:\\"))), 6u) << lines[row];
 
+    // On a terminal 40 columns wide the program wraps the table itself: no line runs past the
+    // edge, a name or message goes on under its own column, and nothing is left out.
+    outputColumns = [] { return 40; };
+    const BatchResult narrow = run({"send", jpList, "MC5", "--dry-run"});
+    const auto withoutBlanks = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+        return text;
+    };
+    EXPECT_EQ(withoutBlanks(narrow.out), withoutBlanks(result.out));
+    const std::vector<std::string> narrowLines = narrow.outLines();
+    EXPECT_GT(narrowLines.size(), lines.size());
+    for (const std::string& line : narrowLines) {
+        EXPECT_LE(displayWidth(line), 40u) << line;
+        const bool programRow = line.rfind("拒否  C:", 0) == 0 || line.rfind("ok    C:", 0) == 0;
+        EXPECT_TRUE(programRow || line.rfind("      ", 0) == 0) << line;
+    }
+
     // Both streams into one, as on a terminal: the table first, then why nothing was sent.
     const std::string command = std::string("'") + VORPEL_BATCH_EXECUTABLE + "' send '" + jpList
         + "' MC5 --dry-run --settings '" + host("prog/vorpel.INI") + "' 2>&1";
