@@ -32,11 +32,35 @@ void BatchContext::say(const std::string& utf8Line)
     out_ << escapeControls(utf8Line) << '\n';
 }
 
+void BatchContext::sayWrapped(const std::string& utf8Line, std::size_t indent)
+{
+    if (options.json || options.quiet)
+        return;
+    progress.clear();
+    const int columns = outputColumns ? outputColumns() : 0;
+    for (const std::string& line :
+         wrappedInColumns(escapeControls(utf8Line), columns > 0 ? std::size_t(columns) : 0, indent))
+        out_ << line << '\n';
+}
+
 void BatchContext::stopWith(const std::string& utf8Message)
 {
-    progress.clear();
     report.error = utf8Message;
-    err_ << "vorpel-batch: " << escapeControls(utf8Message) << std::endl;
+    sayOnStandardError(utf8Message);
+}
+
+void BatchContext::sayFailure(const std::string& utf8Line)
+{
+    sayOnStandardError(utf8Line);
+}
+
+void BatchContext::sayOnStandardError(const std::string& utf8Line)
+{
+    progress.clear();
+    // Standard output is buffered: the report's lines so far go out first, so that on a
+    // terminal, where both streams meet, the error stands after the lines it concludes.
+    out_.flush();
+    err_ << "vorpel-batch: " << escapeControls(utf8Line) << std::endl;
 }
 
 int BatchContext::stopSignal()
@@ -51,10 +75,8 @@ void BatchContext::beginRecord(const TransferRecord& transfer)
 {
     if (!history)
         return;
-    recorder_ = std::make_unique<TransferRecorder>(*history, [this](const std::string& message) {
-        progress.clear();
-        err_ << "vorpel-batch: " << escapeControls(message) << std::endl;
-    });
+    recorder_ = std::make_unique<TransferRecorder>(
+        *history, [this](const std::string& message) { sayOnStandardError(message); });
     recorder_->begin(transfer);
 }
 

@@ -37,6 +37,8 @@ public:
     TerminalProgress progress;
     // Where copies and joins are recorded; none: not recorded.
     std::optional<HistoryPlace> history;
+    // Standard output's width when it is a terminal, else 0; none: not a terminal.
+    std::function<int()> outputColumns;
     std::string invocation;               // the command line, as the history keeps it
     std::optional<std::string> listBytes; // the link file as read, for its digest
 
@@ -53,8 +55,15 @@ public:
 
     // A report line for the user on standard output (none with --json or --quiet).
     void say(const std::string& utf8Line);
+    // The same, wrapped to standard output's width when it is a terminal, each line after the
+    // first indented by indent columns.
+    void sayWrapped(const std::string& utf8Line, std::size_t indent);
     // What ends the command: on standard error, and in the report.
     void stopWith(const std::string& utf8Message);
+    // One item's failure that does not end the command (a program the control did not take):
+    // on standard error, with --json too, so that a user watching a scripted run sees it; the
+    // report carries it with the item.
+    void sayFailure(const std::string& utf8Line);
     // The signal that asks to stop, 0 when none; marks the report interrupted.
     int stopSignal();
     // Throws StopRequested when a signal asked to stop.
@@ -74,6 +83,9 @@ public:
     void settleEntries(const char* from, const char* to);
 
 private:
+    // A line on standard error after what standard output holds so far.
+    void sayOnStandardError(const std::string& utf8Line);
+
     std::ostream& out_;
     std::ostream& err_;
     std::function<int()> stopSignal_;

@@ -124,6 +124,7 @@ int runParsed(const BatchOptions& options, const BatchEnvironment& env,
                          env.terminalColumns);
     context.report.command = command.name;
     context.history = env.history;
+    context.outputColumns = env.outputColumns;
     context.invocation = invocationText(args);
 
     int exitCode = kExitIncomplete;
@@ -272,6 +273,7 @@ int runBatchProcess(int argc, char** argv)
                          ConfigEnvironment::current()};
     env.outputError = [&outBuffer] { return outBuffer.error(); };
     env.terminalColumns = [] { return terminalColumns(STDERR_FILENO); };
+    env.outputColumns = [] { return terminalColumns(STDOUT_FILENO); };
     env.history = HistoryPlace{defaultHistoryPath()};
     env.outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     return runBatch(args, env);

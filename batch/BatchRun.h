@@ -37,6 +37,9 @@ struct BatchEnvironment {
     // The terminal's width in columns, asked at each redraw of the progress bar so that it
     // follows a resize; none or 0: 80.
     std::function<int()> terminalColumns = {};
+    // Standard output's width in columns when it is a terminal, else 0 (or none): tables are
+    // then wrapped by the program, a name or message never broken where the screen's edge falls.
+    std::function<int()> outputColumns = {};
     // The transfer history copies and joins are recorded in, verify and history read; none:
     // nothing recorded (verify then knows of no transfer).
     std::optional<HistoryPlace> history{};

@@ -2,6 +2,7 @@
 #include "batch/BatchMachines.h"
 #include "batch/BatchRun.h"
 #include "batch/JsonText.h"
+#include "batch/TerminalText.h"
 
 #include "core/Scan.h"
 #include "core/Utf8Text.h"
@@ -57,6 +58,28 @@ const char* verdictWord(PreflightVerdict verdict)
     return "";
 }
 
+// The widest verdict word on a terminal ("警告", "拒否").
+constexpr std::size_t kVerdictColumns = 4;
+
+// A verdict word padded with blanks to the verdict column's width.
+std::string verdictCell(PreflightVerdict verdict)
+{
+    std::string cell = verdictWord(verdict);
+    const std::size_t width = displayWidth(cell);
+    if (width < kVerdictColumns)
+        cell.append(kVerdictColumns - width, ' ');
+    return cell;
+}
+
+// An O-number as the control's names and the preflight's messages write it: four digits at least.
+std::string oNumberText(int number)
+{
+    std::string digits = std::to_string(number);
+    if (digits.size() < 4)
+        digits.insert(0, 4 - digits.size(), '0');
+    return "O" + digits;
+}
+
 const char* verdictKey(PreflightVerdict verdict)
 {
     switch (verdict) {
@@ -96,18 +119,24 @@ class BatchSendUi : public SendUi {
 public:
     explicit BatchSendUi(BatchContext& context) : context_(context) {}
 
+    // One line for each program, its verdict in a column of its own so that the names line up
+    // whatever the verdict's width, and each finding on a line of its own under the name: on a
+    // narrow terminal a wrapped message still reads as one, and no finding hides another.
     void preflightDone(const std::vector<PreflightRow>& rows) override
     {
         context_.progress.clear();
+        const std::string findingIndent(kVerdictColumns + 2, ' ');
         for (const PreflightRow& row : rows) {
             std::string line =
-                std::string(verdictWord(row.verdict)) + "  " + row.listed + " → " + row.targetName;
+                verdictCell(row.verdict) + "  " + row.listed + " → " + row.targetName;
             if (row.oNumber)
-                line += "  O" + std::to_string(*row.oNumber);
+                line += "  " + oNumberText(*row.oNumber);
             line += "  " + std::to_string(row.bytes) + " バイト";
-            for (const PreflightFinding& finding : row.findings)
-                line += "  " + std::string(verdictWord(finding.verdict)) + ": " + finding.message;
-            context_.say(line);
+            context_.sayWrapped(line, findingIndent.size());
+            for (const PreflightFinding& finding : row.findings) {
+                const std::string head = findingIndent + verdictWord(finding.verdict) + ": ";
+                context_.sayWrapped(head + finding.message, displayWidth(head));
+            }
         }
     }
 
@@ -138,6 +167,8 @@ public:
                          + ": 機械に既に有るので送りませんでした。(--replace で置き換えます)");
             break;
         case SendFate::Failed:
+            context_.sayFailure(program.targetName + ": " + program.message);
+            break;
         case SendFate::NotSent:
             context_.say(program.targetName + ": " + program.message);
             break;

@@ -24,6 +24,7 @@ std::size_t columnsOf(char32_t c)
 struct Character {
     std::size_t start;
     std::size_t columns;
+    char32_t code = 0;
 };
 
 // The characters of valid UTF-8 text (what decodedUtf8 and escapeControls give).
@@ -36,9 +37,33 @@ std::vector<Character> charactersOf(std::string_view text)
         const std::optional<char32_t> c = nextUtf8(text, i);
         if (!c)
             ++i; // not reached for decoded text; a stray byte takes one column as shown
-        characters.push_back({start, c ? columnsOf(*c) : 1});
+        characters.push_back({start, c ? columnsOf(*c) : 1, c.value_or(U'\uFFFD')});
     }
     return characters;
+}
+
+// Punctuation that closes what stands before it: a line never starts with it.
+bool closesText(char32_t c)
+{
+    static constexpr std::u32string_view kClosing = U"、。，．）」』】〕？！ー・：；,.:;)]}!?";
+    return kClosing.find(c) != std::u32string_view::npos;
+}
+
+// Punctuation that opens what follows it: a line never ends with it.
+bool opensText(char32_t c)
+{
+    static constexpr std::u32string_view kOpening = U"（「『【〔([{";
+    return kOpening.find(c) != std::u32string_view::npos;
+}
+
+// Whether a line may break between characters[i - 1] and characters[i].
+bool breakBefore(const std::vector<Character>& characters, std::size_t i)
+{
+    const Character& before = characters[i - 1];
+    const Character& after = characters[i];
+    if (closesText(after.code) || after.code == U' ' || opensText(before.code))
+        return false;
+    return before.code == U' ' || before.columns == 2 || after.columns == 2;
 }
 
 } // namespace
@@ -98,6 +123,53 @@ std::string tailInColumns(std::string_view utf8Text, std::size_t columns)
         start = it->start;
     }
     return std::string(kCut) + std::string(utf8Text.substr(start));
+}
+
+std::vector<std::string> wrappedInColumns(std::string_view utf8Text, std::size_t columns,
+                                          std::size_t indent)
+{
+    const std::vector<Character> characters = charactersOf(utf8Text);
+    std::size_t total = 0;
+    for (const Character& character : characters)
+        total += character.columns;
+    if (columns == 0 || total <= columns)
+        return {std::string(utf8Text)};
+    if (indent + 2 > columns) // room for one double-width character after the indent
+        indent = 0;
+
+    const auto textOf = [&](std::size_t from, std::size_t to) {
+        const std::size_t begin = characters[from].start;
+        const std::size_t end = to < characters.size() ? characters[to].start : utf8Text.size();
+        return std::string(utf8Text.substr(begin, end - begin));
+    };
+    std::vector<std::string> lines;
+    std::size_t first = 0;
+    while (first < characters.size()) {
+        const std::size_t room = lines.empty() ? columns : columns - indent;
+        // The longest run from first that fits, and within it the last place a line may break.
+        std::size_t used = 0;
+        std::size_t end = first;
+        std::size_t lastBreak = first;
+        while (end < characters.size() && used + characters[end].columns <= room) {
+            used += characters[end].columns;
+            ++end;
+            if (end < characters.size() && breakBefore(characters, end))
+                lastBreak = end;
+        }
+        if (end == first) // a character wider than the room: it goes on a line of its own
+            ++end;
+        if (end < characters.size() && lastBreak > first)
+            end = lastBreak;
+        std::size_t last = end; // blanks before the break are dropped
+        while (last > first && characters[last - 1].code == U' ')
+            --last;
+        lines.push_back((lines.empty() ? std::string() : std::string(indent, ' '))
+                        + textOf(first, last));
+        first = end;
+        while (first < characters.size() && characters[first].code == U' ')
+            ++first;
+    }
+    return lines;
 }
 
 } // namespace vorpel

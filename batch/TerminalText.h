@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorpel {
 
@@ -25,5 +26,13 @@ std::size_t displayWidth(std::string_view utf8Text);
 // The end of the text that fits in columns, with "..." in front when something was cut; never
 // starts inside a character.
 std::string tailInColumns(std::string_view utf8Text, std::size_t columns);
+
+// The text as lines of at most columns columns, for a terminal that would otherwise break it
+// wherever its edge falls: a line breaks at a blank (dropped) or next to a double-width
+// character, never before closing punctuation ("。", "）") nor after opening ("（"), and only inside a word or a
+// character run too long for a line of its own; never inside a character. Every line after the
+// first starts with indent blanks. With columns 0 (not a terminal), the text as one line.
+std::vector<std::string> wrappedInColumns(std::string_view utf8Text, std::size_t columns,
+                                          std::size_t indent);
 
 } // namespace vorpel

@@ -1,6 +1,6 @@
 #include "forms/SendUiQt.h"
 
-#include "platform/Dialogs.h"
+#include "platform/ReplaceQuestion.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -110,21 +110,7 @@ void QtSendUi::connecting(const std::string& destination)
 ReplaceAnswer QtSendUi::confirmReplace(const std::string& targetName)
 {
     // The copy's own question, with the program's name at the control.
-    const QString text = QStringLiteral("%1 は既に有ります。\n置き換えますか？")
-                             .arg(shownPlain(QString::fromStdString(targetName)));
-    const DialogButton answer = showMessageBox(
-        dialogs_, owner_, text, kCaption, MessageIcon::Question,
-        {DialogButton::Yes, DialogButton::YesToAll, DialogButton::No, DialogButton::Cancel});
-    switch (answer) {
-    case DialogButton::Yes:
-        return ReplaceAnswer::Yes;
-    case DialogButton::YesToAll:
-        return ReplaceAnswer::YesToAll;
-    case DialogButton::No:
-        return ReplaceAnswer::No;
-    default:
-        return ReplaceAnswer::Cancel; // the close box counts as Cancel
-    }
+    return askReplace(dialogs_, owner_, shownPlain(QString::fromStdString(targetName)), kCaption);
 }
 
 bool QtSendUi::progress(std::size_t donePrograms, std::size_t totalPrograms,

@@ -3,6 +3,7 @@
 #include "platform/Codec.h"
 #include "platform/CopyProgressWindow.h"
 #include "platform/Dialogs.h"
+#include "platform/ReplaceQuestion.h"
 
 #include <QCoreApplication>
 
@@ -74,23 +75,8 @@ bool QtCopyUi::confirmCreateFolder(const std::string& programFolder)
 
 ReplaceAnswer QtCopyUi::confirmReplace(const std::string& targetProgramPath)
 {
-    const QString text =
-        QStringLiteral("%1 は既に有ります。\n置き換えますか？").arg(decodeCp932(targetProgramPath));
-    const DialogButton answer = withBox([&] {
-        return showMessageBox(
-            dialogs_, owner_, text, kCaption, MessageIcon::Question,
-            {DialogButton::Yes, DialogButton::YesToAll, DialogButton::No, DialogButton::Cancel});
-    });
-    switch (answer) {
-    case DialogButton::Yes:
-        return ReplaceAnswer::Yes;
-    case DialogButton::YesToAll:
-        return ReplaceAnswer::YesToAll;
-    case DialogButton::No:
-        return ReplaceAnswer::No;
-    default:
-        return ReplaceAnswer::Cancel; // the close box counts as Cancel
-    }
+    return withBox(
+        [&] { return askReplace(dialogs_, owner_, decodeCp932(targetProgramPath), kCaption); });
 }
 
 void QtCopyUi::reportError(const std::string& sourceProgramPath, const std::string& why)

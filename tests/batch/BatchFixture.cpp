@@ -1,5 +1,6 @@
 #include "tests/batch/BatchFixture.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <sys/wait.h>
@@ -32,6 +33,7 @@ BatchResult BatchTest::run(const std::vector<std::string>& args)
     BatchEnvironment env{
         sys, host("prog/vorpel-batch"), host("home"), out, err, false, stopSignal, config};
     env.history = history;
+    env.outputColumns = outputColumns;
     BatchResult result;
     result.exitCode = runBatch(args, env);
     result.out = out.str();
@@ -101,6 +103,22 @@ ChildRuns runInChild(const std::function<std::vector<BatchResult>()>& inChild)
         runs.results.push_back(result);
     }
     return runs;
+}
+
+std::string jq(const TempTree& tree, const std::string& json, const std::string& filter)
+{
+    const std::string file = tree.write("jq-input.json", json).string();
+    FILE* pipe = ::popen(("jq -r '" + filter + "' '" + file + "' 2>&1").c_str(), "r");
+    if (!pipe)
+        return "(jq did not start)";
+    std::string out;
+    char buffer[512];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    if (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return status == 0 ? out : "(jq failed: " + out + ")";
 }
 
 } // namespace vorpel::test

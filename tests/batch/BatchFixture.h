@@ -48,6 +48,8 @@ protected:
     std::function<int()> stopSignal;
     // XDG_CONFIG_HOME and HOME as the run sees them; unset by default.
     ConfigEnvironment config;
+    // Standard output's width as the run sees it; none: not a terminal.
+    std::function<int()> outputColumns;
     // The transfer history the runs record in: inside the tree.
     std::optional<HistoryPlace> history;
 };
@@ -61,6 +63,10 @@ struct ChildRuns {
 // _exit (77 by convention: what the test needs cannot be set up here), and hands them back over a
 // pipe.
 ChildRuns runInChild(const std::function<std::vector<BatchResult>()>& inChild);
+
+// What jq prints for filter over json (its lines joined by "\n", the last without one), the
+// JSON written to a file of tree first.
+std::string jq(const TempTree& tree, const std::string& json, const std::string& filter);
 
 // "表" in code page 932: its trail byte is 0x5C, a backslash.
 inline const std::string kHyou = "\x95\x5c";

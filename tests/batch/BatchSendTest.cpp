@@ -1,5 +1,6 @@
 // vorpel-batch's machine commands end to end over folder profiles: a share played by a folder of
 // the test's tree (drive D:), the list and its programs on drive C:.
+#include "batch/TerminalText.h"
 #include "tests/batch/BatchFixture.h"
 
 #include <gmock/gmock.h>
@@ -13,23 +14,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-// What jq prints for filter over json (its lines joined by "\n", the last without one).
-std::string jq(const TempTree& tree, const std::string& json, const std::string& filter)
-{
-    const std::string file = tree.write("jq-input.json", json).string();
-    FILE* pipe = ::popen(("jq -r '" + filter + "' '" + file + "' 2>&1").c_str(), "r");
-    if (!pipe)
-        return "(jq did not start)";
-    std::string out;
-    char buffer[512];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    if (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return status == 0 ? out : "(jq failed: " + out + ")";
-}
 
 std::string sha256sumOf(const std::string& path)
 {
@@ -107,12 +91,12 @@ TEST_F(BatchSendTest, preflight_aRefusedProgramStopsTheSendAndDryRunSendsNothing
         std::string secondProgram;
         bool dryRun;
         int exitCode;
-        const char* verdict;
+        const char* verdict; // in its column, as wide as the widest verdict
     };
     const std::vector<Case> cases = {
         {"refused", "O9500\nM30\n", false, 1, "拒否"},
         {"refused, dry run", "O9500\nM30\n", true, 1, "拒否"},
-        {"ok, dry run", "O2000\nM30\n", true, 0, "ok"},
+        {"ok, dry run", "O2000\nM30\n", true, 0, "ok  "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +111,7 @@ TEST_F(BatchSendTest, preflight_aRefusedProgramStopsTheSendAndDryRunSendsNothing
         EXPECT_TRUE(std::filesystem::is_empty(host("d/mc3")));
         const std::vector<std::string> lines = result.outLines();
         ASSERT_GE(lines.size(), 2u) << result.out;
-        EXPECT_THAT(lines[0], HasSubstr("ok  C:\\NC\\A.NC → O1000.NC"));
+        EXPECT_THAT(lines[0], HasSubstr("ok    C:\\NC\\A.NC → O1000.NC"));
         EXPECT_THAT(lines[1], HasSubstr(std::string(c.verdict) + "  C:\\NC\\B.NC"));
     }
     const BatchResult listed = run({"history", "--dest", "MC3"});
@@ -248,6 +232,75 @@ TEST_F(BatchSendTest, verifyMachine_namesExactlyTheProgramEditedAtTheControl)
     EXPECT_EQ(
         jq(tree, changed.out, ".verifiedFiles[1].sentSha256 == .verifiedFiles[1].sourceSha256"),
         "true");
+}
+
+// A dry run of Japanese names against a control that takes ASCII up to O9999, as a person at a
+// terminal reads it: the names start in one column whatever the verdict, each finding stands on
+// a line of its own under its program, O-numbers read as the control's names write them, and
+// the run's conclusion on standard error comes after the table it concludes.
+TEST_F(BatchSendTest, preflightTable_linesUpTheNamesAndPutsEachFindingOnItsOwnLine)
+{
+    const std::string araKakou = "\x8d\x72\x89\xc1\x8d\x48"; // 荒加工
+    const std::string shiage = "\x8e\x64\x8f\xe3\x82\xb0";   // 仕上げ
+    tree.mkdir("d/mc5");
+    addSettings("[Machine.MC5]\r\nChannel=folder\r\nFolder=D:\\MC5\r\nEob=CRLF\r\n"
+                "Ascii=1\r\nONumbers=1-9999\r\n");
+    write("c/jp/" + araKakou + ".NC", "%\nO1234\n(" + araKakou + ")\nM30\n%\n");
+    write("c/jp/" + shiage + ".NC", "%\nO99999\nM30\n%\n");
+    write("c/jp/O0500.NC", "%\nO0500\nM30\n%\n");
+    const std::string jpList =
+        writeList("c/jp.lst",
+                  {"; \x92\x69\x8e\xe6\x82\xe8", // 段取り
+                   "FILE=C:\\JP\\" + araKakou + ".NC", "FILE=C:\\JP\\" + shiage + ".NC",
+                   "FILE=C:\\JP\\O0500.NC"});
+
+    const BatchResult result = run({"send", jpList, "MC5", "--dry-run"});
+
+    EXPECT_EQ(result.exitCode, 1);
+    const std::vector<std::string> lines = result.outLines();
+    ASSERT_EQ(lines.size(), 7u) << result.out;
+    EXPECT_EQ(lines[0], "拒否  C:\\JP\\荒加工.NC → 荒加工.NC  O1234  28 バイト");
+    EXPECT_EQ(lines[3], "拒否  C:\\JP\\仕上げ.NC → 仕上げ.NC  O99999  19 バイト");
+    EXPECT_EQ(lines[6], "ok    C:\\JP\\O0500.NC → O0500.NC  O0500  18 バイト");
+    for (const std::size_t finding : {1, 2, 4, 5})
+        EXPECT_EQ(lines[finding].rfind("      拒否: ", 0), 0u) << lines[finding];
+    EXPECT_THAT(lines[1], HasSubstr("ASCII でない文字"));
+    EXPECT_THAT(lines[4], HasSubstr("O99999"));
+    for (const std::size_t row : {0, 3, 6})
+        EXPECT_EQ(displayWidth(lines[row].substr(0, lines[row].find("C:\\"))), 6u) << lines[row];
+
+    // On a terminal 40 columns wide the program wraps the table itself: no line runs past the
+    // edge, a name or message goes on under its own column, and nothing is left out.
+    outputColumns = [] { return 40; };
+    const BatchResult narrow = run({"send", jpList, "MC5", "--dry-run"});
+    const auto withoutBlanks = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+        return text;
+    };
+    EXPECT_EQ(withoutBlanks(narrow.out), withoutBlanks(result.out));
+    const std::vector<std::string> narrowLines = narrow.outLines();
+    EXPECT_GT(narrowLines.size(), lines.size());
+    for (const std::string& line : narrowLines) {
+        EXPECT_LE(displayWidth(line), 40u) << line;
+        const bool programRow = line.rfind("拒否  C:", 0) == 0 || line.rfind("ok    C:", 0) == 0;
+        EXPECT_TRUE(programRow || line.rfind("      ", 0) == 0) << line;
+    }
+
+    // Both streams into one, as on a terminal: the table first, then why nothing was sent.
+    const std::string command = std::string("'") + VORPEL_BATCH_EXECUTABLE + "' send '" + jpList
+        + "' MC5 --dry-run --settings '" + host("prog/vorpel.INI") + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string both;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        both.append(buffer, got);
+    ::pclose(pipe);
+    const std::size_t table = both.find("ok    C:\\JP\\O0500.NC");
+    const std::size_t conclusion = both.find("vorpel-batch: 送信前の確認で拒否された");
+    ASSERT_NE(table, std::string::npos) << both;
+    ASSERT_NE(conclusion, std::string::npos) << both;
+    EXPECT_LT(table, conclusion) << both;
 }
 
 } // namespace

@@ -68,6 +68,42 @@ TEST(TerminalTextTest, escapeControls_coversC0DelAndC1AndLeavesTextAlone)
     EXPECT_EQ(escapeControls("C:\\工程\\ｺﾋﾟｰ.NC"), "C:\\工程\\ｺﾋﾟｰ.NC");
 }
 
+TEST(TerminalTextTest, wrappedInColumns_breaksWhereTextMayBreakAndNeverPastTheEdge)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t columns;
+        std::size_t indent;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"fits", "ok    C:\\NC\\A.NC", 40, 6, {"ok    C:\\NC\\A.NC"}},
+        {"not a terminal", "alpha beta gamma", 0, 2, {"alpha beta gamma"}},
+        {"at a blank, which is dropped", "alpha beta gamma", 11, 2, {"alpha beta", "  gamma"}},
+        {"a word longer than a line, inside it", "ABCDEFGHIJ", 4, 0, {"ABCD", "EFGH", "IJ"}},
+        {"between double-width characters",
+         "機械の名前が有ります",
+         10,
+         0,
+         {"機械の名前", "が有ります"}},
+        {"never before closing punctuation", "機械の名前。有る", 10, 0, {"機械の名", "前。有る"}},
+        {"never after opening punctuation", "名前が（機械）", 8, 0, {"名前が", "（機械）"}},
+        {"a double-width character past an indent too wide",
+         "名前が有る",
+         4,
+         3,
+         {"名前", "が有", "る"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = wrappedInColumns(c.text, c.columns, c.indent);
+        EXPECT_EQ(lines, c.lines);
+        for (const std::string& line : lines)
+            EXPECT_LE(displayWidth(line), c.columns == 0 ? displayWidth(c.text) : c.columns);
+    }
+}
+
 // A stream whose every write fails, as standard output does on a full disk.
 class FailingBuffer : public std::streambuf {
 protected:
@@ -85,8 +121,8 @@ TEST_F(BatchTerminalTest, reportThatCannotBeWritten_isAnErrorOnStandardError)
         int exitCode;
     };
     const std::vector<Case> cases = {
-        {{"check", good, "--json"}, 1}, // would be 0
-        {{"check", good}, 1},           // its count of the files is lost
+        {{"check", good, "--json"}, 1},  // would be 0
+        {{"check", good}, 1},            // its count of the files is lost
         {{"check", good, "--quiet"}, 0}, // writes nothing: nothing lost
         {{"check", bad}, 1},
         {{"check", bad, "--json"}, 1},
