@@ -376,9 +376,12 @@ ChannelStatus FtpChannel::put(const std::string& name, std::string_view bytes,
         : Slist();
     if (rename)
         curl_easy_setopt(handle, CURLOPT_POSTQUOTE, rename.get());
+    lastPut_.clear();
     ChannelStatus status = perform(exchange, doing);
     if (status && settings_.rename && !ftpConnectionLost(status->kind))
         removeQuietly(target);
+    if (!status)
+        lastPut_ = name;
     return status;
 }
 
@@ -412,6 +415,11 @@ ChannelStatus FtpChannel::get(const std::string& name, std::string& bytes,
     if (handle == nullptr)
         return noLibcurl(doing);
     curl_easy_setopt(handle, CURLOPT_URL, ftpFileUrl(settings_, login_, name).c_str());
+    // The program just put is read back to be compared whole with the bytes sent: asking its
+    // size first (SIZE) would add a round trip and prove nothing more. Any other program keeps
+    // the check that it came whole.
+    if (name == lastPut_)
+        curl_easy_setopt(handle, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     ChannelStatus status = perform(exchange, doing);
     if (status)
         bytes.clear();

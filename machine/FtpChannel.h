@@ -72,6 +72,8 @@ private:
     std::array<char, CURL_ERROR_SIZE> errorText_{};
     bool connectionLost_ = false;
     std::uint64_t uploads_ = 0;
+    std::string lastPut_; // the name of the program put last, whole
+
 };
 
 } // namespace vorpel
