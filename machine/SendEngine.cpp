@@ -12,6 +12,8 @@
 #include "system/Sha256.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <utility>
 
 namespace vorpel {
@@ -127,30 +129,74 @@ void describeBytes(PreparedProgram& program, const std::string& bytes)
     program.sha256 = sha256Hex(bytes);
 }
 
+// A list this long has its programs read and hashed on two cores; a shorter one is not worth
+// a thread (and its files are read one after another, as a test's seam expects).
+constexpr std::size_t kProgramsForTwoCores = 16;
+
+bool usesTwoCores(std::size_t programs)
+{
+    return programs >= kProgramsForTwoCores && std::thread::hardware_concurrency() > 1;
+}
+
+// One program of the list read, framed, described and checked; bytes is the buffer it passes
+// through.
+void prepareOne(const MachineProfile& profile, const FileNamespace& files,
+                const SendSource& source, bool keep, std::string& bytes, PreflightRow& row,
+                PreparedProgram& program)
+{
+    const std::string& spelled = source.listedPath.empty() ? source.programPath : source.listedPath;
+    const std::string listed = utf8Of(spelled);
+    program = PreparedProgram{spelled, source.sourceHost};
+    try {
+        readFramed(profile, files, source.sourceHost, source.programPath, bytes);
+        program.modifiedNs = modifiedNsOf(files.system(), source.sourceHost);
+        describeBytes(program, bytes);
+        row = preflightProgram(profile, listed, bytes);
+        if (keep)
+            program.bytes = bytes;
+    } catch (const FileError& error) {
+        row = unreadableRow(listed, fileFailureText(error));
+    }
+}
+
 void readEach(const MachineProfile& profile, const FileNamespace& files,
               const std::vector<SendSource>& sources, PreparedSend& prepared)
 {
-    // The programs pass through one buffer: a list of thousands holds one program in memory at
-    // a time, and each is read again when it is sent. A lone program is kept as it is.
-    const bool keep = sources.size() == 1;
-    std::string bytes;
-    for (const SendSource& source : sources) {
-        const std::string& spelled =
-            source.listedPath.empty() ? source.programPath : source.listedPath;
-        const std::string listed = utf8Of(spelled);
-        PreparedProgram program{spelled, source.sourceHost};
-        try {
-            readFramed(profile, files, source.sourceHost, source.programPath, bytes);
-            program.modifiedNs = modifiedNsOf(files.system(), source.sourceHost);
-            describeBytes(program, bytes);
-            prepared.rows.push_back(preflightProgram(profile, listed, bytes));
-            if (keep)
-                program.bytes = bytes;
-        } catch (const FileError& error) {
-            prepared.rows.push_back(unreadableRow(listed, fileFailureText(error)));
-        }
-        prepared.programs.push_back(std::move(program));
+    // The programs pass through a buffer: a list of thousands holds one or two programs in
+    // memory at a time, and each is read again when it is sent. A lone program is kept.
+    const std::size_t count = sources.size();
+    const bool keep = count == 1;
+    prepared.rows.resize(count);
+    prepared.programs.resize(count);
+    const auto prepareRange = [&](std::size_t first, std::size_t last) {
+        std::string bytes;
+        for (std::size_t i = first; i < last; ++i)
+            prepareOne(profile, files, sources[i], keep, bytes, prepared.rows[i],
+                       prepared.programs[i]);
+    };
+    if (!usesTwoCores(count)) {
+        prepareRange(0, count);
+        return;
     }
+    // The second half on a thread of its own; each row lands in its own place in list order.
+    const std::size_t half = count / 2;
+    std::exception_ptr failed;
+    std::thread second([&] {
+        try {
+            prepareRange(half, count);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    try {
+        prepareRange(0, half);
+    } catch (...) {
+        second.join();
+        throw;
+    }
+    second.join();
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 void readJoined(const MachineProfile& profile, const FileNamespace& files,
@@ -339,9 +385,9 @@ private:
     {
         const SentProgram& sent = report_.programs[i];
         const PreparedProgram& program = programs_[i];
-        if (std::optional<ChannelError> unloaded = load(program))
-            return unloaded;
-        const std::string& bytes = program.bytesKept() ? program.bytes : buffer_;
+        if (std::optional<ChannelError> unready = ready(i))
+            return unready;
+        const std::string& bytes = program.bytesKept() ? program.bytes : current_;
         const ChannelProgress progress = [&](std::uint64_t done) {
             return ui_.progress(i, programs_.size(), doneBytes + done, totalBytes, sent.targetName);
         };
@@ -361,21 +407,36 @@ private:
         return std::nullopt;
     }
 
-    // Reads a program that is not kept into buffer_ again, as it was checked; the failure, if
-    // it cannot be read or is no longer the program checked (then nothing of it is sent).
-    std::optional<ChannelError> load(const PreparedProgram& program)
+    // A program read again for its send: its bytes, or why it cannot go.
+    struct Loaded {
+        std::string bytes;
+        std::optional<ChannelError> failure;
+    };
+
+    // Reads a program that is not kept again into buffer (whose memory it keeps), as it was
+    // checked: it fails if it cannot be read or is no longer the program checked, and then
+    // nothing of it is sent.
+    Loaded load(const PreparedProgram& program, std::string buffer) const
     {
-        if (program.bytesKept())
-            return std::nullopt;
+        Loaded loaded{std::move(buffer), std::nullopt};
         try {
-            readFramed(profile_, files_, program.sourceHost, program.programPath, buffer_);
-            if (buffer_.size() != program.size || sha256Hex(buffer_) != program.sha256)
+            readFramed(profile_, files_, program.sourceHost, program.programPath, loaded.bytes);
+            if (loaded.bytes.size() != program.size || sha256Hex(loaded.bytes) != program.sha256)
                 throw FileError::changedSinceChecked(program.programPath);
         } catch (const FileError& error) {
-            return ChannelError{ChannelErrorKind::Local,
-                                fileFailureText(error)};
+            loaded.failure = ChannelError{ChannelErrorKind::Local, fileFailureText(error)};
         }
-        return std::nullopt;
+        return loaded;
+    }
+
+    // Program i's bytes in current_ (a kept program has its own), or why it cannot go.
+    std::optional<ChannelError> ready(std::size_t i)
+    {
+        if (programs_[i].bytesKept())
+            return std::nullopt;
+        Loaded loaded = load(programs_[i], std::move(current_));
+        current_ = std::move(loaded.bytes);
+        return std::move(loaded.failure);
     }
 
     // Every program from index first on that has no fate yet is not sent, for why.
@@ -395,7 +456,7 @@ private:
     SendUi& ui_;
     SendReport report_;
     std::vector<PreparedProgram> programs_;
-    std::string buffer_; // the program being sent, when it is not kept
+    std::string current_; // the program being sent, when it is not kept
     std::vector<std::string> held_;
     MachineRecording recording_{options_.history, files_,
                                 MachineTransfer{std::string(kSendCommand), options_.invocation,

@@ -273,6 +273,60 @@ TEST_F(SendEngineTest, programChangedAfterTheCheck_isNotSent_theOthersAre)
     }
 }
 
+TEST_F(SendEngineTest, longList_sendsEachProgramInOrderAsChecked)
+{
+    // Long enough that its programs are read and checked on two cores.
+    constexpr int kPrograms = 40;
+    std::vector<SendSource> sources;
+    std::vector<std::string> texts;
+    for (int i = 0; i < kPrograms; ++i) {
+        texts.push_back("%\nO" + std::to_string(1000 + i) + "\nG00X" + std::to_string(i) +
+                        "\nM30\n%\n");
+        sources.push_back(program("P" + std::to_string(i) + ".NC", texts.back()));
+    }
+    ScriptedChannel control;
+    control.held["P10.NC"] = "kept at the control";
+    ScriptedUi face;
+    face.answers = {ReplaceAnswer::No};
+    // Saved after the check: one in the first half, one right after a program kept, one in
+    // the second half.
+    face.afterPreflight = [&] {
+        std::ofstream(sources[3].sourceHost, std::ios::binary) << "%\nO1003\nM30\n%\n";
+        std::ofstream(sources[11].sourceHost, std::ios::binary) << "%\nO1011\nM30\n%\n";
+        std::ofstream(sources[30].sourceHost, std::ios::binary) << "%\nO1030\nM30\n%\n";
+    };
+    SendOptions options;
+    options.history = historyPlace();
+
+    const SendReport report = sendPrograms(ftpProfile(), control, files, sources, options, face);
+
+    ASSERT_EQ(report.preflight.size(), static_cast<std::size_t>(kPrograms));
+    std::vector<std::string> expectedPuts;
+    for (int i = 0; i < kPrograms; ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = "P" + std::to_string(i) + ".NC";
+        const SentProgram& sent = report.programs[i];
+        EXPECT_EQ(report.preflight[i].oNumber, 1000 + i);
+        if (i == 10) {
+            EXPECT_EQ(sent.fate, SendFate::Kept);
+            EXPECT_EQ(control.held[name], "kept at the control");
+        } else if (i == 3 || i == 11 || i == 30) {
+            EXPECT_EQ(sent.fate, SendFate::Failed);
+            EXPECT_THAT(sent.message, ::testing::HasSubstr("送信前の確認の後で変更されました"));
+            EXPECT_EQ(control.held.count(name), 0u);
+        } else {
+            EXPECT_EQ(sent.fate, SendFate::Sent);
+            EXPECT_EQ(control.held[name], texts[i]);
+            EXPECT_EQ(sent.sha256, sha256Hex(texts[i]));
+            expectedPuts.push_back(name);
+        }
+    }
+    EXPECT_EQ(control.puts, expectedPuts);
+    const std::vector<TransferRecord> records = recorded();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().files.size(), expectedPuts.size());
+}
+
 TEST_F(SendEngineTest, replaceAnswers_decideEachProgramAlreadyAtTheControl)
 {
     using R = ReplaceAnswer;
