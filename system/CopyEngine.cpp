@@ -200,8 +200,8 @@ CopyReport copyFiles(const FileNamespace& files, const std::vector<std::string>&
     if (options.verify)
         digests.emplace(lanes);
     else if (options.hash)
-        targetHasher.emplace(sys, lanes, std::size_t{lanes} + 1);
-    const std::size_t mostHashing = targetHasher ? lanes : lanes - 1;
+        targetHasher.emplace(sys, lanes, std::size_t{lanes} + 3);
+    const std::size_t mostHashing = targetHasher ? lanes + 2 : lanes - 1;
     auto fail = [&](const Source& source, const std::string& why) {
         ui.reportError(source.programPath, why);
         ++report.failed;

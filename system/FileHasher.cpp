@@ -1,5 +1,7 @@
 #include "system/FileHasher.h"
 
+#include "system/BackgroundThread.h"
+
 #include "system/Sha256.h"
 #include "system/SystemCalls.h"
 
@@ -33,6 +35,7 @@ std::shared_future<FileDigest> FileHasher::submit(int fd)
 
 void FileHasher::work()
 {
+    yieldToForegroundThread();
     // One buffer for every file this thread hashes: a new one for each would be fresh pages,
     // faulted in and zeroed, for every file.
     std::vector<char> buffer;

@@ -7,6 +7,9 @@
 namespace vorpel {
 namespace {
 
+constexpr int kPagesBetweenCheckpoints = 20000;
+constexpr long kLogBytesKept = 4L << 20;
+
 // path as an SQLite URI "file:" path: every byte but the unreserved ones written as %XX, so a
 // "?", "#" or "%" in a folder's name stays part of the path.
 std::string uriPath(const std::string& path)
@@ -101,6 +104,12 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const SqliteOpening& ope
         // WAL commits reach the disk at checkpoints: a power cut may lose the last commits,
         // never the database.
         execute("PRAGMA synchronous=NORMAL");
+        // A copy records each file in a commit of its own, a few pages each. SQLite's default
+        // checkpoint every 1,000 pages would have the copy wait for the disk every few hundred
+        // files; this one waits once in a run of thousands, usually when the history closes.
+        // After a checkpoint the log file is cut back to a few megabytes.
+        execute(("PRAGMA wal_autocheckpoint=" + std::to_string(kPagesBetweenCheckpoints)).c_str());
+        execute(("PRAGMA journal_size_limit=" + std::to_string(kLogBytesKept)).c_str());
     } catch (...) {
         close();
         throw;
