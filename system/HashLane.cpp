@@ -1,5 +1,7 @@
 #include "system/HashLane.h"
 
+#include "system/BackgroundThread.h"
+
 namespace vorpel {
 
 HashLane::HashLane() : thread_([this] { run(); }) {}
@@ -37,6 +39,7 @@ std::vector<std::string> HashLane::digests()
 
 void HashLane::run()
 {
+    yieldToForegroundThread();
     while (std::optional<Item> item = queue_.pop()) {
         if (item->piece) {
             hash_.update(*item->piece);

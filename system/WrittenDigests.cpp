@@ -1,5 +1,7 @@
 #include "system/WrittenDigests.h"
 
+#include "system/BackgroundThread.h"
+
 #include <algorithm>
 
 namespace vorpel {
@@ -74,6 +76,7 @@ std::shared_future<std::string> WrittenDigests::endFile()
 
 void WrittenDigests::run(Lane& lane)
 {
+    yieldToForegroundThread();
     while (std::optional<Item> item = lane.queue.pop()) {
         if (item->piece)
             lane.hash.update(*item->piece);
