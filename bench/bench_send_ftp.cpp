@@ -1,27 +1,28 @@
-// Sending programs to a control over FTP, against curl uploading the same files in the same run:
-//   200 programs of 100 KB through FtpChannel (temporary name, rename), one process, one
-//   connection, against curl -T "{F000.NC,...}" in one process        goal at most 1.2 x
-//   the same with each program downloaded again and its SHA-256 compared with the bytes sent,
-//   against the same curl upload                                          goal at most 2.2 x
-// curl drives libcurl's easy interface, which now and then waits a whole second before it
-// connects a passive data connection; FtpChannel runs the same libcurl on its multi interface and
-// does not wait, so most of the distance between the two figures is those seconds. Each round
-// prints both times, so a reader sees how much the anchor varied.
-// The control is the tests' FTP server on 127.0.0.1 (the system's python3 with pyftpdlib). Both
-// sides read the programs from files, log in once per run and store into a folder of their own,
-// emptied before each round. The server, the files and curl's netrc are made once by SendTree,
-// which a benchmark of vorpel-batch send can use as it is.
+// vorpel-batch send of 200 programs of 100 KB to a control over FTP, against curl in the same
+// run, each side one process over one connection:
+//   send (each program under a temporary name, then RNFR/RNTO)
+//       against curl -T "{F000.NC,...}"                                   goal at most 1.2 x
+//       against curl uploading each program under a temporary name and renaming it with the
+//       same RNFR/RNTO (curl --next, -Q), the same protocol work             (for comparison)
+//   send with Rename=0 (each program under its own name) against curl -T   goal at most 1.2 x
+//   send with ReadBack=1 (each program got again and its SHA-256 compared)
+//       against curl -T                                                    goal at most 2.2 x
+//       against the curl upload with renames, then curl getting every program back
+// The control is the tests' FTP server on 127.0.0.1 (the system's python3 with pyftpdlib), on
+// the same two cores as the sender: each command the control answers costs the same on both
+// sides. curl drives libcurl's easy interface, which now and then waits a whole second (or
+// many) before it connects a passive data connection; each round prints both times, so a
+// reader sees how much the anchor varied, and the medians are compared.
 #include "BenchProcess.h"
 #include "BenchTable.h"
 #include "BenchTiming.h"
-#include "machine/FtpChannel.h"
-#include "system/Sha256.h"
 #include "tests/support/FtpTestServer.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -50,12 +51,6 @@ std::string programText(std::size_t size, int seed)
     if (text.back() == '\r')
         text.back() = ' ';
     return text + "\r\n";
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The server, the programs as files, and a netrc for curl (no password on a command line).
@@ -89,50 +84,21 @@ struct SendTree {
         fs::remove_all(server.root() / folder);
         fs::create_directories(server.root() / folder);
     }
-
-    vorpel::FtpSettings settings(const std::string& folder) const
-    {
-        vorpel::FtpSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = server.port();
-        settings.user = server.user();
-        settings.folder = folder;
-        return settings;
-    }
 };
 
-// Every program read from its file and put; with readBack, got again and compared.
-bool sendAll(const SendTree& tree, const std::string& folder, bool readBack)
+std::string ftpUrl(const SendTree& tree, const std::string& folder)
 {
-    vorpel::ChannelCredentials credentials;
-    credentials.netrcPath = tree.netrc->path();
-    vorpel::FtpChannel channel(tree.settings(folder), credentials);
-    const vorpel::ChannelProgress goOn = [](std::uint64_t) { return true; };
-    if (const vorpel::ChannelStatus failed = channel.open()) {
-        std::fprintf(stderr, "%s\n", failed->message.c_str());
-        return false;
-    }
-    std::string back;
-    for (const fs::path& path : tree.programs) {
-        const std::string bytes = readFile(path);
-        const std::string name = path.filename().string();
-        const std::string sent = vorpel::sha256Hex(bytes);
-        if (const vorpel::ChannelStatus failed = channel.put(name, bytes, goOn)) {
-            std::fprintf(stderr, "%s\n", failed->message.c_str());
-            return false;
-        }
-        if (!readBack)
-            continue;
-        if (const vorpel::ChannelStatus failed = channel.get(name, back, goOn)) {
-            std::fprintf(stderr, "%s\n", failed->message.c_str());
-            return false;
-        }
-        if (vorpel::sha256Hex(back) != sent) {
-            std::fprintf(stderr, "%s read back different\n", name.c_str());
-            return false;
-        }
-    }
-    return true;
+    return "ftp://" + tree.server.user() + "@127.0.0.1:" + std::to_string(tree.server.port()) + "/"
+        + folder + "/";
+}
+
+// vorpel-batch send of the list to the machine named, its history and ~/.netrc in the tree.
+bool batchSend(const SendTree& tree, const std::string& machine)
+{
+    return runProcess({VORPEL_BATCH_EXECUTABLE, "send", "--replace", "--settings",
+                       (tree.root / "vorpel.ini").string(), (tree.root / "JOB.LST").string(),
+                       machine})
+        == 0;
 }
 
 bool curlUpload(const SendTree& tree, const std::string& folder)
@@ -141,9 +107,36 @@ bool curlUpload(const SendTree& tree, const std::string& folder)
     for (const fs::path& path : tree.programs)
         files += (files.size() > 1 ? "," : "") + path.string();
     files += "}";
-    const std::string url = "ftp://" + tree.server.user() + "@127.0.0.1:"
-        + std::to_string(tree.server.port()) + "/" + folder + "/";
-    return runProcess({"curl", "-sS", "--netrc-file", tree.netrc->path(), "-T", files, url}) == 0;
+    return runProcess({"curl", "-sS", "--netrc-file", tree.netrc->path(), "-T", files,
+                       ftpUrl(tree, folder)})
+        == 0;
+}
+
+// curl putting each program under a temporary name and renaming it when complete, as send does.
+bool curlUploadRenamed(const SendTree& tree, const std::string& folder)
+{
+    std::vector<std::string> args = {"curl", "-sS"};
+    for (std::size_t i = 0; i < tree.programs.size(); ++i) {
+        const std::string name = tree.programs[i].filename().string();
+        const std::string temporary = ".curl-" + std::to_string(i) + ".tmp";
+        if (i > 0)
+            args.push_back("--next");
+        for (const std::string& arg :
+             {std::string("--netrc-file"), tree.netrc->path(), std::string("-T"),
+              tree.programs[i].string(), std::string("-Q"), "-RNFR " + temporary,
+              std::string("-Q"), "-RNTO " + name, ftpUrl(tree, folder) + temporary})
+            args.push_back(arg);
+    }
+    return runProcess(args) == 0;
+}
+
+bool curlGetBack(const SendTree& tree, const std::string& folder)
+{
+    const fs::path back = tree.root / "back";
+    fs::remove_all(back);
+    return runProcess({"curl", "-sS", "--netrc-file", tree.netrc->path(), "--create-dirs",
+                       ftpUrl(tree, folder) + "F[000-199].NC", "-o", (back / "#1.NC").string()})
+        == 0;
 }
 
 struct Figures {
@@ -153,7 +146,8 @@ struct Figures {
 
 // kRounds rounds of ours then the anchor, after one round not counted (the files in the page
 // cache and the server warm for both).
-Figures compare(const SendTree& tree, bool readBack)
+Figures compare(const SendTree& tree, const std::string& machine,
+                const std::function<bool()>& anchor)
 {
     std::vector<double> oursTimes;
     std::vector<double> anchorTimes;
@@ -161,26 +155,27 @@ Figures compare(const SendTree& tree, bool readBack)
         tree.emptyFolder("ours");
         tree.emptyFolder("anchor");
         bool sent = true;
-        const double o = vorpel::bench::secondsOf([&] { sent = sendAll(tree, "ours", readBack); });
-        bool uploaded = true;
-        const double a = vorpel::bench::secondsOf([&] { uploaded = curlUpload(tree, "anchor"); });
-        if (!sent || !uploaded || tree.server.namesIn("ours").size() != kPrograms
+        const double o = vorpel::bench::secondsOf([&] { sent = batchSend(tree, machine); });
+        bool done = true;
+        const double a = vorpel::bench::secondsOf([&] { done = anchor(); });
+        if (!sent || !done || tree.server.namesIn("ours").size() != kPrograms
             || tree.server.namesIn("anchor").size() != kPrograms)
             std::fprintf(stderr, "round %d: not every program arrived\n", round);
         if (round > 0) {
             oursTimes.push_back(o);
             anchorTimes.push_back(a);
-            std::printf("  round %d: ours %.1f ms, curl %.1f ms\n", round, o * 1000, a * 1000);
+            std::printf("  round %d: ours %.1f ms, anchor %.1f ms, ratio %.2f\n", round, o * 1000,
+                        a * 1000, o / a);
         }
     }
     return {median(oursTimes), median(anchorTimes)};
 }
 
-void row(const std::string& work, const Figures& f, const char* goal)
+void row(const std::string& work, const std::string& anchor, const Figures& f, const char* goal)
 {
-    std::printf("  %-52s %9.1f ms   curl -T %9.1f ms   ratio %5.2f (goal %s)\n", work.c_str(),
-                f.ours * 1000, f.anchor * 1000, f.ours / f.anchor, goal);
-    vorpel::bench::printTableRow(work + " (anchor: curl -T, one process)",
+    std::printf("  %-44s %9.1f ms   %-28s %9.1f ms   ratio %5.2f (goal %s)\n", work.c_str(),
+                f.ours * 1000, anchor.c_str(), f.anchor * 1000, f.ours / f.anchor, goal);
+    vorpel::bench::printTableRow(work + " (anchor: " + anchor + ")",
                                  vorpel::bench::figure(f.ours * 1000, "ms"),
                                  vorpel::bench::figure(f.anchor * 1000, "ms"), f.ours / f.anchor,
                                  goal);
@@ -191,9 +186,39 @@ void row(const std::string& work, const Figures& f, const char* goal)
 int main()
 {
     const SendTree tree;
-    std::printf("send over FTP: %d programs of %zu bytes to 127.0.0.1, median of %d rounds\n",
+    // The list, three machines on the one server, and a history and ~/.netrc of the run's own.
+    std::string list;
+    for (const fs::path& path : tree.programs)
+        list += "FILE=" + path.string() + "\r\n";
+    std::ofstream(tree.root / "JOB.LST", std::ios::binary) << list;
+    std::string settings;
+    for (const auto& [machine, keys] :
+         {std::pair<const char*, const char*>{"SEND", "ReadBack=0\r\n"},
+          {"ASIS", "ReadBack=0\r\nRename=0\r\n"}, {"BACK", "ReadBack=1\r\n"}})
+        settings += std::string("[Machine.") + machine + "]\r\nChannel=ftp\r\nHost=127.0.0.1\r\nPort="
+            + std::to_string(tree.server.port()) + "\r\nUser=" + tree.server.user()
+            + "\r\nFolder=ours\r\n" + keys;
+    std::ofstream(tree.root / "vorpel.ini", std::ios::binary) << settings;
+    fs::create_directories(tree.root / "home");
+    fs::copy_file(tree.netrc->path(), tree.root / "home/.netrc");
+    fs::permissions(tree.root / "home/.netrc", fs::perms::owner_read | fs::perms::owner_write);
+    setenv("HOME", (tree.root / "home").c_str(), 1);
+    setenv("XDG_STATE_HOME", (tree.root / "state").c_str(), 1);
+
+    std::printf("vorpel-batch send over FTP: %d programs of %zu bytes to 127.0.0.1, median of %d "
+                "rounds\n",
                 kPrograms, kProgramBytes, kRounds);
-    row("FtpChannel put of 200 x 100 KB", compare(tree, false), "<= 1.2 x");
-    row("FtpChannel put and read back of 200 x 100 KB", compare(tree, true), "<= 2.2 x");
+    const auto upload = [&] { return curlUpload(tree, "anchor"); };
+    const auto uploadRenamed = [&] { return curlUploadRenamed(tree, "anchor"); };
+    const auto uploadRenamedGetBack = [&] {
+        return curlUploadRenamed(tree, "anchor") && curlGetBack(tree, "anchor");
+    };
+    row("send 200 x 100 KB", "curl -T", compare(tree, "SEND", upload), "<= 1.2 x");
+    row("send 200 x 100 KB", "curl -T, same renames", compare(tree, "SEND", uploadRenamed),
+        "<= 1.2 x");
+    row("send 200 x 100 KB, Rename=0", "curl -T", compare(tree, "ASIS", upload), "<= 1.2 x");
+    row("send 200 x 100 KB, read back", "curl -T", compare(tree, "BACK", upload), "<= 2.2 x");
+    row("send 200 x 100 KB, read back", "curl -T renamed, curl get",
+        compare(tree, "BACK", uploadRenamedGetBack), "<= 2.2 x");
     return 0;
 }

@@ -153,6 +153,11 @@ SqliteStatement SqliteDatabase::prepare(std::string_view sql)
     return SqliteStatement(db_, sql, name_);
 }
 
+std::unique_ptr<SqliteStatement> SqliteDatabase::prepareToKeep(std::string_view sql)
+{
+    return std::make_unique<SqliteStatement>(db_, sql, name_);
+}
+
 std::int64_t SqliteDatabase::lastInsertId() const
 {
     return sqlite3_last_insert_rowid(db_);

@@ -12,6 +12,7 @@
 #include "system/SqliteStatement.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ public:
     // Runs sql, one or more statements that take no values and give no rows.
     void execute(const char* sql);
     SqliteStatement prepare(std::string_view sql);
+    // The same, for a statement a caller keeps and runs again and again (reset between runs);
+    // it must end before the database does.
+    std::unique_ptr<SqliteStatement> prepareToKeep(std::string_view sql);
     // The row id the last INSERT on this connection gave.
     std::int64_t lastInsertId() const;
 

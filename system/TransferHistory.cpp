@@ -597,8 +597,10 @@ void TransferHistory::addFile(std::int64_t transferId, std::int64_t position,
                               const RecordedFile& file)
 {
     SqliteTransaction transaction(*db_);
-    SqliteStatement insert = db_->prepare(kInsertFile);
-    insertFile(insert, transferId, position, file);
+    if (!fileInsert_)
+        fileInsert_ = db_->prepareToKeep(kInsertFile);
+    insertFile(*fileInsert_, transferId, position, file);
+    fileInsert_->reset();
     transaction.commit();
 }
 

@@ -23,6 +23,7 @@
 namespace vorpel {
 
 class SqliteDatabase;
+class SqliteStatement;
 
 // Where the history lives and how long a write waits for another writer.
 struct HistoryPlace {
@@ -188,6 +189,9 @@ private:
     std::int64_t insertTransfer(const TransferRecord& record);
     std::optional<std::int64_t> findTransfer(const TransferRecord& record);
     std::unique_ptr<SqliteDatabase> db_;
+    // A copy adds its files one commit each: the statement is made once. After db_, so that it
+    // ends first.
+    std::unique_ptr<SqliteStatement> fileInsert_;
     std::string path_;
     bool empty_ = false; // read: a database with no tables at all
     // The identity columns are there (schema 3 on): an older database read as it is has none,
