@@ -512,8 +512,9 @@ struct HistoryOutput {
                      return true;
                  },
                  [&](const RecordedFile& file, const RowDamage& damage) {
-                     // A join's files are its inputs: its output is the one target.
-                     if (transfer->command != "copy")
+                     // A join's files are its inputs: its output is the one target. Every
+                     // other transfer (a copy, a send, a receive) names each file's target.
+                     if (transfer->command == "join")
                          return true;
                      RowDamage fileDamage = damage;
                      if (file.targetHost.empty() && fileDamage.empty())

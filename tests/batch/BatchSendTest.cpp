@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <filesystem>
 
 namespace vorpel::test {
@@ -24,6 +26,12 @@ std::string sha256sumOf(const std::string& path)
     const std::size_t got = std::fread(digest, 1, 64, pipe);
     ::pclose(pipe);
     return std::string(digest, got);
+}
+
+int shellStatus(const std::string& command)
+{
+    const int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class BatchSendTest : public BatchTest {
@@ -82,6 +90,16 @@ TEST_F(BatchSendTest, send_putsEachFramedProgramAndRecordsTheDigestOfWhatArrived
     const BatchResult file = run({"history", "--file", "A.NC", "--json"});
     EXPECT_EQ(jq(tree, file.out, ".files[0].file.sha256"), sha256sumOf(host("d/mc3/O1000.NC")))
         << file.out;
+
+    // The manifest of the send names what the share holds; sha256sum -c there agrees, and
+    // notices a program changed at the machine.
+    const BatchResult manifest = run({"history", "--dest", "MC3", "--manifest"});
+    EXPECT_EQ(manifest.exitCode, 0) << manifest.err;
+    write("d/mc3/.manifest", manifest.out);
+    EXPECT_EQ(shellStatus("cd '" + host("d/mc3") + "' && sha256sum --quiet -c .manifest"), 0)
+        << manifest.out;
+    write("d/mc3/O2000.NC", "%\r\nO2000\r\nG01X6\r\nM30\r\n%\r\n");
+    EXPECT_NE(shellStatus("cd '" + host("d/mc3") + "' && sha256sum --quiet -c .manifest"), 0);
 }
 
 TEST_F(BatchSendTest, preflight_aRefusedProgramStopsTheSendAndDryRunSendsNothing)
