@@ -106,8 +106,8 @@ void BatchContext::endRecord()
 void BatchContext::record(const TransferRecord& transfer)
 {
     beginRecord(transfer);
-    for (const RecordedFile& file : transfer.files)
-        recordFile(file);
+    if (recorder_)
+        recorder_->filesWritten(transfer.files);
     endRecord();
 }
 

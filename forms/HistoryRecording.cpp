@@ -23,8 +23,7 @@ std::optional<std::string> recordWindowTransfer(Services& services, const Transf
         return std::nullopt;
     TransferRecorder recorder(*services.history);
     recorder.begin(transfer);
-    for (const RecordedFile& file : transfer.files)
-        recorder.fileWritten(file);
+    recorder.filesWritten(transfer.files);
     return endedRecord(recorder);
 }
 

@@ -53,13 +53,43 @@ void TransferRecorder::begin(TransferRecord transfer)
     }
 }
 
-void TransferRecorder::fileWritten(const RecordedFile& written)
+RecordedFile TransferRecorder::identified(const RecordedFile& written) const
 {
     // A copy's target is known by its folder's identity and its own name, as the record of a
     // whole copy knows it.
     RecordedFile file = written;
     if (file.targetIdentity.volume.empty() && !file.targetHost.empty())
         file.targetIdentity = targetIdentityIn(transfer_, file.targetHost);
+    return file;
+}
+
+void TransferRecorder::filesWritten(const std::vector<RecordedFile>& files)
+{
+    if (files.empty())
+        return;
+    if (history_ && transfer_.id == 0) {
+        TransferRecord whole = transfer_;
+        whole.files.clear();
+        whole.files.reserve(files.size());
+        for (const RecordedFile& file : files)
+            whole.files.push_back(identified(file));
+        try {
+            transfer_.id = history_->add(whole);
+            position_ += static_cast<std::int64_t>(files.size());
+            return;
+        } catch (const std::exception& error) {
+            // Nothing of it was written: each file goes where fileWritten puts it now.
+            history_.reset();
+            reason_ = error.what();
+        }
+    }
+    for (const RecordedFile& file : files)
+        fileWritten(file);
+}
+
+void TransferRecorder::fileWritten(const RecordedFile& written)
+{
+    RecordedFile file = identified(written);
     if (history_) {
         try {
             if (transfer_.id == 0) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorpel {
 
@@ -39,6 +40,9 @@ public:
     // One file written: added to the history in a transaction of its own, or, once the history
     // has failed this run, straight to the pending file without waiting for it again.
     void fileWritten(const RecordedFile& file);
+    // Every file of a transfer known whole only once it is done (a join, whose output appears
+    // at its end): added in one transaction when none was added before, else one by one.
+    void filesWritten(const std::vector<RecordedFile>& files);
     // The run has ended: what went to the pending file is tried once more.
     void end();
 
@@ -49,6 +53,7 @@ public:
     std::string message() const;
 
 private:
+    RecordedFile identified(const RecordedFile& written) const;
     void keepPending(const RecordedFile& file);
     void failed(const std::string& reason);
 

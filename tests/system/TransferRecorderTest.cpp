@@ -137,6 +137,40 @@ TEST_F(TransferRecorderTest, lockedHistory_keepsTheRestPendingWithoutAskingAgain
     EXPECT_FALSE(pendingFileExists());
 }
 
+TEST_F(TransferRecorderTest, wholeTransfer_isAddedInOneGo_orKeptPendingWhole)
+{
+    const std::vector<RecordedFile> files = {fileNamed("O1.NC"), fileNamed("O2.NC"),
+                                             fileNamed("O3.NC")};
+    const Names whole = {{"C:\\NC\\O1.NC", "C:\\NC\\O2.NC", "C:\\NC\\O3.NC"}};
+    {
+        TransferRecorder recorder(place());
+        recorder.begin(copyHeader("free"));
+        recorder.filesWritten(files);
+        EXPECT_EQ(recorded(), whole);
+        recorder.end();
+        EXPECT_EQ(recorder.fate(), RecordFate::Recorded);
+    }
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(place().path + suffix);
+    TransferHistory made(place());
+    {
+        // Locked: nothing of it reaches the history half-written; all of it waits, in order,
+        // and the end adds it once the lock is gone.
+        WriteLock lock(place().path);
+        TransferRecorder recorder(place());
+        recorder.begin(copyHeader("locked"));
+        recorder.filesWritten(files);
+        EXPECT_EQ(recorder.fate(), RecordFate::Pending);
+        EXPECT_EQ(countPendingRecords(place().path), 1u);
+        lock.release();
+        EXPECT_EQ(recorded(), Names{});
+        recorder.end();
+        EXPECT_EQ(recorder.fate(), RecordFate::Recorded);
+    }
+    EXPECT_EQ(recorded(), whole);
+    EXPECT_FALSE(pendingFileExists());
+}
+
 TEST_F(TransferRecorderTest, recordStillPendingAtTheEnd_isAddedByTheNextRun)
 {
     {
